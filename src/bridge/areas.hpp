@@ -1,0 +1,15 @@
+#pragma once
+// Each area lists its operations in its own register.cpp; this is the index.
+namespace brisko {
+
+class Registry;
+
+void registerCoreOperations(Registry& r);     // src/core/register.cpp
+void registerBillingOperations(Registry& r);  // src/billing/register.cpp
+
+inline void registerAllOperations(Registry& r) {
+  registerCoreOperations(r);
+  registerBillingOperations(r);
+}
+
+}  // namespace brisko

@@ -1,0 +1,346 @@
+#include "core/state.hpp"
+
+#include <algorithm>
+
+namespace brisko {
+
+namespace {
+
+const Field& absentField() {
+  static const Field absent;
+  return absent;
+}
+
+const Json& nullJson() {
+  static const Json null = nullptr;
+  return null;
+}
+
+using Map = std::map<std::string, Field, std::less<>>;
+
+}  // namespace
+
+Json Field::toJson() const {
+  if (list) {
+    Json arr = Json::array();
+    for (const auto& r : *list) arr.push_back(*r);
+    return arr;
+  }
+  return value ? *value : Json(nullptr);
+}
+
+State::State() : fields_(std::make_shared<const Map>()) {}
+
+const Field& State::get(std::string_view name) const {
+  auto it = fields_->find(name);
+  return it == fields_->end() ? absentField() : it->second;
+}
+
+const List& State::list(std::string_view name) const {
+  const Field& f = get(name);
+  return f.list ? f.list : emptyList();
+}
+
+const Json& State::value(std::string_view name) const {
+  const Field& f = get(name);
+  return f.value ? *f.value : nullJson();
+}
+
+State State::with(const FieldChanges& changes) const {
+  auto next = std::make_shared<Map>(*fields_);
+  for (const auto& [name, field] : changes) {
+    if (field.isAbsent()) next->erase(name);
+    else (*next)[name] = field;
+  }
+  return State(std::move(next));
+}
+
+std::vector<std::string> State::changedFrom(const State& prev) const {
+  std::vector<std::string> changed;
+  for (const auto& [name, field] : *fields_)
+    if (!field.sameAs(prev.get(name))) changed.push_back(name);
+  for (const auto& [name, field] : prev.fields())
+    if (!fields_->count(name)) changed.push_back(name);
+  return changed;
+}
+
+// ---- The shape of a business -------------------------------------------
+
+const std::vector<BusinessField>& businessFields() {
+  using K = FieldKind;
+  static const std::vector<BusinessField> fields = {
+      {"business", K::Value, true},           {"staff", K::List, true},
+      {"attendance", K::List, true},          {"advances", K::List, true},
+      {"salaries", K::List, true},            {"sales", K::List, true},
+      {"expenses", K::List, true},            {"products", K::List, true},
+      {"appointments", K::List, true},        {"invoices", K::List, true},
+      {"jewellerySales", K::List, true},      {"invoiceSeq", K::Value, true},
+      {"invoiceSeqBy", K::Value, true},       {"receiptPrefs", K::Value, true},
+      {"invoiceTemplates", K::List, true},    {"deals", K::List, true},
+      {"recurring", K::List, true},           {"contacts", K::List, true},
+      {"leads", K::List, true},               {"leadCustom", K::List, true},
+      {"tickets", K::List, true},             {"feedbacks", K::List, true},
+      {"projects", K::List, true},            {"ingredients", K::List, true},
+      {"recipes", K::Value, true},            {"students", K::List, true},
+      {"batches", K::List, true},             {"fees", K::List, true},
+      {"team", K::List, true},                {"agencyProjects", K::List, true},
+      {"schoolClasses", K::List, true},       {"sections", K::List, true},
+      {"teachers", K::List, true},            {"subjects", K::List, true},
+      {"schoolTiming", K::Value, true},       {"timetable", K::List, true},
+      {"studentAttendance", K::List, true},   {"marks", K::List, true},
+      {"leaveRequests", K::List, true},       {"attendanceAudit", K::List, true},
+      {"attendanceRule", K::Value, true},     {"punches", K::List, true},
+      {"deviceUserMaps", K::List, true},      {"auditLogs", K::List, true},
+      {"invoicePrefs", K::Value, true},       {"clinicPatients", K::List, true},
+      {"clinicQueue", K::List, true},         {"clinicPrescriptions", K::List, true},
+      {"clinicBills", K::List, true},         {"clinicBeds", K::List, true},
+      {"clinicConfig", K::Value, true},       {"clinicDocuments", K::List, true},
+      {"clinicInventory", K::List, true},     {"clinicEquipment", K::List, true},
+      {"clinicTasks", K::List, true},         {"suppliers", K::List, true},
+      {"purchaseBills", K::List, true},       {"supplierPayments", K::List, true},
+      {"shortcuts", K::Value, true},          {"creditNotes", K::List, true},
+      {"debitNotes", K::List, true},          {"salesOrders", K::List, true},
+      {"godowns", K::List, true},             {"orderLinks", K::List, true},
+      {"linkInboxDone", K::List, true},       {"aiChats", K::List, true},
+      {"assets", K::List, true},              {"chatConversations", K::List, false},
+      {"chatMessages", K::List, false},
+  };
+  return fields;
+}
+
+const BusinessField* findBusinessField(std::string_view name) {
+  for (const auto& f : businessFields())
+    if (name == f.name) return &f;
+  return nullptr;
+}
+
+Json emptyBusinessProfile() {
+  return Json{{"name", ""},    {"owner", ""},   {"type", ""},   {"phone", ""},   {"email", ""},
+              {"address", ""}, {"gstin", ""},   {"upiId", ""},  {"upiName", ""}, {"qrImage", ""},
+              {"sells", "both"}, {"mode", "both"}, {"dialCode", "+91"}, {"currency", "INR"}};
+}
+
+const FieldChanges& emptyBusinessFields() {
+  static const FieldChanges fields = [] {
+    FieldChanges out;
+    for (const auto& f : businessFields()) {
+      const std::string_view n = f.name;
+      if (n == "invoiceSeqBy" || n == "invoicePrefs" || n == "clinicConfig" || n == "aiChats" || n == "assets")
+        continue;
+      if (f.kind == FieldKind::List) out.emplace_back(f.name, Field::of(emptyList()));
+      else if (n == "business") out.emplace_back(f.name, Field::of(emptyBusinessProfile()));
+      else if (n == "invoiceSeq") out.emplace_back(f.name, Field::of(Json(1)));
+      else if (n == "receiptPrefs")
+        out.emplace_back(f.name, Field::of(Json{{"title", "Payment Receipt"},
+                                                {"showQR", true},
+                                                {"footer", "Thank you for your business!"}}));
+      else if (n == "attendanceRule") out.emplace_back(f.name, Field::of(defaultAttendanceRule()));
+      else if (n == "schoolTiming") out.emplace_back(f.name, Field::of(nullRecord()));
+      else out.emplace_back(f.name, Field::of(Json::object()));  // recipes, shortcuts
+    }
+    return out;
+  }();
+  return fields;
+}
+
+const FieldChanges& initialSessionFields() {
+  static const FieldChanges fields = {
+      {"locked", Field::of(Json(true))},
+      {"hasVault", Field::of(Json(false))},
+      {"hydrated", Field::of(Json(false))},
+      {"lastSaved", Field::of(nullRecord())},
+      {"storageFull", Field::of(Json(false))},
+      {"businesses", Field::of(Json::array())},
+      {"activeBizId", Field::of(nullRecord())},
+      {"pickBiz", Field::of(Json(false))},
+      {"cloudBiz", Field::of(Json::array())},
+      {"cloudPending", Field::of(nullRecord())},
+      {"syncUrl", Field::of(Json(""))},
+      {"syncToken", Field::of(Json(""))},
+      {"deviceId", Field::of(Json(""))},
+      {"lastSync", Field::of(nullRecord())},
+      {"user", Field::of(nullRecord())},
+      {"session", Field::of(nullRecord())},
+      {"lang", Field::of(Json("en"))},
+      {"theme", Field::of(Json("light"))},
+      {"cloudOff", Field::of(Json(false))},
+      {"liveSync", Field::of(Json{{"state", "off"}, {"pending", 0}})},
+      {"syncNote", Field::of(nullRecord())},
+  };
+  return fields;
+}
+
+bool isSessionField(std::string_view name) {
+  for (const auto& [n, f] : initialSessionFields())
+    if (n == name) return true;
+  return false;
+}
+
+State initialState() {
+  static const State initial = State().with(emptyBusinessFields()).with(initialSessionFields());
+  return initial;
+}
+
+// ---- Snapshot ----------------------------------------------------------------
+
+void appendBusinessSnapshot(std::string& out, const State& state) {
+  out.push_back('{');
+  bool first = true;
+  for (const auto& f : businessFields()) {
+    if (!f.stored) continue;
+    const Field& field = state.get(f.name);
+    const std::string_view n = f.name;
+    const bool writtenAsIs = n == "business" || n == "invoiceSeq" || n == "receiptPrefs" ||
+                             n == "attendanceRule" || n == "invoicePrefs" || n == "clinicConfig";
+    // JSON.stringify leaves out a field whose value is undefined.
+    if (field.isAbsent() && writtenAsIs) continue;
+    if (!first) out.push_back(',');
+    first = false;
+    appendJsonString(out, n);
+    out.push_back(':');
+    if (field.list) {
+      out.push_back('[');
+      bool firstRecord = true;
+      for (const auto& r : *field.list) {
+        if (!firstRecord) out.push_back(',');
+        firstRecord = false;
+        writeJson(out, *r);
+      }
+      out.push_back(']');
+    } else if (field.value) {
+      writeJson(out, *field.value);
+    } else if (f.kind == FieldKind::List) {
+      out.append("[]");
+    } else if (n == "schoolTiming") {
+      out.append("null");
+    } else {
+      out.append("{}");  // recipes, invoiceSeqBy, shortcuts
+    }
+  }
+  out.push_back('}');
+}
+
+std::string businessSnapshot(const State& state) {
+  std::string out;
+  out.reserve(1 << 16);
+  appendBusinessSnapshot(out, state);
+  return out;
+}
+
+Json businessSnapshotJson(const State& state) {
+  Json out = Json::object();
+  for (const auto& f : businessFields()) {
+    if (!f.stored) continue;
+    const Field& field = state.get(f.name);
+    const std::string_view n = f.name;
+    const bool writtenAsIs = n == "business" || n == "invoiceSeq" || n == "receiptPrefs" ||
+                             n == "attendanceRule" || n == "invoicePrefs" || n == "clinicConfig";
+    if (field.isAbsent() && writtenAsIs) continue;
+    if (!field.isAbsent()) out[f.name] = field.toJson();
+    else if (f.kind == FieldKind::List) out[f.name] = Json::array();
+    else if (n == "schoolTiming") out[f.name] = nullptr;
+    else out[f.name] = Json::object();
+  }
+  return out;
+}
+
+FieldChanges loadBusinessFields(const Json& stored) {
+  FieldChanges out = emptyBusinessFields();
+  if (!stored.is_object()) return out;
+  auto put = [&](const std::string& name, Field field) {
+    for (auto& [n, f] : out)
+      if (n == name) {
+        f = std::move(field);
+        return;
+      }
+    out.emplace_back(name, std::move(field));
+  };
+  for (const auto& [key, value] : stored.items()) {
+    const BusinessField* def = findBusinessField(key);
+    if (def && def->kind == FieldKind::List && value.is_array()) {
+      Records records;
+      records.reserve(value.size());
+      for (const auto& item : value) records.push_back(makeRecord(item));
+      put(key, Field::of(makeList(std::move(records))));
+    } else if (!isSessionField(key)) {
+      put(key, Field::of(value));
+    }
+  }
+  return out;
+}
+
+// ---- Exported defaults -------------------------------------------------------
+
+const Json& defaultAttendanceRule() {
+  static const Json rule = {
+      {"weeklyOffs", {0}},
+      {"holidays", Json::array()},
+      {"shiftStart", "09:00"},
+      {"shiftEnd", "18:00"},
+      {"graceMinutes", 10},
+      {"halfDayHours", 4},
+      {"flagMissingPunch", true},
+      {"entitlements", {{"casual", 12}, {"sick", 12}, {"earned", 18}, {"emergency", 0}, {"unpaid", 0}}},
+  };
+  return rule;
+}
+
+const Json& modulesList() {
+  static const Json modules = [] {
+    const std::pair<const char*, const char*> keys[] = {
+        {"home", "Dashboard"},     {"sales", "Sales"},       {"deals", "Deals"},
+        {"staff", "Staff"},        {"attendance", "Attendance"}, {"leave", "Leave"},
+        {"salary", "Salary"},      {"bookings", "Bookings"}, {"invoices", "Invoices"},
+        {"calculator", "Calculator"}, {"reports", "Reports"}, {"crm", "CRM"},
+        {"projects", "Projects"},  {"audit", "Activity Logs"}, {"undo", "Undo entries"},
+    };
+    Json out = Json::array();
+    for (const auto& [key, label] : keys) out.push_back({{"key", key}, {"label", label}});
+    return out;
+  }();
+  return modules;
+}
+
+const Json& defaultPurities() {
+  static const Json purities = [] {
+    const std::tuple<const char*, const char*, double> rows[] = {
+        {"Gold", "24K", 0.999}, {"Gold", "22K", 0.916},       {"Gold", "18K", 0.75},
+        {"Gold", "14K", 0.585}, {"Silver", "999", 0.999},     {"Silver", "925", 0.925},
+        {"Platinum", "950", 0.95},
+    };
+    Json out = Json::array();
+    for (const auto& [metal, label, factor] : rows)
+      out.push_back({{"metal", metal}, {"label", label}, {"factor", factor}});
+    return out;
+  }();
+  return purities;
+}
+
+const Json& jewelleryMetals() {
+  static const Json metals = {"Gold", "Silver", "Platinum", "Diamond", "Other"};
+  return metals;
+}
+
+const Json& defaultJewelleryConfig() {
+  static const Json config = {
+      {"rates", Json::array()},      {"purities", defaultPurities()}, {"defaultGstRate", 3},
+      {"makingMode", "percent"},     {"makingRate", 0},               {"wastageDefault", 0},
+      {"hallmarkRequired", true},
+  };
+  return config;
+}
+
+const std::vector<std::string>& staffColours() {
+  static const std::vector<std::string> colours = {"#0E7A4F", "#B45309", "#1D4ED8",
+                                                   "#9D174D", "#5B21B6", "#0E7490"};
+  return colours;
+}
+
+const std::string& staffColour(size_t staffCount) { return staffColours()[staffCount % staffColours().size()]; }
+
+std::string businessDisplayName(const Json& profile) {
+  std::string name = textField(profile, "name");
+  return name.empty() ? "My Business" : name;
+}
+
+}  // namespace brisko

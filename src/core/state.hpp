@@ -1,0 +1,113 @@
+#pragma once
+// The business state and the device/session fields beside it.
+//
+// A State is an immutable set of top-level fields. Each field is absent, a
+// value (any JSON held by pointer) or a list of record pointers. Changing a
+// field makes a new State that shares every other field, so unchanged
+// records and lists keep their identity.
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/json.hpp"
+
+namespace brisko {
+
+struct Field {
+  RecordPtr value;  // set for a plain value (object, number, text, null)
+  List list;        // set for a list of records
+
+  static Field of(RecordPtr v) { return Field{std::move(v), nullptr}; }
+  static Field of(Json v) { return Field{makeRecord(std::move(v)), nullptr}; }
+  static Field of(List l) { return Field{nullptr, std::move(l)}; }
+  static Field absent() { return Field{}; }
+
+  bool isAbsent() const { return !value && !list; }
+  bool isList() const { return static_cast<bool>(list); }
+  // Same identity: the change journal tells changed fields apart this way.
+  bool sameAs(const Field& o) const { return value == o.value && list == o.list; }
+  // The field as one JSON value (a list becomes an array; absent gives null).
+  Json toJson() const;
+};
+
+using FieldChanges = std::vector<std::pair<std::string, Field>>;
+
+class State {
+ public:
+  State();
+
+  // The field, or an absent field.
+  const Field& get(std::string_view name) const;
+  bool has(std::string_view name) const { return !get(name).isAbsent(); }
+  // The list, or the shared empty list when the field is absent or not a list.
+  const List& list(std::string_view name) const;
+  // The value as JSON, or null when absent (a list reads as null here).
+  const Json& value(std::string_view name) const;
+
+  // A new state with the given fields replaced (an absent Field removes one).
+  State with(const FieldChanges& changes) const;
+  // Names of the fields whose identity differs from `prev`.
+  std::vector<std::string> changedFrom(const State& prev) const;
+
+  const std::map<std::string, Field, std::less<>>& fields() const { return *fields_; }
+
+ private:
+  explicit State(std::shared_ptr<const std::map<std::string, Field, std::less<>>> f) : fields_(std::move(f)) {}
+  std::shared_ptr<const std::map<std::string, Field, std::less<>>> fields_;
+};
+
+// ---- The shape of a business -------------------------------------------
+
+enum class FieldKind { List, Value };
+
+struct BusinessField {
+  const char* name;
+  FieldKind kind;
+  bool stored;  // part of the business snapshot
+};
+
+// Every business field, in the order of the business snapshot; the fields
+// that are never stored come last.
+const std::vector<BusinessField>& businessFields();
+const BusinessField* findBusinessField(std::string_view name);
+
+// The empty business state (EMPTY_STATE): every field with its empty value;
+// `invoiceSeqBy`, `invoicePrefs`, `clinicConfig`, `aiChats` and `assets` are absent.
+const FieldChanges& emptyBusinessFields();
+// The empty business profile.
+Json emptyBusinessProfile();
+
+// The device and session fields with their initial values.
+const FieldChanges& initialSessionFields();
+bool isSessionField(std::string_view name);
+
+// The state at start: locked, no vault, not hydrated, empty business.
+State initialState();
+
+// The business snapshot: stored fields in snapshot order, compact JSON.
+// Absent lists are written as [], absent maps as {}, an absent
+// `schoolTiming` as null; absent `invoicePrefs`/`clinicConfig` are left out.
+std::string businessSnapshot(const State& state);
+void appendBusinessSnapshot(std::string& out, const State& state);
+// The snapshot as a JSON value (same content as the text).
+Json businessSnapshotJson(const State& state);
+
+// The business fields of stored data laid over the empty state: lists become
+// record lists, everything else a value.
+FieldChanges loadBusinessFields(const Json& stored);
+
+// Exported defaults.
+const Json& defaultAttendanceRule();  // DEFAULT_ATTENDANCE_RULE
+const Json& modulesList();            // MODULES: [{key, label}] in order
+const Json& defaultPurities();        // DEFAULT_PURITIES
+const Json& jewelleryMetals();        // JEWELLERY_METALS
+const Json& defaultJewelleryConfig(); // DEFAULT_JEWELLERY_CONFIG
+const std::vector<std::string>& staffColours();
+// The colour of the n-th staff member (n = staff count so far).
+const std::string& staffColour(size_t staffCount);
+// "My Business" wherever a name is needed and the name is empty.
+std::string businessDisplayName(const Json& profile);
+
+}  // namespace brisko

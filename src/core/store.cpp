@@ -1,0 +1,120 @@
+#include "core/store.hpp"
+
+#include <algorithm>
+
+#include "core/dates.hpp"
+
+namespace brisko {
+
+// ---- ManualTimers --------------------------------------------------------
+
+Timers::Id ManualTimers::after(int64_t ms, std::function<void()> fn) {
+  const Id id = next_++;
+  pending_.push_back({id, now_ + ms, std::move(fn)});
+  return id;
+}
+
+void ManualTimers::cancel(Id id) {
+  std::erase_if(pending_, [id](const Pending& p) { return p.id == id; });
+}
+
+void ManualTimers::advance(int64_t ms) {
+  const int64_t until = now_ + ms;
+  for (;;) {
+    auto due = std::min_element(pending_.begin(), pending_.end(),
+                                [](const Pending& a, const Pending& b) { return a.due < b.due; });
+    if (due == pending_.end() || due->due > until) break;
+    now_ = due->due;
+    auto fn = std::move(due->fn);
+    pending_.erase(due);
+    fn();
+  }
+  now_ = until;
+}
+
+// ---- Store -----------------------------------------------------------------
+
+Store::Store(Clock& clock, RandomSource& random, Timers& timers)
+    : clock_(clock), random_(random), timers_(timers), state_(initialState()) {}
+
+void Store::setState(const FieldChanges& changes) {
+  State next = state_.with(changes);
+  if (next.changedFrom(state_).empty()) return;
+  State prev = std::move(state_);
+  state_ = std::move(next);
+  // A listener may unsubscribe itself; walk a copy.
+  auto listeners = listeners_;
+  for (const auto& [id, listener] : listeners) listener(state_, prev);
+}
+
+void Store::commit(const FieldChanges& changes) {
+  setState(changes);
+  scheduleSave();
+}
+
+std::function<void()> Store::subscribe(Listener listener) {
+  const uint64_t id = nextListener_++;
+  listeners_.emplace_back(id, std::move(listener));
+  return [this, id] { std::erase_if(listeners_, [id](const auto& l) { return l.first == id; }); };
+}
+
+void Store::scheduleSave() {
+  if (saveTimer_) timers_.cancel(saveTimer_);
+  saveTimer_ = timers_.after(kSaveDelayMs, [this] {
+    saveTimer_ = 0;
+    (void)saveActiveBusiness();
+  });
+}
+
+bool Store::flushSave() {
+  if (saveTimer_) {
+    timers_.cancel(saveTimer_);
+    saveTimer_ = 0;
+  }
+  return saveActiveBusiness();
+}
+
+std::string Store::newId(std::string_view prefix) { return uid(prefix, clock_, random_); }
+std::string Store::today() { return todayISO(clock_); }
+std::string Store::now() { return nowISO(clock_); }
+
+// The save steps that belong to the store; encryption and storage are the vault's.
+bool Store::saveActiveBusiness() {
+  const Json& active = state_.value("activeBizId");
+  if (!active.is_string() || active.get_ref<const std::string&>().empty()) return false;
+  if (!vault_ || !vault_->canSave(state_)) return false;
+  const std::string bizId = active.get<std::string>();
+
+  const std::string text = businessSnapshot(state_);
+  const bool tooBig = text.size() > kStorageFullChars;
+  if (tooBig) setState({{"storageFull", Field::of(Json(true))}});
+
+  switch (vault_->write(bizId, text)) {
+    case BusinessVault::WriteOutcome::Written: break;
+    case BusinessVault::WriteOutcome::QuotaExceeded:
+      setState({{"storageFull", Field::of(Json(true))}});
+      return false;
+    case BusinessVault::WriteOutcome::Failed: return false;
+  }
+
+  const std::string savedAt = now();
+  Json businesses = Json::array();
+  businesses.push_back({{"id", bizId}, {"name", businessDisplayName(state_.value("business"))}, {"updatedAt", savedAt}});
+  for (const auto& entry : state_.value("businesses"))
+    if (textField(entry, "id") != bizId) businesses.push_back(entry);
+  vault_->storeRegistry(businesses);
+  setState({{"businesses", Field::of(std::move(businesses))},
+            {"lastSaved", Field::of(Json(savedAt))},
+            {"storageFull", Field::of(Json(tooBig))}});
+  return true;
+}
+
+std::string exportPlain(Store& store) {
+  Json wrapper = {{"app", "tandora"},
+                  {"version", 3},
+                  {"exportedAt", store.now()},
+                  {"data", businessSnapshotJson(store.getState())}};
+  return toPrettyJson(wrapper, 2);
+}
+
+}  // namespace brisko

@@ -1,0 +1,47 @@
+// brisko: the desktop program.
+//   brisko call <op> '<json array of args>'   run one operation on a fresh store
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bridge/registry.hpp"
+#include "core/store.hpp"
+
+namespace {
+
+int runCall(int argc, char** argv) {
+  using namespace brisko;
+  if (argc < 3) {
+    std::fprintf(stderr, "Usage: brisko call <operation> '<json array of arguments>'\n");
+    return 2;
+  }
+  Json args = Json::array();
+  if (argc >= 4) {
+    auto parsed = parseJson(argv[3]);
+    if (!parsed.ok()) {
+      std::fprintf(stderr, "The arguments are not valid JSON: %s\n", parsed.error().c_str());
+      return 2;
+    }
+    args = std::move(parsed).value();
+  }
+  ManualTimers timers;
+  Store store(systemClock(), systemRandom(), timers);
+  OpContext ctx{store};
+  auto result = operations().call(ctx, argv[2], args);
+  if (!result.ok()) {
+    std::fprintf(stderr, "%s\n", result.error().c_str());
+    return 2;
+  }
+  std::string out = toJsonText(result.value());
+  out.push_back('\n');
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "call") == 0) return runCall(argc, argv);
+  std::fprintf(stderr, "Usage: brisko call <operation> '<json array of arguments>'\n");
+  return 2;
+}
