@@ -6,10 +6,12 @@ class Registry;
 
 void registerCoreOperations(Registry& r);     // src/core/register.cpp
 void registerBillingOperations(Registry& r);  // src/billing/register.cpp
+void registerShellOperations(Registry& r);    // src/shell/register.cpp
 
 inline void registerAllOperations(Registry& r) {
   registerCoreOperations(r);
   registerBillingOperations(r);
+  registerShellOperations(r);
 }
 
 }  // namespace brisko
