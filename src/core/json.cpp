@@ -21,18 +21,6 @@ const RecordPtr& nullRecord() {
   return null;
 }
 
-Result<Json> parseJson(std::string_view text) {
-  try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-      what.erase(0, close + 2);
-    return Error{"The text is not valid JSON (" + what + ")."};
-  }
-}
-
 namespace {
 
 constexpr double kMaxSafeInteger = 9007199254740992.0;  // 2^53

@@ -244,7 +244,7 @@ Json businessSnapshotJson(const State& state) {
   return out;
 }
 
-FieldChanges loadBusinessFields(const Json& stored) {
+FieldChanges loadBusinessFields(Json stored) {
   FieldChanges out = emptyBusinessFields();
   if (!stored.is_object()) return out;
   auto put = [&](const std::string& name, Field field) {
@@ -255,15 +255,16 @@ FieldChanges loadBusinessFields(const Json& stored) {
       }
     out.emplace_back(name, std::move(field));
   };
-  for (const auto& [key, value] : stored.items()) {
+  for (auto& [key, value] : *stored.get_ptr<Json::object_t*>()) {
     const BusinessField* def = findBusinessField(key);
     if (def && def->kind == FieldKind::List && value.is_array()) {
+      auto& items = *value.get_ptr<Json::array_t*>();
       Records records;
-      records.reserve(value.size());
-      for (const auto& item : value) records.push_back(makeRecord(item));
+      records.reserve(items.size());
+      for (auto& item : items) records.push_back(makeRecord(std::move(item)));
       put(key, Field::of(makeList(std::move(records))));
     } else if (!isSessionField(key)) {
-      put(key, Field::of(value));
+      put(key, Field::of(std::move(value)));
     }
   }
   return out;

@@ -95,8 +95,9 @@ void appendBusinessSnapshot(std::string& out, const State& state);
 Json businessSnapshotJson(const State& state);
 
 // The business fields of stored data laid over the empty state: lists become
-// record lists, everything else a value.
-FieldChanges loadBusinessFields(const Json& stored);
+// record lists, everything else a value. Pass the parsed value by move: its
+// records are moved into the lists, not copied.
+FieldChanges loadBusinessFields(Json stored);
 
 // Exported defaults.
 const Json& defaultAttendanceRule();  // DEFAULT_ATTENDANCE_RULE

@@ -56,12 +56,25 @@ TEST(JsonWriter, KeyOrderIsKeptAndPrettyFormMatchesStringifyWithIndent) {
 }
 
 TEST(JsonParser, InvalidTextIsAnErrorWithAPosition) {
-  for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "nul", "1x", "\"\\ud800\""}) {
+  const std::string deep(1001, '[');
+  for (std::string bad : {"", "{", "[1,]", "{\"a\" 1}", "nul", "1x", "\"\\ud800\"", "01", "1.", ".5", "-", "+1",
+                          "\"a\\x\"", "\"tab\there\"", "\"\xff\"", "\"\xC0\xAF\"", "[1] 2", "{\"a\":1,}", deep}) {
     auto r = parseJson(bad);
     ASSERT_FALSE(r.ok()) << bad;
+    EXPECT_LT(r.error().size(), 200u);
     EXPECT_NE(r.error().find("not valid JSON"), std::string::npos) << r.error();
   }
   EXPECT_NE(parseJson("[1,]").error().find("line 1, column 4"), std::string::npos);
+}
+
+TEST(JsonParser, ReadsWhatJsonParseReads) {
+  auto r = parseJson(R"( {"b":1,"a":"x\u00e9\ud83d\ude00\n","b":2,"n":-0.5e2,"big":123456789012345678901234,
+                          "i":-42,"list":[true,false,null,{}]} )");
+  ASSERT_TRUE(r.ok()) << r.error();
+  const Json& v = r.value();
+  EXPECT_EQ(toJsonText(v), "{\"b\":2,\"a\":\"xé😀\\n\",\"n\":-50,\"big\":1.2345678901234568e+23,\"i\":-42,"
+                           "\"list\":[true,false,null,{}]}");
+  EXPECT_TRUE(v["i"].is_number_integer());
 }
 
 TEST(JsonNumbers, NumberCoercionFollowsJavaScript) {
