@@ -1,0 +1,72 @@
+#pragma once
+// How money is rounded and written.
+//
+// Rupees are doubles; paise are the two decimals. Stored money is rounded only
+// by round2; the shop calculator and the money text use roundPlain. Both are
+// built on jsRound so that every figure matches, to the last bit, what the
+// page computes with Math.round. Never use std::round for money: it rounds
+// halves away from zero (-2.5 gives -3, Math.round gives -2).
+//
+// Every function here is pure and may be called from any thread.
+#include <string>
+#include <string_view>
+
+#include "core/json.hpp"
+
+namespace brisko {
+
+// Number.EPSILON: the gap between 1 and the next double.
+inline constexpr double kNumberEpsilon = 2.220446049250313e-16;
+
+// Math.round: the nearest integer, halves toward +infinity, computed from
+// x - floor(x) so 0.49999999999999994 gives 0 (floor(x + 0.5) would give 1).
+// NaN and the infinities come back unchanged; -0.3 gives -0.
+double jsRound(double x);
+
+// Money rounded to paise: jsRound((x + Number.EPSILON) * 100) / 100. The
+// epsilon lifts values such as 1.005, whose binary form lies just below the
+// half, so they round up (1.01). A non-finite input gives 0 and a negative
+// zero result is returned as 0.
+double round2(double x);
+
+// The same rule with three decimals (weights, loose quantities).
+double round3(double x);
+
+// Plain half-up to paise without the epsilon: jsRound(x * 100) / 100, so
+// 1.005 gives 1.00. Used by the shop calculator and by inr(). A non-finite
+// input gives 0 and a negative zero result is returned as 0.
+double roundPlain(double x);
+
+// Number.prototype.toFixed(digits) for digits 0..20: exact decimal value of
+// the double, a tie goes to the larger magnitude ((0.25).toFixed(1) is "0.3",
+// printf would give "0.2"); -0.04 with one digit gives "-0.0" as JavaScript
+// does. |x| >= 1e21 gives the plain number text; NaN gives "NaN".
+std::string toFixed(double x, int digits);
+
+// The typed text as a number the way Number() reads it ("" and "  " give 0,
+// "12.5" gives 12.5); anything that is not a finite number gives 0.
+double toNum(std::string_view text);
+// Same for a JSON value (numbers as they are, text as above, others via Number()).
+double toNum(const Json& value);
+
+// Indian digit grouping of a digit text: up to three digits stay as they
+// are; otherwise the last three digits form the last group and the digits
+// before them go in pairs from the right ("1234567" gives "12,34,567",
+// "100000" gives "1,00,000"). A leading minus sign is kept in front and a
+// decimal part after a point is left as typed ("1234.5" gives "1,234.5").
+// Text whose integer part is not all digits is returned unchanged.
+std::string groupIndianDigits(std::string_view digits);
+
+// Money text: rounded to paise (roundPlain), "₹" or "-₹" for a negative
+// amount, Indian grouping, exactly two decimals when there are paise and
+// none when the amount is whole: inr(0) "₹0", inr(-1234.5) "-₹1,234.50",
+// inr(1234567.5) "₹12,34,567.50". A non-finite amount is written "₹0".
+std::string inr(double x);
+
+// Abbreviated money text: crores "Cr" from 1,00,00,000, lakhs "L" from
+// 1,00,000, thousands "K" from 1,000, one decimal with a trailing ".0"
+// dropped ("₹2Cr", "₹1.5L", "₹100K" for 99999), "-" before the rupee sign
+// for a negative amount; below 1,000 it is inr(x).
+std::string inrShort(double x);
+
+}  // namespace brisko

@@ -1,0 +1,170 @@
+#include "billing/pnl.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "billing/gstin.hpp"
+#include "billing/money.hpp"
+#include "core/dates.hpp"
+#include "core/state.hpp"
+
+namespace brisko {
+
+namespace {
+
+double finite(double x) { return std::isfinite(x) ? x : 0; }
+double num(const Json& v) { return finite(jsNumber(v)); }
+
+bool keyIs(const std::string& key, const char* name, size_t len) {
+  return key.size() == len && std::memcmp(key.data(), name, len) == 0;
+}
+#define KEY_IS(key, literal) keyIs(key, literal, sizeof(literal) - 1)
+
+std::string_view dateOf(const Json* v) {
+  if (!v || !v->is_string()) return {};
+  std::string_view d = v->get_ref<const std::string&>();
+  return d.substr(0, 10);  // the calendar date of an instant
+}
+
+// The figures of a sale, read in one walk over its members.
+struct SaleFields {
+  double amount = 0, cost = 0;
+  const Json* tax = nullptr;
+  const Json* invoiceId = nullptr;
+};
+
+SaleFields readSale(const Json& sale) {
+  SaleFields f;
+  if (!sale.is_object()) return f;
+  for (const auto& [key, value] : sale.get_ref<const Json::object_t&>()) {
+    if (KEY_IS(key, "amount")) f.amount = num(value);
+    else if (KEY_IS(key, "cost")) f.cost = num(value);
+    else if (KEY_IS(key, "tax")) f.tax = &value;
+    else if (KEY_IS(key, "invoiceId")) f.invoiceId = &value;
+  }
+  return f;
+}
+
+// The tax of a sale from its fields; `index` is asked for (and built) only
+// when a sale without its own tax points at an invoice.
+template <class GetIndex>
+double taxOf(const SaleFields& f, GetIndex&& index) {
+  if (f.tax && f.tax->is_number()) return finite(f.tax->get<double>());
+  if (f.invoiceId && f.invoiceId->is_string()) {
+    const InvoiceIndex& invoices = index();
+    auto it = invoices.find(f.invoiceId->get_ref<const std::string&>());
+    if (it != invoices.end()) return invoiceTax(*it->second);
+  }
+  return 0;
+}
+
+void addSaleFields(Pnl& p, const SaleFields& f, double tax) {
+  p.revenue += f.amount - tax;
+  p.gst += tax;
+  p.cost += f.cost;
+  p.bills += 1;
+}
+
+template <class Pred>
+Pnl pnlOver(const State& state, Pred&& passes) {
+  Pnl p;
+  std::optional<InvoiceIndex> index;
+  const List& invoices = state.list("invoices");
+  auto getIndex = [&]() -> const InvoiceIndex& {
+    if (!index) index = indexInvoices(*invoices);
+    return *index;
+  };
+  for (const RecordPtr& sale : *state.list("sales")) {
+    if (!sale || !passes(dateOf(field(*sale, "date")))) continue;
+    const SaleFields f = readSale(*sale);
+    addSaleFields(p, f, taxOf(f, getIndex));
+  }
+  for (const RecordPtr& note : *state.list("creditNotes"))
+    if (note && passes(dateOf(field(*note, "date")))) pnlAddNote(p, *note);
+  for (const RecordPtr& expense : *state.list("expenses"))
+    if (expense && passes(dateOf(field(*expense, "date")))) pnlAddExpense(p, *expense);
+  return finishPnl(p);
+}
+
+}  // namespace
+
+void pnlAddSale(Pnl& p, const Json& sale, const InvoiceIndex& invoices) {
+  const SaleFields f = readSale(sale);
+  addSaleFields(p, f, taxOf(f, [&]() -> const InvoiceIndex& { return invoices; }));
+}
+
+void pnlAddNote(Pnl& p, const Json& note) {
+  const double net = noteNet(note);
+  // The note's total is itemsTotal of its items; a note saved without one
+  // gets it worked out again rather than counting its whole value as tax.
+  const Json* totalField = field(note, "total");
+  const double t = totalField ? jsNumber(*totalField) : NAN;
+  const double total = std::isfinite(t) ? t : itemsTotal(note.value("items", Json()), taxTypeOf(field(note, "taxType")));
+  p.revenue -= net;
+  p.gst -= total - net;
+  p.cost -= finite(numberField(note, "cost"));
+}
+
+void pnlAddExpense(Pnl& p, const Json& expense) {
+  const double amount = finite(numberField(expense, "amount"));
+  if (isStockExpense(expense)) {
+    p.stockBought += amount;
+  } else {
+    p.expense += amount;
+  }
+}
+
+Pnl finishPnl(Pnl p) {
+  p.revenue = round2(p.revenue);
+  p.gst = round2(p.gst);
+  p.cost = round2(p.cost);
+  p.expense = round2(p.expense);
+  p.stockBought = round2(p.stockBought);
+  p.profit = round2(p.revenue - p.cost - p.expense);
+  return p;
+}
+
+Json toJson(const Pnl& p) {
+  return Json{{"revenue", p.revenue}, {"gst", p.gst},         {"cost", p.cost},    {"expense", p.expense},
+              {"stockBought", p.stockBought}, {"profit", p.profit}, {"bills", p.bills}};
+}
+
+bool DateRange::contains(std::string_view date) const {
+  if (!from.empty() && date < std::string_view(from)) return false;
+  if (!to.empty() && date > std::string_view(to)) return false;
+  return true;
+}
+
+Pnl pnl(const State& state, const DateRange& range) {
+  if (range.from.empty() && range.to.empty()) return pnlOver(state, [](std::string_view) { return true; });
+  return pnlOver(state, [&range](std::string_view d) { return range.contains(d); });
+}
+
+Pnl pnlWhere(const State& state, const std::function<bool(std::string_view)>& passes) {
+  return pnlOver(state, passes);
+}
+
+Result<DateRange> dateRangeOf(const Json& spec) {
+  DateRange r;
+  if (spec.is_null()) return r;
+  if (!spec.is_object()) return Error{"The period must be {\"from\", \"to\"} dates or {\"fy\": \"2025-26\"}."};
+  if (const Json* fy = field(spec, "fy"); fy && !fy->is_null()) {
+    const std::string label = fy->is_string() ? fy->get<std::string>() : std::string();
+    if (!financialYearRange(label, r.from, r.to))
+      return Error{"The financial year must be written like 2025-26."};
+    return r;
+  }
+  for (auto [key, out] : {std::pair{"from", &r.from}, std::pair{"to", &r.to}}) {
+    const Json* v = field(spec, key);
+    if (!v || v->is_null() || (v->is_string() && v->get_ref<const std::string&>().empty())) continue;
+    int y = 0, m = 0, d = 0;
+    if (!v->is_string() || v->get_ref<const std::string&>().size() != 10 ||
+        !parseISODate(v->get_ref<const std::string&>(), y, m, d))
+      return Error{std::string("The \"") + key + "\" date must be written as YYYY-MM-DD."};
+    *out = v->get<std::string>();
+  }
+  return r;
+}
+
+}  // namespace brisko
