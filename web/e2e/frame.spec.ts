@@ -1,0 +1,129 @@
+// The frame around the screens: routes, the access key, the connection
+// message and the light/dark look.
+import { expect, test } from '@playwright/test';
+
+import { openApp, origin } from './app';
+
+// Every route of the Brisko build with the name its "Coming soon" panel shows.
+const ROUTES: { path: string; name: string }[] = [
+  { path: '/', name: 'Home' },
+  { path: '/invoices', name: 'Invoices' },
+  { path: '/orders', name: 'Orders' },
+  { path: '/inventory', name: 'Inventory' },
+  { path: '/purchases', name: 'Purchases' },
+  { path: '/crm', name: 'Khata' },
+  { path: '/bank', name: 'Bank & cheques' },
+  { path: '/sales', name: 'Sales' },
+  { path: '/expenses', name: 'Expenses' },
+  { path: '/assets', name: 'Assets' },
+  { path: '/reports', name: 'Reports' },
+  { path: '/analytics', name: 'Analytics' },
+  { path: '/staff', name: 'Staff' },
+  { path: '/attendance', name: 'Attendance' },
+  { path: '/salary', name: 'Salary' },
+  { path: '/leave', name: 'Leave' },
+  { path: '/audit', name: 'Activity Logs' },
+  { path: '/settings', name: 'Settings' },
+  { path: '/help', name: 'AI Assistant' },
+  { path: '/more', name: 'More' },
+  { path: '/scan', name: 'Scan and sell' },
+];
+
+test('every screen not built yet shows a plain "Coming soon" naming it, reached from the sidebar', async ({ page }) => {
+  await openApp(page, '/');
+  const nav = page.getByRole('navigation');
+  for (const r of ROUTES) {
+    await nav.getByRole('link', { name: r.name, exact: true }).click();
+    await expect(page).toHaveURL(`${origin()}${r.path}`);
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText(r.name);
+    await expect(page.getByText('Coming soon', { exact: true })).toBeVisible();
+    await expect(page.getByText(`The ${r.name} screen is not ready yet.`)).toBeVisible();
+    await expect(nav.getByRole('link', { name: r.name, exact: true })).toHaveAttribute('aria-current', 'page');
+  }
+  await nav.getByRole('link', { name: 'Calculator', exact: true }).click();
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Shop Calculator');
+  await expect(page.getByText('Coming soon', { exact: true })).toHaveCount(0);
+});
+
+test('a deep address loads its screen directly, and an unknown one says there is nothing there', async ({ page }) => {
+  await openApp(page, '/purchases');
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Purchases');
+  await openApp(page, '/no/such/screen');
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Nothing here');
+  await page.getByRole('link', { name: 'Home' }).last().click();
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Home');
+});
+
+test('the key moves from the address into session storage and keeps working after a reload', async ({ page }) => {
+  await openApp(page, '/calculator');
+  await expect(page).toHaveURL(`${origin()}/calculator`);
+  const kept = await page.evaluate(() => window.sessionStorage.getItem('tandora.token'));
+  expect(kept).toBe(process.env.BRISKO_TOKEN);
+  await page.reload();
+  await expect(page.getByRole('heading', { name: 'Shop Calculator' })).toBeVisible();
+  await page.keyboard.type('1200');
+  await expect(page.getByTestId('pad-display')).toHaveText('1,200');
+  await expect(page.getByTestId('connection-banner')).toHaveCount(0);
+});
+
+test('without a key, or with a wrong one, the page says so in plain words', async ({ page }) => {
+  await page.goto(`${origin()}/calculator`);
+  await expect(page.getByTestId('startup')).toHaveText(
+    'This page was opened without its access key. Open Brisko from its window, or use the address it printed when it started.',
+  );
+  await page.goto('about:blank');
+  await page.goto(`${origin()}/calculator#token=0000`);
+  await expect(page.getByTestId('startup')).toContainText('Brisko did not accept this page’s access key');
+});
+
+test('when the program stops answering a banner says so, and it goes once answers come back', async ({ page }) => {
+  await openApp(page, '/calculator');
+  await page.keyboard.type('12');
+  await expect(page.getByTestId('pad-display')).toHaveText('12');
+  await page.route('**/api/call', (route) => route.abort('connectionrefused'));
+  await page.keyboard.type('3');
+  await expect(page.getByTestId('connection-banner')).toHaveText(
+    'Brisko is not reachable. Check that the program is running; this page reconnects by itself.',
+  );
+  await page.unroute('**/api/call');
+  await page.keyboard.type('4');
+  await expect(page.getByTestId('pad-display')).toHaveText('1,234');
+  await expect(page.getByTestId('connection-banner')).toHaveCount(0);
+});
+
+test('the look switches between light and dark and is remembered on this device', async ({ page }) => {
+  await openApp(page, '/calculator');
+  const html = page.locator('html');
+  await expect(html).toHaveAttribute('data-theme', 'light');
+  await expect(page.locator('body')).toHaveCSS('background-color', 'rgb(247, 246, 242)');
+  await page.getByRole('button', { name: 'Switch to the dark look' }).click();
+  await expect(html).toHaveAttribute('data-theme', 'dark');
+  await expect(page.locator('body')).toHaveCSS('background-color', 'rgb(13, 13, 15)');
+  await expect(page.locator('meta[name="theme-color"]')).toHaveAttribute('content', '#0d0d0f');
+  await page.reload();
+  await expect(html).toHaveAttribute('data-theme', 'dark');
+  await page.getByRole('button', { name: 'Switch to the light look' }).click();
+  await expect(html).toHaveAttribute('data-theme', 'light');
+});
+
+test('the whole frame works from the keyboard: skip link, sidebar links, tabs', async ({ page }) => {
+  await openApp(page, '/');
+  await page.keyboard.press('Tab');
+  await expect(page.getByRole('link', { name: 'Skip to the screen' })).toBeFocused();
+  // Walk the sidebar with Tab until the calculator's link, then open it with Enter.
+  const calc = page.getByRole('navigation').getByRole('link', { name: 'Calculator', exact: true });
+  for (let i = 0; i < 40 && !(await calc.evaluate((el) => el === document.activeElement)); i++) {
+    await page.keyboard.press('Tab');
+  }
+  await expect(calc).toBeFocused();
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Shop Calculator');
+  // The focus moved to the screen: the next Tab lands on its selected tab, arrows move along the row.
+  await page.keyboard.press('Tab');
+  await expect(page.getByRole('tab', { name: 'Billing' })).toBeFocused();
+  await page.keyboard.press('ArrowRight');
+  await expect(page.getByRole('tab', { name: 'GST & Discount' })).toHaveAttribute('aria-selected', 'true');
+  await page.keyboard.press('End');
+  await expect(page.getByRole('tab', { name: 'Tape' })).toHaveAttribute('aria-selected', 'true');
+  await expect(page.getByText('Nothing on the tape yet. Bill an item, or save a GST entry.')).toBeVisible();
+});

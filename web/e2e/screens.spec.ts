@@ -1,0 +1,55 @@
+// Pictures of the calculator in both looks, and the narrow-window check.
+import { mkdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { expect, test, type Page } from '@playwright/test';
+
+import { openApp } from './app';
+
+const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+// The committed pictures are rewritten only when asked (BRISKO_UPDATE_SCREENS=1);
+// an ordinary run keeps its pictures with the other test output.
+const SHOTS = process.env.BRISKO_UPDATE_SCREENS === '1' ? join(REPO, 'docs', 'screens') : '';
+
+async function fillBill(page: Page): Promise<void> {
+  await page.keyboard.type('1200');
+  await page.getByTestId('key-add').click();
+  await page.getByRole('button', { name: 'Qty x Rate' }).click();
+  await page.keyboard.type('3');
+  await page.getByTestId('key-add').click();
+  await page.keyboard.type('250');
+  await page.getByTestId('key-add').click();
+  await expect(page.getByTestId('fig-total')).toHaveText('₹2,301');
+  await page.getByRole('button', { name: 'Cash given' }).click();
+  await page.keyboard.type('2500');
+  await expect(page.getByTestId('cash-band-amount')).toHaveText('₹199');
+}
+
+for (const look of ['light', 'dark'] as const) {
+  test(`the calculator reads well in the ${look} look`, async ({ page }, info) => {
+    await page.addInitScript((l) => window.localStorage.setItem('tandora.theme', l), look);
+    await openApp(page, '/calculator');
+    await expect(page.locator('html')).toHaveAttribute('data-theme', look);
+    await fillBill(page);
+    const dir = SHOTS || info.outputDir;
+    mkdirSync(dir, { recursive: true });
+    await page.screenshot({ path: join(dir, `calculator-${look}.png`), fullPage: false });
+  });
+}
+
+test('at 420 px wide nothing runs off the side and the menu opens from the header', async ({ page }, info) => {
+  await page.setViewportSize({ width: 420, height: 860 });
+  await openApp(page, '/calculator');
+  await fillBill(page);
+  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+  expect(overflow).toBeLessThanOrEqual(0);
+  await expect(page.getByRole('navigation')).toBeHidden();
+  await page.getByRole('button', { name: 'Open the menu' }).click();
+  await expect(page.getByRole('navigation')).toBeVisible();
+  mkdirSync(info.outputDir, { recursive: true });
+  await page.screenshot({ path: join(info.outputDir, 'calculator-420-menu.png'), animations: 'disabled' });
+  await page.keyboard.press('Escape');
+  await expect(page.getByRole('navigation')).toBeHidden();
+  await page.screenshot({ path: join(info.outputDir, 'calculator-420.png'), fullPage: true });
+});

@@ -1,0 +1,365 @@
+// The only way a screen reaches the Brisko core.
+//
+// Every figure a screen shows comes from an operation of the core, called
+// over the loopback bridge: POST /api/call with {"op", "args"} answers
+// {"ok": true, "result"} or {"ok": false, "error": "<English sentence>"}.
+// The event stream /api/events says which top-level fields changed after
+// each store change, so a screen re-reads only what it shows.
+//
+// The access token arrives once in the address fragment (#token=...); it is
+// moved to session storage and taken out of the address bar at load.
+
+// ---- The typed contract ------------------------------------------------------
+
+export type LangCode = 'en' | 'hi' | 'bn' | 'mr';
+export interface Language {
+  code: LangCode;
+  label: string;
+}
+export type TextTable = Readonly<Record<string, string>>;
+export type TextParams = Readonly<Record<string, string | number>>;
+
+export type DiscountKind = 'flat' | 'pct';
+export type GstMode = 'excl' | 'incl';
+export type GstSplit = 'intra' | 'inter';
+
+export interface BillInput {
+  subtotal: number;
+  discountKind: DiscountKind;
+  discountValue: number;
+  gstRate: number;
+  gstMode: GstMode;
+  gstSplit: GstSplit;
+}
+export interface BillFigures {
+  subtotal: number;
+  discount: number;
+  taxable: number;
+  tax: number;
+  cgst: number;
+  sgst: number;
+  igst: number;
+  total: number;
+}
+export interface GstFigures {
+  taxable: number;
+  tax: number;
+  cgst: number;
+  sgst: number;
+  igst: number;
+  total: number;
+}
+
+// A small calculator's answer: each figure as a number and as shown.
+export interface CalcOutcome<K extends string> {
+  values: Readonly<Record<K, number>>;
+  display: Readonly<Record<K, string>>;
+}
+// Inputs go as typed; the core reads each as a number, a missing one as its start value.
+export type CalcInputs<K extends string> = Readonly<Partial<Record<K, string>>>;
+
+export type JewelleryInput =
+  | 'grossWeight'
+  | 'stoneWeight'
+  | 'ratePerGram'
+  | 'makingPct'
+  | 'wastagePct'
+  | 'stoneValue'
+  | 'gstPct'
+  | 'oldGold';
+export type JewelleryFigure =
+  | 'netWeight'
+  | 'metalValue'
+  | 'wastage'
+  | 'making'
+  | 'stoneValue'
+  | 'taxable'
+  | 'gst'
+  | 'total'
+  | 'oldGold'
+  | 'netPayable';
+export type EmiInput = 'loan' | 'ratePct' | 'months';
+export type EmiFigure = 'emi' | 'totalPayable' | 'interest';
+export type SipInput = 'monthly' | 'ratePct' | 'years';
+export type SipFigure = 'months' | 'invested' | 'maturity' | 'gains';
+export type MarginInput = 'cost' | 'sell';
+export type MarginFigure = 'profit' | 'margin' | 'markup';
+export type DiscountCalcInput = 'mrp' | 'pct';
+export type DiscountCalcFigure = 'salePrice' | 'save';
+export type BreakevenInput = 'fixed' | 'price' | 'cost';
+export type BreakevenFigure = 'contribution' | 'units';
+
+interface Op<A extends unknown[], R> {
+  args: A;
+  result: R;
+}
+
+export interface Ops {
+  // The text catalogue.
+  texts: Op<[lang: string], TextTable>;
+  t: Op<[lang: string, key: string, params?: TextParams], string>;
+  langs: Op<[], Language[]>;
+  // Money and numbers.
+  inr: Op<[amount: number], string>;
+  inrShort: Op<[amount: number], string>;
+  round2: Op<[amount: number], number>;
+  toNum: Op<[text: string], number>;
+  groupIndianDigits: Op<[digits: string], string>;
+  // The shop calculator.
+  calcDisplay: Op<[typed: string], string>;
+  calcDiscount: Op<[subtotal: number, kind: DiscountKind, value: number], number>;
+  calcGst: Op<[amount: number, rate: number, mode: GstMode, split: GstSplit], GstFigures>;
+  calcBill: Op<[input: BillInput], BillFigures>;
+  changeDue: Op<[received: number, total: number], number>;
+  lineAmount: Op<[qty: number, rate: number], number>;
+  tapeTotal: Op<[amounts: number[]], number>;
+  jewelleryEstimate: Op<[inputs: CalcInputs<JewelleryInput>], CalcOutcome<JewelleryFigure>>;
+  emiCalc: Op<[inputs: CalcInputs<EmiInput>], CalcOutcome<EmiFigure>>;
+  sipCalc: Op<[inputs: CalcInputs<SipInput>], CalcOutcome<SipFigure>>;
+  marginCalc: Op<[inputs: CalcInputs<MarginInput>], CalcOutcome<MarginFigure>>;
+  discountCalc: Op<[inputs: CalcInputs<DiscountCalcInput>], CalcOutcome<DiscountCalcFigure>>;
+  breakevenCalc: Op<[inputs: CalcInputs<BreakevenInput>], CalcOutcome<BreakevenFigure>>;
+}
+export type OpName = keyof Ops;
+
+// Operations whose answer depends only on their arguments: answers are kept
+// and reused, so a screen that redraws asks the core once per distinct input.
+const PURE: ReadonlySet<OpName> = new Set<OpName>([
+  'inr',
+  'inrShort',
+  'round2',
+  'toNum',
+  'groupIndianDigits',
+  'calcDisplay',
+  'calcDiscount',
+  'calcGst',
+  'calcBill',
+  'changeDue',
+  'lineAmount',
+  'tapeTotal',
+  'jewelleryEstimate',
+  'emiCalc',
+  'sipCalc',
+  'marginCalc',
+  'discountCalc',
+  'breakevenCalc',
+  'langs',
+]);
+
+// ---- Connection state ----------------------------------------------------------
+
+// ok: the core answers. unreachable: no answer (the program is closed or
+// starting). denied: the core refused this page's key. no-key: the page was
+// opened without a key.
+export type Connection = 'ok' | 'unreachable' | 'denied' | 'no-key';
+
+let connection: Connection = 'ok';
+const connectionListeners = new Set<() => void>();
+
+function setConnection(next: Connection): void {
+  if (next === connection) return;
+  connection = next;
+  for (const fn of connectionListeners) fn();
+}
+
+export function currentConnection(): Connection {
+  return connection;
+}
+
+export function onConnectionChange(fn: () => void): () => void {
+  connectionListeners.add(fn);
+  return () => connectionListeners.delete(fn);
+}
+
+// Why a call did not give a result: the core's own sentence (refused), or a
+// transport fault that the frame shows as a banner.
+export class CoreError extends Error {
+  readonly kind: 'refused' | Exclude<Connection, 'ok'>;
+  constructor(kind: CoreError['kind'], message: string) {
+    super(message);
+    this.name = 'CoreError';
+    this.kind = kind;
+  }
+}
+
+// ---- The access token ------------------------------------------------------------
+
+const TOKEN_KEY = 'tandora.token';
+
+function readSession(): string | null {
+  try {
+    return window.sessionStorage.getItem(TOKEN_KEY);
+  } catch {
+    return null;
+  }
+}
+
+// Moves "#token=..." from the address into session storage and drops it from
+// the address bar (and from history), keeping the rest of the address.
+export function adoptTokenFromAddress(): void {
+  const hash = window.location.hash.replace(/^#/, '');
+  if (!hash) return;
+  const params = new URLSearchParams(hash);
+  const fromAddress = params.get('token');
+  if (!fromAddress) return;
+  try {
+    window.sessionStorage.setItem(TOKEN_KEY, fromAddress);
+  } catch {
+    memoryToken = fromAddress;
+  }
+  params.delete('token');
+  const rest = params.toString();
+  const url = window.location.pathname + window.location.search + (rest ? `#${rest}` : '');
+  window.history.replaceState(window.history.state, '', url);
+}
+
+// Used only when the browser refuses session storage.
+let memoryToken: string | null = null;
+
+function token(): string | null {
+  return readSession() ?? memoryToken;
+}
+
+// ---- Calls -------------------------------------------------------------------------
+
+interface Reply {
+  ok: boolean;
+  result?: unknown;
+  error?: string;
+}
+
+function isReply(v: unknown): v is Reply {
+  return typeof v === 'object' && v !== null && typeof (v as { ok?: unknown }).ok === 'boolean';
+}
+
+const NO_KEY = 'This page was opened without its access key. Open Brisko from its window, or use the address it printed when it started.';
+const DENIED = 'Brisko did not accept this page’s access key (was the program restarted?). Open the address it printed when it started.';
+const UNREACHABLE = 'Brisko is not reachable. Check that the program is running; this page reconnects by itself.';
+const UNREADABLE = 'Brisko gave an answer this page cannot read.';
+
+async function send<K extends OpName>(op: K, args: Ops[K]['args']): Promise<Ops[K]['result']> {
+  const key = token();
+  if (!key) {
+    setConnection('no-key');
+    throw new CoreError('no-key', NO_KEY);
+  }
+  let res: Response;
+  try {
+    res = await fetch('/api/call', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${key}` },
+      body: JSON.stringify({ op, args }),
+      cache: 'no-store',
+    });
+  } catch {
+    setConnection('unreachable');
+    throw new CoreError('unreachable', UNREACHABLE);
+  }
+  if (res.status === 401 || res.status === 403) {
+    setConnection('denied');
+    throw new CoreError('denied', DENIED);
+  }
+  let body: unknown;
+  try {
+    body = await res.json();
+  } catch {
+    if (res.status >= 500 || res.status === 404) setConnection('unreachable');
+    throw new CoreError('unreachable', UNREADABLE);
+  }
+  if (!isReply(body)) throw new CoreError('unreachable', UNREADABLE);
+  setConnection('ok');
+  if (body.ok) return body.result as Ops[K]['result'];
+  throw new CoreError('refused', typeof body.error === 'string' && body.error ? body.error : 'Brisko could not do that.');
+}
+
+const PURE_LIMIT = 4000;
+const pureAnswers = new Map<string, Promise<unknown>>();
+
+// Calls operation `op` of the core with `args`. Resolves with its result;
+// rejects with a CoreError whose message is the sentence to show.
+export function call<K extends OpName>(op: K, ...args: Ops[K]['args']): Promise<Ops[K]['result']> {
+  if (!PURE.has(op)) return send(op, args);
+  const key = `${op}\u0000${JSON.stringify(args)}`;
+  const kept = pureAnswers.get(key);
+  if (kept) return kept as Promise<Ops[K]['result']>;
+  const answer = send(op, args);
+  if (pureAnswers.size >= PURE_LIMIT) pureAnswers.clear();
+  pureAnswers.set(key, answer);
+  answer.catch(() => pureAnswers.delete(key));
+  return answer;
+}
+
+// The sentence to show for a failed call.
+export function errorText(err: unknown): string {
+  if (err instanceof Error && err.message) return err.message;
+  return 'Something went wrong while talking to Brisko.';
+}
+
+// ---- The event stream ----------------------------------------------------------------
+
+type FieldListener = { fields: ReadonlySet<string> | 'all'; fn: () => void };
+const fieldListeners = new Set<FieldListener>();
+let source: EventSource | null = null;
+let retryTimer: number | undefined;
+let lostTouch = false;
+
+function notify(changed: readonly string[] | 'all'): void {
+  for (const l of [...fieldListeners]) {
+    if (changed === 'all' || l.fields === 'all' || changed.some((f) => (l.fields as ReadonlySet<string>).has(f))) l.fn();
+  }
+}
+
+function openStream(): void {
+  const key = token();
+  if (!key) {
+    setConnection('no-key');
+    return;
+  }
+  const es = new EventSource(`/api/events?token=${encodeURIComponent(key)}`);
+  source = es;
+  es.onopen = () => setConnection('ok');
+  es.onmessage = (ev: MessageEvent<string>) => {
+    let changed: unknown;
+    try {
+      changed = (JSON.parse(ev.data) as { changed?: unknown }).changed;
+    } catch {
+      return;
+    }
+    setConnection('ok');
+    if (lostTouch) {
+      // Changes made while the stream was down were not announced: re-read everything.
+      lostTouch = false;
+      notify('all');
+    } else if (Array.isArray(changed) && changed.length) {
+      notify(changed.filter((f): f is string => typeof f === 'string'));
+    }
+  };
+  es.onerror = () => {
+    lostTouch = true;
+    setConnection('unreachable');
+    if (es.readyState === EventSource.CLOSED) {
+      // The browser gave up (a refused key or a dead server): try again shortly.
+      es.close();
+      if (source === es) source = null;
+      window.clearTimeout(retryTimer);
+      retryTimer = window.setTimeout(openStream, 3000);
+    }
+  };
+}
+
+// Starts listening to the core's change announcements (once per page).
+export function startEvents(): void {
+  if (!source) openStream();
+}
+
+// Runs `fn` whenever one of `fields` (top-level state fields) changes, or
+// after the stream reconnects. Pass 'all' to hear every change.
+export function onFieldsChange(fields: readonly string[] | 'all', fn: () => void): () => void {
+  const l: FieldListener = { fields: fields === 'all' ? 'all' : new Set(fields), fn };
+  fieldListeners.add(l);
+  return () => fieldListeners.delete(l);
+}
+
+// ---- Start-up ------------------------------------------------------------------------
+
+adoptTokenFromAddress();

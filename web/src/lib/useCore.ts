@@ -1,0 +1,61 @@
+// Hooks that keep a screen's figures in step with the core.
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type DependencyList } from 'react';
+
+import { currentConnection, errorText, onConnectionChange, onFieldsChange, type Connection } from './api';
+
+export interface CoreValue<T> {
+  // The latest answer; the previous one stays while a newer one is on its way.
+  data: T | undefined;
+  // The sentence of the last failure, or null.
+  error: string | null;
+  // True from the first request until the first answer or failure.
+  loading: boolean;
+}
+
+// Runs `load` (which calls the core) whenever `deps` change, whenever one of
+// `fields` changes in the store, and again after a lost connection returns.
+// Only the newest request's answer is kept, so a slow older answer never
+// overwrites a newer one.
+export function useCoreQuery<T>(load: () => Promise<T>, deps: DependencyList, fields: readonly string[] = []): CoreValue<T> {
+  const [state, setState] = useState<CoreValue<T>>({ data: undefined, error: null, loading: true });
+  const latest = useRef(0);
+  const loadRef = useRef(load);
+  loadRef.current = load;
+
+  const run = useCallback(() => {
+    const ticket = ++latest.current;
+    loadRef.current().then(
+      (data) => {
+        if (ticket === latest.current) setState({ data, error: null, loading: false });
+      },
+      (err: unknown) => {
+        if (ticket === latest.current) setState((s) => ({ data: s.data, error: errorText(err), loading: false }));
+      },
+    );
+  }, []);
+
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  useEffect(run, deps);
+
+  const fieldKey = fields.join('\u0000');
+  useEffect(() => {
+    if (!fields.length) return undefined;
+    return onFieldsChange(fields, run);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [fieldKey, run]);
+
+  const failed = state.error !== null;
+  useEffect(() => {
+    if (!failed) return undefined;
+    return onConnectionChange(() => {
+      if (currentConnection() === 'ok') run();
+    });
+  }, [failed, run]);
+
+  return state;
+}
+
+// The state of the line to the core, for banners.
+export function useConnection(): Connection {
+  return useSyncExternalStore(onConnectionChange, currentConnection, currentConnection);
+}
