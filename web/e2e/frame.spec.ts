@@ -3,6 +3,7 @@
 import { expect, test } from '@playwright/test';
 
 import { openApp, origin } from './app';
+import { startBrisko } from './harness';
 
 // Every route of the Brisko build with the name its "Coming soon" panel shows.
 const ROUTES: { path: string; name: string }[] = [
@@ -89,6 +90,24 @@ test('when the program stops answering a banner says so, and it goes once answer
   await page.keyboard.type('4');
   await expect(page.getByTestId('pad-display')).toHaveText('1,234');
   await expect(page.getByTestId('connection-banner')).toHaveCount(0);
+});
+
+test('when the program itself stops, the open page says it is not reachable', async ({ page }) => {
+  // A program of this test's own, so stopping it leaves the others' running.
+  const own = await startBrisko();
+  try {
+    await page.goto(`${own.origin}/calculator#token=${own.token}`);
+    await expect(page.getByRole('heading', { name: 'Shop Calculator' })).toBeVisible();
+    await page.keyboard.type('75');
+    await expect(page.getByTestId('pad-display')).toHaveText('75');
+    await expect(page.getByTestId('connection-banner')).toHaveCount(0);
+    await own.stop();
+    await expect(page.getByTestId('connection-banner')).toHaveText(
+      'Brisko is not reachable. Check that the program is running; this page reconnects by itself.',
+    );
+  } finally {
+    await own.stop();
+  }
 });
 
 test('the look switches between light and dark and is remembered on this device', async ({ page }) => {

@@ -1,3 +1,4 @@
+import type { ComponentType } from 'react';
 import { BrowserRouter, Route, Routes } from 'react-router';
 
 import { CalculatorScreen } from './screens/calculator/CalculatorScreen';
@@ -9,7 +10,7 @@ import { APP_ROUTES } from './shell/routes';
 import { StartupMessage } from './shell/StartupMessage';
 
 // Screens that are built; every other route shows "Coming soon".
-const BUILT: Readonly<Record<string, () => React.JSX.Element>> = {
+const BUILT: Readonly<Record<string, ComponentType>> = {
   '/calculator': CalculatorScreen,
 };
 

@@ -34,15 +34,14 @@ export function useCoreQuery<T>(load: () => Promise<T>, deps: DependencyList, fi
     );
   }, []);
 
-  // eslint-disable-next-line react-hooks/exhaustive-deps
+  // Re-run whenever the caller's inputs change; `load` itself is read through a ref.
   useEffect(run, deps);
 
   const fieldKey = fields.join('\u0000');
   useEffect(() => {
     if (!fields.length) return undefined;
     return onFieldsChange(fields, run);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [fieldKey, run]);
+  }, [fieldKey, run]); // `fields` is compared by its contents through fieldKey
 
   const failed = state.error !== null;
   useEffect(() => {

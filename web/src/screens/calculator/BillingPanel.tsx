@@ -1,4 +1,5 @@
 import { Banknote, HandCoins } from 'lucide-react';
+import type { ReactNode } from 'react';
 
 import type { Translate } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
@@ -38,7 +39,7 @@ export function BillingPanel(p: Props) {
   const billTotal = useInr(bill?.total);
 
   let label: string;
-  let sub: React.ReactNode = null;
+  let sub: ReactNode = null;
   let addLabel = t('ca_key_add');
   let actionLabel = t('ca_copy');
   if (pad.cashMode) {

@@ -10,15 +10,14 @@ interface Props {
   onKey: (key: PadKey) => void;
 }
 
-type Cell = Exclude<PadKey, 'back'> | 'back';
-const ROWS: readonly (readonly Cell[])[] = [
+const ROWS: readonly (readonly PadKey[])[] = [
   ['7', '8', '9', 'back'],
   ['4', '5', '6', 'clear'],
   ['1', '2', '3', 'add'],
   ['00', '0', '.', 'action'],
 ];
 
-const TEST_ID: Partial<Record<Cell, string>> = { '.': 'key-dot' };
+const TEST_ID: Partial<Record<PadKey, string>> = { '.': 'key-dot' };
 
 // The sixteen keys. Keys do not take the focus from a mouse press, so Enter on
 // the physical keyboard keeps meaning the action key.
