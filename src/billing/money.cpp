@@ -20,15 +20,6 @@ bool allDigits(std::string_view s) {
   return true;
 }
 
-// Rounds `x` scaled by `scale` with the given lift, as the page does:
-// Math.round((x + lift) * scale) / scale.
-double roundScaled(double x, double lift, double scale) {
-  if (!std::isfinite(x)) return 0;
-  double r = jsRound((x + lift) * scale) / scale;
-  if (!std::isfinite(r)) return x;  // only beyond 1e306, where there are no paise left to round
-  return r == 0 ? 0.0 : r;           // no negative zero in stored money
-}
-
 // Writes the integer part of `text` (which may carry a decimal part) in
 // Indian grouping.
 std::string groupAmountText(const std::string& text) {
@@ -39,19 +30,7 @@ std::string groupAmountText(const std::string& text) {
 
 }  // namespace
 
-double jsRound(double x) {
-  if (!std::isfinite(x) || x == 0) return x;
-  const double f = std::floor(x);
-  const double r = (x - f >= 0.5) ? f + 1 : f;
-  if (r == 0 && std::signbit(x)) return -0.0;
-  return r;
-}
-
-double round2(double x) { return roundScaled(x, kNumberEpsilon, 100); }
-
-double round3(double x) { return roundScaled(x, kNumberEpsilon, 1000); }
-
-double roundPlain(double x) { return roundScaled(x, 0, 100); }
+double round3(double x) { return money_detail::roundScaled(x, kNumberEpsilon, 1000); }
 
 std::string toFixed(double x, int digits) {
   if (digits < 0) digits = 0;

@@ -8,6 +8,7 @@
 // halves away from zero (-2.5 gives -3, Math.round gives -2).
 //
 // Every function here is pure and may be called from any thread.
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -21,13 +22,13 @@ inline constexpr double kNumberEpsilon = 2.220446049250313e-16;
 // Math.round: the nearest integer, halves toward +infinity, computed from
 // x - floor(x) so 0.49999999999999994 gives 0 (floor(x + 0.5) would give 1).
 // NaN and the infinities come back unchanged; -0.3 gives -0.
-double jsRound(double x);
+inline double jsRound(double x);
 
 // Money rounded to paise: jsRound((x + Number.EPSILON) * 100) / 100. The
 // epsilon lifts values such as 1.005, whose binary form lies just below the
 // half, so they round up (1.01). A non-finite input gives 0 and a negative
 // zero result is returned as 0.
-double round2(double x);
+inline double round2(double x);
 
 // The same rule with three decimals (weights, loose quantities).
 double round3(double x);
@@ -35,7 +36,7 @@ double round3(double x);
 // Plain half-up to paise without the epsilon: jsRound(x * 100) / 100, so
 // 1.005 gives 1.00. Used by the shop calculator and by inr(). A non-finite
 // input gives 0 and a negative zero result is returned as 0.
-double roundPlain(double x);
+inline double roundPlain(double x);
 
 // Number.prototype.toFixed(digits) for digits 0..20: exact decimal value of
 // the double, a tie goes to the larger magnitude ((0.25).toFixed(1) is "0.3",
@@ -68,5 +69,29 @@ std::string inr(double x);
 // dropped ("₹2Cr", "₹1.5L", "₹100K" for 99999), "-" before the rupee sign
 // for a negative amount; below 1,000 it is inr(x).
 std::string inrShort(double x);
+
+// ---- Inline definitions (these run once per figure of every line) --------
+
+inline double jsRound(double x) {
+  if (!std::isfinite(x) || x == 0) return x;
+  const double f = std::floor(x);
+  const double r = (x - f >= 0.5) ? f + 1 : f;
+  if (r == 0 && std::signbit(x)) return -0.0;
+  return r;
+}
+
+namespace money_detail {
+// Math.round((x + lift) * scale) / scale, with non-finite input as 0 and no
+// negative zero.
+inline double roundScaled(double x, double lift, double scale) {
+  if (!std::isfinite(x)) return 0;
+  const double r = jsRound((x + lift) * scale) / scale;
+  if (!std::isfinite(r)) return x;  // only beyond 1e306, where no paise are left to round
+  return r == 0 ? 0.0 : r;
+}
+}  // namespace money_detail
+
+inline double round2(double x) { return money_detail::roundScaled(x, kNumberEpsilon, 100); }
+inline double roundPlain(double x) { return money_detail::roundScaled(x, 0, 100); }
 
 }  // namespace brisko
