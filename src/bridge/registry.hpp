@@ -18,10 +18,12 @@
 namespace brisko {
 
 class Store;
+class Vault;
 
 // What an operation may reach besides its arguments.
 struct OpContext {
   Store& store;
+  Vault* vault = nullptr;  // absent where no device storage is open
 };
 
 // Thrown by Args when an argument has the wrong shape; the registry turns it

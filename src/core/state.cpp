@@ -339,6 +339,11 @@ const std::vector<std::string>& staffColours() {
 
 const std::string& staffColour(size_t staffCount) { return staffColours()[staffCount % staffColours().size()]; }
 
+const std::vector<const char*>& profileSecretFields() {
+  static const std::vector<const char*> secrets = {"securityQuestion", "smtpPass"};
+  return secrets;
+}
+
 std::string businessDisplayName(const Json& profile) {
   std::string name = textField(profile, "name");
   return name.empty() ? "My Business" : name;

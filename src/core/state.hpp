@@ -108,6 +108,9 @@ const Json& defaultJewelleryConfig(); // DEFAULT_JEWELLERY_CONFIG
 const std::vector<std::string>& staffColours();
 // The colour of the n-th staff member (n = staff count so far).
 const std::string& staffColour(size_t staffCount);
+// Profile fields that are secrets (the recovery answer, the mailbox
+// password): sealed in the staff copy and left out of the readable export.
+const std::vector<const char*>& profileSecretFields();
 // "My Business" wherever a name is needed and the name is empty.
 std::string businessDisplayName(const Json& profile);
 

@@ -74,6 +74,11 @@ bool Store::flushSave() {
   return saveActiveBusiness();
 }
 
+void Store::cancelSave() {
+  if (saveTimer_) timers_.cancel(saveTimer_);
+  saveTimer_ = 0;
+}
+
 std::string Store::newId(std::string_view prefix) { return uid(prefix, clock_, random_); }
 std::string Store::today() { return todayISO(clock_); }
 std::string Store::now() { return nowISO(clock_); }
@@ -89,7 +94,7 @@ bool Store::saveActiveBusiness() {
   const bool tooBig = text.size() > kStorageFullChars;
   if (tooBig) setState({{"storageFull", Field::of(Json(true))}});
 
-  switch (vault_->write(bizId, text)) {
+  switch (vault_->write(bizId, state_, text)) {
     case BusinessVault::WriteOutcome::Written: break;
     case BusinessVault::WriteOutcome::QuotaExceeded:
       setState({{"storageFull", Field::of(Json(true))}});
@@ -110,10 +115,11 @@ bool Store::saveActiveBusiness() {
 }
 
 std::string exportPlain(Store& store) {
-  Json wrapper = {{"app", "tandora"},
-                  {"version", 3},
-                  {"exportedAt", store.now()},
-                  {"data", businessSnapshotJson(store.getState())}};
+  Json data = businessSnapshotJson(store.getState());
+  // A readable file must not carry the owner's secrets.
+  if (data.contains("business") && data["business"].is_object())
+    for (const char* secret : profileSecretFields()) data["business"].erase(secret);
+  Json wrapper = {{"app", "tandora"}, {"version", 3}, {"exportedAt", store.now()}, {"data", std::move(data)}};
   return toPrettyJson(wrapper, 2);
 }
 

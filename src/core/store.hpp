@@ -53,8 +53,9 @@ class BusinessVault {
   // True while the keys needed to write the active business are in memory.
   virtual bool canSave(const State& state) = 0;
   enum class WriteOutcome { Written, QuotaExceeded, Failed };
-  // Encrypts and writes the snapshot text of business `bizId`.
-  virtual WriteOutcome write(const std::string& bizId, const std::string& snapshot) = 0;
+  // Encrypts and writes business `bizId`: `snapshot` is the serialised
+  // `state` (the owner copy); the state is there for the staff copy.
+  virtual WriteOutcome write(const std::string& bizId, const State& state, const std::string& snapshot) = 0;
   // Stores the registry list after a save.
   virtual void storeRegistry(const Json& businesses) = 0;
 };
@@ -81,6 +82,8 @@ class Store {
   // Cancels a pending save and saves now. True when the business was saved.
   bool flushSave();
   bool savePending() const { return saveTimer_ != 0; }
+  // Drops a pending save without saving (the business is going away).
+  void cancelSave();
 
   void attachVault(BusinessVault* vault) { vault_ = vault; }
 

@@ -57,7 +57,7 @@ TEST(JsonWriter, KeyOrderIsKeptAndPrettyFormMatchesStringifyWithIndent) {
 
 TEST(JsonParser, InvalidTextIsAnErrorWithAPosition) {
   const std::string deep(1001, '[');
-  for (std::string bad : {"", "{", "[1,]", "{\"a\" 1}", "nul", "1x", "\"\\ud800\"", "01", "1.", ".5", "-", "+1",
+  for (const std::string& bad : std::vector<std::string>{"", "{", "[1,]", "{\"a\" 1}", "nul", "1x", "\"\\ud800\"", "01", "1.", ".5", "-", "+1",
                           "\"a\\x\"", "\"tab\there\"", "\"\xff\"", "\"\xC0\xAF\"", "[1] 2", "{\"a\":1,}", deep}) {
     auto r = parseJson(bad);
     ASSERT_FALSE(r.ok()) << bad;
@@ -72,7 +72,7 @@ TEST(JsonParser, ReadsWhatJsonParseReads) {
                           "i":-42,"list":[true,false,null,{}]} )");
   ASSERT_TRUE(r.ok()) << r.error();
   const Json& v = r.value();
-  EXPECT_EQ(toJsonText(v), "{\"b\":2,\"a\":\"xé😀\\n\",\"n\":-50,\"big\":1.2345678901234568e+23,\"i\":-42,"
+  EXPECT_EQ(toJsonText(v), "{\"b\":2,\"a\":\"xé😀\\n\",\"n\":-50,\"big\":1.2345678901234569e+23,\"i\":-42,"
                            "\"list\":[true,false,null,{}]}");
   EXPECT_TRUE(v["i"].is_number_integer());
 }

@@ -16,7 +16,7 @@ class RecordingVault : public BusinessVault {
   Json registry;
 
   bool canSave(const State&) override { return keysHeld; }
-  WriteOutcome write(const std::string&, const std::string& snapshot) override {
+  WriteOutcome write(const std::string&, const State&, const std::string& snapshot) override {
     written.push_back(snapshot);
     return outcome;
   }
@@ -136,6 +136,24 @@ TEST_F(StoreFixture, SettingTheSameRecordsTellsNoListener) {
   store.setState({{"staff", store.getState().get("staff")}});
   EXPECT_EQ(calls, 0);
   unsubscribe();
+}
+
+TEST_F(StoreFixture, TheReadableExportWrapsTheSnapshotAndLeavesOutTheOwnersSecrets) {
+  Json profile = emptyBusinessProfile();
+  profile["name"] = "Sharma Traders";
+  profile["securityQuestion"] = {{"id", "pet"}, {"answer", "Moti"}};
+  profile["smtpPass"] = "mailbox-secret";
+  store.setState({{"business", Field::of(profile)}});
+  const std::string text = exportPlain(store);
+  auto parsed = parseJson(text);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(parsed.value()["app"], "tandora");
+  EXPECT_EQ(parsed.value()["version"], 3);
+  EXPECT_EQ(parsed.value()["exportedAt"], "2026-01-01T00:00:00.000Z");
+  EXPECT_EQ(parsed.value()["data"]["business"]["name"], "Sharma Traders");
+  EXPECT_EQ(text.find("Moti"), std::string::npos);
+  EXPECT_EQ(text.find("mailbox-secret"), std::string::npos);
+  EXPECT_NE(text.find("\n  \"data\": {"), std::string::npos);  // indented by two spaces
 }
 
 TEST(Ids, UidHasPrefixBase36TimeAndSixRandomCharacters) {

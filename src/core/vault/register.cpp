@@ -1,0 +1,72 @@
+// Vault, unlock and business lifecycle operations.
+#include "bridge/registry.hpp"
+#include "core/store.hpp"
+#include "core/vault/vault.hpp"
+
+namespace brisko {
+
+namespace {
+
+Vault& vaultOf(OpContext& c) {
+  if (!c.vault) throw ArgumentError("The vault is not available in this mode.");
+  return *c.vault;
+}
+
+template <class T>
+Result<Json> toJson(Result<T> r) {
+  if (!r.ok()) return Error{r.error()};
+  return Json(std::move(r).value());
+}
+
+}  // namespace
+
+void registerVaultOperations(Registry& r) {
+  r.add("checkVault", [](OpContext& c, const Args&) -> Result<Json> {
+    vaultOf(c).checkVault();
+    return Json(nullptr);
+  });
+  r.add("setupPin", [](OpContext& c, const Args& a) -> Result<Json> {
+    return toJson(vaultOf(c).setupPin(a.text(0), a.objectOrEmpty(1, "the options")));
+  });
+  r.add("unlock", [](OpContext& c, const Args& a) -> Result<Json> { return Json(vaultOf(c).unlock(a.text(0))); });
+  r.add("lock", [](OpContext& c, const Args&) -> Result<Json> {
+    vaultOf(c).lock();
+    return Json(nullptr);
+  });
+  r.add("verifyOwnerPin", [](OpContext& c, const Args& a) -> Result<Json> {
+    return Json(vaultOf(c).verifyOwnerPin(a.text(0)));
+  });
+  r.add("changeOwnerPin", [](OpContext& c, const Args& a) -> Result<Json> {
+    return Json(vaultOf(c).changeOwnerPin(a.text(0)));
+  });
+  r.add("changeOwnerPinWithCurrent", [](OpContext& c, const Args& a) -> Result<Json> {
+    auto result = vaultOf(c).changeOwnerPinWithCurrent(a.text(0), a.text(1));
+    if (!result.ok()) return Json{{"ok", false}, {"error", result.error()}};
+    return Json{{"ok", true}};
+  });
+  r.add("createBusiness", [](OpContext& c, const Args& a) -> Result<Json> {
+    return toJson(vaultOf(c).createBusiness(a.objectOrEmpty(0, "the business profile"), a.flag(1)));
+  });
+  r.add("switchBusiness", [](OpContext& c, const Args& a) -> Result<Json> {
+    return Json(vaultOf(c).switchBusiness(a.text(0)));
+  });
+  r.add("selectLockBusiness", [](OpContext& c, const Args& a) -> Result<Json> {
+    vaultOf(c).selectLockBusiness(a.text(0));
+    return Json(nullptr);
+  });
+  r.add("setPickBiz", [](OpContext& c, const Args& a) -> Result<Json> {
+    vaultOf(c).setPickBiz(a.flag(0));
+    return Json(nullptr);
+  });
+  r.add("deleteBusiness", [](OpContext& c, const Args& a) -> Result<Json> {
+    vaultOf(c).deleteBusiness(a.text(0));
+    return Json(nullptr);
+  });
+  r.add("usesPass", [](OpContext& c, const Args&) -> Result<Json> { return Json(vaultOf(c).usesPassword()); });
+  r.add("cleanPin", [](OpContext&, const Args& a) -> Result<Json> { return Json(cleanPin(a.text(0), a.flag(1))); });
+  r.add("pinRules", [](OpContext&, const Args&) -> Result<Json> {
+    return Json{{"PIN_RULE_MSG", kPinRuleMsg}, {"PASS_RULE_MSG", kPassRuleMsg}};
+  });
+}
+
+}  // namespace brisko

@@ -1,0 +1,89 @@
+#pragma once
+// The encrypted vault: the business registry, unlocking and locking, saving
+// each business encrypted under the owner secret, and the business
+// lifecycle (create, switch, delete). The owner secret, the salt and the
+// business keys live in memory only between unlock and lock.
+//
+// Thread: the core thread.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/result.hpp"
+#include "core/store.hpp"
+#include "core/vault/seal.hpp"
+#include "core/vault/vault_crypto.hpp"
+
+namespace brisko {
+
+class DeviceStorage;
+
+// Owner secret rules.
+inline constexpr const char* kPinRuleMsg = "PIN must be 6–12 digits.";
+inline constexpr const char* kPassRuleMsg = "Password must be 8–64 characters, with at least one letter or symbol.";
+bool pinRule(const std::string& s);   // 6 to 12 digits
+bool passRule(const std::string& s);  // 8 to 64 characters, at least one not a digit
+bool pinOpen(const std::string& s);   // 4 to 12 digits, or any 8 to 64 characters
+// A password is cut to 64 characters; a PIN keeps only its digits, cut to 12.
+std::string cleanPin(const std::string& input, bool isPassword);
+
+class Vault : public BusinessVault {
+ public:
+  Vault(Store& store, DeviceStorage& storage);
+
+  // BusinessVault: the save path of the store.
+  bool canSave(const State& state) override;
+  WriteOutcome write(const std::string& bizId, const State& state, const std::string& snapshot) override;
+  void storeRegistry(const Json& businesses) override;
+
+  // Start-up: migrate the old single-business layout, then set hasVault,
+  // hydrated, locked, businesses and activeBizId.
+  void checkVault();
+  // Creates the vault and the first business, unlocked. Gives the business id.
+  Result<std::string> setupPin(const std::string& secret, const Json& options);
+  // Opens the registry's active business. False for a wrong secret or a
+  // record that cannot be read; nothing is changed then.
+  bool unlock(const std::string& secret);
+  // Saves, then forgets every key and the business data in memory.
+  void lock();
+  bool verifyOwnerPin(const std::string& secret) const;
+  // Re-encrypts every business under a new secret and salt; all or nothing.
+  bool changeOwnerPin(const std::string& next);
+  Result<bool> changeOwnerPinWithCurrent(const std::string& current, const std::string& next);
+
+  Result<std::string> createBusiness(const Json& profile, bool demo);
+  bool switchBusiness(const std::string& id);
+  void selectLockBusiness(const std::string& id);
+  void setPickBiz(bool flag);
+  void deleteBusiness(const std::string& id);
+  bool usesPassword() const;
+
+ private:
+  struct Opened {
+    FieldChanges fields;
+    std::string salt;  // the salt the owner copy opened with
+    Json record;
+  };
+  std::optional<Json> readRegistry() const;
+  bool writeRegistry(const Json& registry);
+  std::optional<Json> readRecord(const std::string& bizId) const;
+  std::optional<Opened> openWithSecret(const std::string& bizId, const std::string& secret,
+                                       const std::string& registrySalt);
+  // The business key pair of `bizId`: memory, else the record's owner wrap, else new.
+  KeyPair businessKeys(const std::string& bizId, const Json& record, const std::string& secret,
+                       const std::string& salt);
+  std::optional<std::string> buildRecord(const std::string& bizId, const State& state, const std::string& snapshot,
+                                         const Json& existing, const std::string& secret, const std::string& salt);
+  void loadBusiness(const std::string& bizId, FieldChanges fields, const Json& businesses, bool pickBiz);
+  void forgetKeys();
+
+  Store& store_;
+  DeviceStorage& storage_;
+  VaultCrypto crypto_;
+  Sealer sealer_;
+  std::string secret_;  // the owner secret, while unlocked
+  std::string salt_;    // the session salt, while unlocked
+  std::map<std::string, KeyPair> keys_;  // business and owner keys by business id
+};
+
+}  // namespace brisko

@@ -1,0 +1,114 @@
+// The vault's primitives against published vectors (Project Wycheproof).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/json.hpp"
+#include "core/vault/vault_crypto.hpp"
+#include "platform/crypto/crypto.hpp"
+
+namespace brisko {
+namespace {
+
+Json fixture(const std::string& name) {
+  std::ifstream f(std::string(BRISKO_SOURCE_DIR) + "/tests/fixtures/" + name);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  auto parsed = parseJson(ss.str());
+  EXPECT_TRUE(parsed.ok()) << name;
+  return parsed.ok() ? parsed.value() : Json();
+}
+
+crypto::Bytes hex(const Json& v) { return crypto::hexDecode(v.get<std::string>()).value(); }
+
+TEST(Crypto, Pbkdf2MatchesWycheproof) {
+  size_t checked = 0;
+  const Json vectors = fixture("wycheproof/pbkdf2_hmacsha256_test.json");
+  for (const auto& group : vectors["testGroups"])
+    for (const auto& t : group["tests"]) {
+      if (t["iterationCount"].get<uint32_t>() > 4096) continue;  // the long ones add time, not coverage
+      const auto password = hex(t["password"]);
+      const auto dk = crypto::pbkdf2Sha256(crypto::toText(password), hex(t["salt"]), t["iterationCount"],
+                                           t["dkLen"].get<size_t>());
+      EXPECT_EQ(crypto::hexEncode(dk), t["dk"].get<std::string>()) << "tcId " << t["tcId"];
+      ++checked;
+    }
+  EXPECT_GT(checked, 40u);
+}
+
+TEST(Crypto, AesGcm256MatchesWycheproofIncludingForgedTags) {
+  size_t valid = 0, invalid = 0;
+  const Json vectors = fixture("wycheproof/aes_gcm_test.json");
+  for (const auto& group : vectors["testGroups"]) {
+    if (group["keySize"] != 256 || group["ivSize"] != 96 || group["tagSize"] != 128) continue;
+    for (const auto& t : group["tests"]) {
+      if (!t["aad"].get<std::string>().empty()) continue;  // the vault uses no associated data
+      crypto::Bytes sealed = hex(t["ct"]);
+      const auto tag = hex(t["tag"]);
+      sealed.insert(sealed.end(), tag.begin(), tag.end());
+      const auto opened = crypto::aesGcmDecrypt(hex(t["key"]), hex(t["iv"]), sealed);
+      if (t["result"] == "valid") {
+        ASSERT_TRUE(opened) << "tcId " << t["tcId"];
+        EXPECT_EQ(crypto::hexEncode(*opened), t["msg"].get<std::string>());
+        EXPECT_EQ(crypto::aesGcmEncrypt(hex(t["key"]), hex(t["iv"]), hex(t["msg"])), sealed);
+        ++valid;
+      } else if (t["result"] == "invalid") {
+        EXPECT_FALSE(opened) << "tcId " << t["tcId"];
+        ++invalid;
+      }
+    }
+  }
+  EXPECT_GT(valid, 5u);
+  EXPECT_GT(invalid, 5u);
+}
+
+TEST(Crypto, VaultDerivationUsesSixHundredThousandIterationsOverUtf8) {
+  // Cross-check figures computed with a browser-grade PBKDF2 for 600,000 iterations.
+  const auto salt = crypto::hexDecode("a1b2c3d4e5f60718293a4b5c6d7e8f90").value();
+  EXPECT_EQ(crypto::hexEncode(crypto::pbkdf2Sha256("पासवर्ड-₹१२३", salt, 600000, 32)),
+            "a666a0748041459cd0973e899d8ea28cda23393b07b8cc12d24d04d26f7c9348");
+}
+
+TEST(Crypto, Base64RoundTripsAndRefusesGarbage) {
+  for (size_t n = 0; n < 40; ++n) {
+    const auto bytes = crypto::randomBytes(n);
+    EXPECT_EQ(crypto::base64Decode(crypto::base64Encode(bytes)), bytes);
+  }
+  EXPECT_EQ(crypto::base64Encode(crypto::toBytes("Man")), "TWFu");
+  EXPECT_EQ(crypto::base64Encode(crypto::toBytes("Ma")), "TWE=");
+  for (const char* bad : {"TWF", "TW=u", "T@Fu", "TQ==TWFu"}) EXPECT_FALSE(crypto::base64Decode(bad)) << bad;
+}
+
+TEST(VaultKeys, JoinSplitAndKeyIds) {
+  const std::string a = randomKeyB64(), b = randomKeyB64();
+  const KeyPair both = splitKeys(joinKeys(a, b));
+  EXPECT_EQ(both.sk, a);
+  EXPECT_EQ(both.ok, b);
+  const KeyPair single = splitKeys(a);  // a 32-byte key has no owner key
+  EXPECT_EQ(single.sk, a);
+  EXPECT_FALSE(single.ok);
+  EXPECT_EQ(joinKeys(a, ""), a);
+  EXPECT_EQ(keyId(a).size(), 16u);
+  EXPECT_NE(keyId(a), keyId(b));
+}
+
+TEST(VaultKeys, WrongSecretsAndRecoveryAnswersInAnyCase) {
+  VaultCrypto vc;
+  const std::string salt = newSalt();
+  auto sealed = vc.encryptVault("123456", salt, "{\"x\":1}");
+  ASSERT_TRUE(sealed);
+  EXPECT_FALSE(vc.decryptVault("654321", salt, *sealed));
+  uint32_t used = 0;
+  EXPECT_EQ(vc.decryptVault("123456", salt, *sealed, &used), "{\"x\":1}");
+  EXPECT_EQ(used, kVaultIterations);
+
+  const std::string key = randomKeyB64();
+  auto wrapped = vc.wrapRecoveryKey("Lakshmi", salt, key);
+  ASSERT_TRUE(wrapped);
+  EXPECT_EQ(vc.unwrapRecoveryKey("  lakshmi ", salt, *wrapped), key);
+  EXPECT_FALSE(vc.unwrapRecoveryKey("Laxmi", salt, *wrapped));
+}
+
+}  // namespace
+}  // namespace brisko

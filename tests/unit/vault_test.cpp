@@ -1,0 +1,304 @@
+// The encrypted vault through a real SQLite file: set-up, restart, unlock,
+// PIN change, the staff copy and the business lifecycle.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/lists.hpp"
+#include "core/vault/labels.hpp"
+#include "core/vault/vault.hpp"
+#include "core/vault/vault_format.hpp"
+#include "platform/crypto/crypto.hpp"
+#include "platform/storage/device_storage.hpp"
+
+namespace brisko {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One run of the program: a store and a vault over the data file.
+struct Device {
+  FixedClock clock{1767225600000};
+  SeededRandom random{11};
+  ManualTimers timers;
+  Store store{clock, random, timers};
+  std::unique_ptr<DeviceStorage> storage;
+  std::unique_ptr<Vault> vault;
+
+  explicit Device(const fs::path& file) {
+    auto opened = DeviceStorage::open(file.string());
+    EXPECT_TRUE(opened.ok());
+    storage = std::move(opened).value();
+    vault = std::make_unique<Vault>(store, *storage);
+    store.attachVault(vault.get());
+    vault->checkVault();
+  }
+  const State& state() const { return store.getState(); }
+  bool locked() const { return state().value("locked") == true; }
+  Json record(const std::string& bizId) {
+    auto text = storage->getVault(vaultkeys::vaultKey(bizId));
+    return text ? parseJson(*text).value() : Json();
+  }
+};
+
+struct VaultFixture : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("brisko-vault-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path file = dir / "brisko.db";
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string fileBytes() {
+    std::string all;
+    for (const auto& p : fs::directory_iterator(dir)) {
+      std::ifstream f(p.path(), std::ios::binary);
+      std::stringstream ss;
+      ss << f.rdbuf();
+      all += ss.str();
+    }
+    return all;
+  }
+};
+
+TEST_F(VaultFixture, DataSurvivesARestartAndOnlyTheRightPinOpensIt) {
+  std::string bizId;
+  {
+    Device d(file);
+    EXPECT_EQ(d.state().value("hasVault"), false);
+    auto id = d.vault->setupPin("123456", {{"name", "Sharma Kirana Stores"}});
+    ASSERT_TRUE(id.ok()) << id.error();
+    bizId = id.value();
+    addRecord(d.store, "ingredients", "ing", {{"name", "Basmati chawal"}});
+    d.vault->lock();
+    EXPECT_TRUE(d.locked());
+    EXPECT_TRUE(d.state().list("ingredients")->empty());  // nothing decrypted stays behind the lock
+  }
+  Device d(file);
+  EXPECT_EQ(d.state().value("hasVault"), true);
+  EXPECT_TRUE(d.locked());
+  EXPECT_FALSE(d.vault->unlock("654321"));
+  EXPECT_TRUE(d.locked());
+  EXPECT_TRUE(d.state().list("ingredients")->empty());
+  ASSERT_TRUE(d.vault->unlock("123456"));
+  EXPECT_FALSE(d.locked());
+  EXPECT_EQ(d.state().value("business")["name"], "Sharma Kirana Stores");
+  ASSERT_EQ(d.state().list("ingredients")->size(), 1u);
+  EXPECT_EQ((*d.state().list("ingredients"))[0]->at("name"), "Basmati chawal");
+  EXPECT_EQ(d.state().value("session"), Json({{"kind", "owner"}}));
+
+  const Json record = d.record(bizId);
+  EXPECT_EQ(record["v"], 2);
+  for (const char* part : {"owner", "staff", "ownerWrap", "jw", "salt", "wraps"})
+    EXPECT_TRUE(record.contains(part)) << part;
+  const std::string onDisk = fileBytes();
+  EXPECT_EQ(onDisk.find("Basmati"), std::string::npos);
+  // Only the registry names the business (the lock screen lists names before unlock).
+  EXPECT_EQ(toJsonText(record).find("Sharma Kirana"), std::string::npos);
+  EXPECT_EQ(onDisk.find("123456"), std::string::npos);
+}
+
+TEST_F(VaultFixture, SecretRules) {
+  const struct {
+    const char* secret;
+    bool pin, pass, open;
+  } cases[] = {
+      {"1234", false, false, true},          // an old vault's 4-digit PIN still opens
+      {"123456", true, false, true},         {"1234567890123", false, false, true},  // 13 digits: a password-length text
+      {"abcdefgh", false, true, true},       {"12345678", true, false, true},
+      {"abc", false, false, false},          {"पासवर्ड१२३४", false, true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pinRule(c.secret), c.pin) << c.secret;
+    EXPECT_EQ(passRule(c.secret), c.pass) << c.secret;
+    EXPECT_EQ(pinOpen(c.secret), c.open) << c.secret;
+  }
+  EXPECT_EQ(cleanPin("12a3-4567 8901234", false), "123456789012");
+  Device d(file);
+  auto refused = d.vault->setupPin("1234", Json::object());
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "PIN must be 6–12 digits.");
+  EXPECT_EQ(d.state().value("hasVault"), false);
+}
+
+TEST_F(VaultFixture, TheOldSingleBusinessLayoutMigratesAndOpensWithItsFourDigitPin) {
+  {
+    auto storage = DeviceStorage::open(file.string()).value();
+    VaultCrypto vc;
+    const std::string salt = newSalt();
+    auto c = vc.encryptVault("1234", salt, R"({"business":{"name":"Old Shop"},"sales":[{"id":"sale_1","amount":50}]})");
+    storage->setKv(vaultkeys::kOldMeta, toJsonText({{"salt", salt}}));
+    storage->setKv(vaultkeys::kOldVault, toJsonText(c->toJson()));
+  }
+  Device d(file);
+  EXPECT_EQ(d.state().value("activeBizId"), "biz_migrated");
+  EXPECT_EQ(d.state().value("businesses")[0]["name"], "My Business");
+  EXPECT_FALSE(d.storage->getKv(vaultkeys::kOldVault));
+  ASSERT_TRUE(d.vault->unlock("1234"));
+  EXPECT_EQ(d.state().value("business")["name"], "Old Shop");
+  EXPECT_EQ(d.state().list("sales")->size(), 1u);
+  EXPECT_FALSE(d.state().has("assets"));  // stored before assets existed
+  EXPECT_TRUE(d.store.flushSave());
+  EXPECT_EQ(d.record("biz_migrated")["v"], 2);  // every save writes the current format
+}
+
+TEST_F(VaultFixture, ARecordSealedWithTheOlderIterationCountOpensAndIsRewrittenAtTheNewOne) {
+  std::string bizId;
+  {
+    Device d(file);
+    bizId = d.vault->setupPin("246810", {{"name", "Gupta Traders"}}).value();
+  }
+  // Re-seal the owner copy as an older release did: 150,000 iterations.
+  auto storage = DeviceStorage::open(file.string()).value();
+  Json record = parseJson(*storage->getVault(vaultkeys::vaultKey(bizId))).value();
+  const std::string salt = record["salt"];
+  const auto key = crypto::pbkdf2Sha256(std::string(labels::kApp) + "246810",
+                                        crypto::base64Decode(salt).value(), 150000, 32);
+  const auto iv = crypto::randomBytes(12);
+  const std::string snapshot = R"({"business":{"name":"Gupta Traders"},"products":[{"id":"p_1","name":"Atta"}]})";
+  const auto sealed = crypto::aesGcmEncrypt(key, iv, crypto::toBytes(snapshot)).value();
+  record["owner"] = {{"iv", crypto::base64Encode(iv)}, {"data", crypto::base64Encode(sealed)}};
+  storage->setVault(vaultkeys::vaultKey(bizId), toJsonText(record));
+  storage.reset();
+
+  Device d(file);
+  ASSERT_TRUE(d.vault->unlock("246810"));
+  EXPECT_EQ(d.state().list("products")->size(), 1u);
+  ASSERT_TRUE(d.store.flushSave());
+  VaultCrypto vc;
+  uint32_t used = 0;
+  const Json saved = d.record(bizId);
+  ASSERT_TRUE(vc.decryptVault("246810", saved["salt"], *CipherText::from(saved["owner"]), &used));
+  EXPECT_EQ(used, kVaultIterations);
+}
+
+TEST_F(VaultFixture, ADamagedRecordIsReportedAndNeverOverwritten) {
+  std::string bizId;
+  {
+    Device d(file);
+    bizId = d.vault->setupPin("123456", Json::object()).value();
+  }
+  {
+    auto storage = DeviceStorage::open(file.string()).value();
+    storage->setVault(vaultkeys::vaultKey(bizId), "{\"v\":2,\"owner\":{\"iv\":\"AAAA\",\"data\":\"garbage\"}");
+  }
+  Device d(file);
+  EXPECT_FALSE(d.vault->unlock("123456"));
+  EXPECT_TRUE(d.locked());
+  EXPECT_FALSE(d.store.flushSave());
+  EXPECT_EQ(*d.storage->getVault(vaultkeys::vaultKey(bizId)), "{\"v\":2,\"owner\":{\"iv\":\"AAAA\",\"data\":\"garbage\"}");
+}
+
+TEST_F(VaultFixture, ChangingThePinMovesEveryBusinessAndTheOldPinOpensNone) {
+  std::string first, second;
+  {
+    Device d(file);
+    first = d.vault->setupPin("111111", {{"name", "Shop One"}}).value();
+    second = d.vault->createBusiness({{"name", "Shop Two"}}, false).value();
+    const struct {
+      const char* current;
+      const char* next;
+      const char* error;
+    } refusals[] = {
+        {"999999", "222222", "Current PIN is incorrect."},
+        {"111111", "12", "PIN must be 6–12 digits."},
+        {"111111", "111111", "New PIN must be different from current PIN."},
+    };
+    for (const auto& r : refusals) {
+      auto result = d.vault->changeOwnerPinWithCurrent(r.current, r.next);
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.error(), r.error);
+    }
+    ASSERT_TRUE(d.vault->changeOwnerPinWithCurrent("111111", "222222").ok());
+    d.vault->lock();
+  }
+  Device d(file);
+  EXPECT_FALSE(d.vault->unlock("111111"));
+  ASSERT_TRUE(d.vault->unlock("222222"));
+  EXPECT_EQ(d.state().value("business")["name"], "Shop Two");
+  ASSERT_TRUE(d.vault->switchBusiness(first));
+  EXPECT_EQ(d.state().value("business")["name"], "Shop One");
+}
+
+TEST_F(VaultFixture, CreatingABusinessReplacesOnlyTheSetupPlaceholder) {
+  Device d(file);
+  const std::string placeholder = d.vault->setupPin("123456", Json::object()).value();
+  const std::string real = d.vault->createBusiness({{"name", "My Business"}}, false).value();
+  Json names = Json::array();
+  for (const auto& e : d.state().value("businesses")) names.push_back(e["id"]);
+  EXPECT_EQ(names, Json::array({real}));  // the placeholder is gone
+  const std::string other = d.vault->createBusiness({{"name", "  "}}, false).value();
+  EXPECT_EQ(d.state().value("business")["name"], "My Business");
+  // A real business that happens to be called "My Business" is kept.
+  EXPECT_EQ(d.state().value("businesses").size(), 2u);
+  EXPECT_NE(placeholder, other);
+}
+
+TEST_F(VaultFixture, DeletingTheActiveBusinessOpensAnotherAndTheLastLeavesThePicker) {
+  Device d(file);
+  const std::string a = d.vault->setupPin("123456", {{"name", "Alpha"}}).value();
+  const std::string b = d.vault->createBusiness({{"name", "Beta"}}, false).value();
+  addRecord(d.store, "fees", "fee", {{"amount", 10}});  // a pending save of Beta
+  d.vault->deleteBusiness(b);
+  d.timers.advance(1000);
+  EXPECT_EQ(d.state().value("activeBizId"), a);
+  EXPECT_EQ(d.state().value("business")["name"], "Alpha");
+  EXPECT_FALSE(d.storage->getVault(vaultkeys::vaultKey(b)));  // never written back
+  for (const auto& e : parseJson(*d.storage->getKv(vaultkeys::kRegistry)).value()["businesses"]) EXPECT_NE(e["id"], b);
+  EXPECT_EQ(parseJson(*d.storage->getKv(vaultkeys::kDeletedBusinesses)).value()[0]["id"], b);
+
+  d.vault->deleteBusiness(a);
+  EXPECT_EQ(d.state().value("activeBizId"), nullptr);
+  EXPECT_EQ(d.state().value("pickBiz"), true);
+  EXPECT_TRUE(d.state().value("businesses").empty());
+}
+
+TEST_F(VaultFixture, TheStaffCopyHidesOwnerOnlyValuesAndKeepsThemThroughAStaffSave) {
+  Device d(file);
+  d.vault->setupPin("123456", {{"name", "Costly"}}).value();
+  Json profile = d.state().value("business");
+  profile["securityQuestion"] = {{"id", "pet"}, {"answer", "Moti"}};
+  d.store.setState({{"business", Field::of(profile)},
+                    {"products", Field::of(makeList({makeRecord({{"id", "p_1"}, {"name", "Ghee"}, {"cost", 410.5}})}))},
+                    {"salaries", Field::of(makeList({makeRecord({{"id", "sal_1"}, {"amount", 15000}})}))}});
+  VaultCrypto vc;
+  Sealer sealer;
+  const std::string ownerKey = randomKeyB64();
+  const State sealed = sealer.seal(vc, ownerKey, d.state());
+  const std::string text = businessSnapshot(sealed);
+  EXPECT_EQ(text.find("410.5"), std::string::npos);
+  EXPECT_EQ(text.find("15000"), std::string::npos);
+  EXPECT_EQ(text.find("Moti"), std::string::npos);
+
+  // Without the owner key: costs read 0, salary records are withheld, secrets absent.
+  auto asStaff = openSealed(vc, std::nullopt, loadBusinessFields(parseJson(text).value()));
+  const State staffView = initialState().with(asStaff.fields);
+  EXPECT_EQ((*staffView.list("products"))[0]->at("cost"), 0);
+  EXPECT_TRUE(staffView.list("salaries")->empty());
+  EXPECT_EQ(asStaff.withheld["salaries"].size(), 1u);
+  EXPECT_FALSE(staffView.value("business").contains("securityQuestion"));
+
+  // With it, everything comes back.
+  auto asOwner = openSealed(vc, ownerKey, loadBusinessFields(parseJson(text).value()));
+  const State ownerView = initialState().with(asOwner.fields);
+  EXPECT_EQ((*ownerView.list("products"))[0]->at("cost"), 410.5);
+  EXPECT_EQ((*ownerView.list("salaries"))[0]->at("amount"), 15000);
+  EXPECT_EQ(ownerView.value("business")["securityQuestion"]["answer"], "Moti");
+}
+
+TEST(Sealer, ASecondSealReusesTheBoxesOfUnchangedRecords) {
+  VaultCrypto vc;
+  Sealer sealer;
+  const std::string key = randomKeyB64();
+  const RecordPtr kept = makeRecord({{"id", "p_1"}, {"cost", 5}});
+  State s = initialState().with({{"products", Field::of(makeList({kept, makeRecord({{"id", "p_2"}, {"cost", 7}})}))}});
+  const State first = sealer.seal(vc, key, s);
+  s = s.with({{"products", Field::of(makeList({kept, makeRecord({{"id", "p_2"}, {"cost", 8}})}))}});
+  const State second = sealer.seal(vc, key, s);
+  EXPECT_EQ((*first.list("products"))[0], (*second.list("products"))[0]);  // same box, no new IV
+  EXPECT_NE((*first.list("products"))[1]->at("_o"), (*second.list("products"))[1]->at("_o"));
+}
+
+}  // namespace
+}  // namespace brisko
