@@ -7,12 +7,14 @@ class Registry;
 void registerCoreOperations(Registry& r);     // src/core/register.cpp
 void registerVaultOperations(Registry& r);    // src/core/vault/register.cpp
 void registerBillingOperations(Registry& r);  // src/billing/register.cpp
+void registerHostOperations(Registry& r);     // src/host/register.cpp
 void registerShellOperations(Registry& r);    // src/shell/register.cpp
 
 inline void registerAllOperations(Registry& r) {
   registerCoreOperations(r);
   registerVaultOperations(r);
   registerBillingOperations(r);
+  registerHostOperations(r);
   registerShellOperations(r);
 }
 

@@ -1,11 +1,15 @@
 // brisko: the desktop program.
-//   brisko call <op> '<json array of args>'   run one operation on a fresh store
+//   brisko [--headless] [--port N] [--data-dir DIR]   the window (or, headless, the local server)
+//   brisko call <op> '<json array of args>'            run one operation on a fresh store
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bridge/registry.hpp"
 #include "core/store.hpp"
+#include "host/options.hpp"
+#include "host/startup.hpp"
 
 namespace {
 
@@ -42,6 +46,14 @@ int runCall(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "call") == 0) return runCall(argc, argv);
-  std::fprintf(stderr, "Usage: brisko call <operation> '<json array of arguments>'\n");
-  return 2;
+  auto options = brisko::parseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options.ok()) {
+    std::fprintf(stderr, "%s\n%s", options.error().c_str(), brisko::kHostUsage);
+    return 2;
+  }
+  if (options.value().help) {
+    std::fputs(brisko::kHostUsage, stdout);
+    return 0;
+  }
+  return brisko::runHost(options.value());
 }

@@ -1,0 +1,120 @@
+#include "bridge/core_loop.hpp"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <map>
+#include <thread>
+
+#include "bridge/registry.hpp"
+#include "core/clock.hpp"
+#include "core/store.hpp"
+
+namespace asio = boost::asio;
+
+namespace brisko {
+
+namespace {
+
+// The store's timers on the core loop (save debounce and the like).
+// Core thread only.
+class AsioTimers final : public Timers {
+ public:
+  explicit AsioTimers(asio::io_context& ioc) : ioc_(ioc) {}
+
+  Id after(int64_t ms, std::function<void()> fn) override {
+    const Id id = next_++;
+    auto timer = std::make_shared<asio::steady_timer>(ioc_, std::chrono::milliseconds(ms < 0 ? 0 : ms));
+    timers_.emplace(id, timer);
+    timer->async_wait([this, id, fn = std::move(fn)](const boost::system::error_code& ec) {
+      // A timer cancelled after it fired is gone from the map: do not run it.
+      if (ec || timers_.erase(id) == 0) return;
+      fn();
+    });
+    return id;
+  }
+
+  void cancel(Id id) override {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    it->second->cancel();
+    timers_.erase(it);
+  }
+
+  void cancelAll() {
+    for (auto& [id, timer] : timers_) timer->cancel();
+    timers_.clear();
+  }
+
+ private:
+  asio::io_context& ioc_;
+  Id next_ = 1;
+  std::map<Id, std::shared_ptr<asio::steady_timer>> timers_;
+};
+
+}  // namespace
+
+struct CoreLoop::Impl {
+  Impl(ChangeSink change, FailureSink failure)
+      : onChange(std::move(change)),
+        onFailure(std::move(failure)),
+        work(asio::make_work_guard(ioc)),
+        timers(ioc),
+        store(systemClock(), systemRandom(), timers) {}
+
+  ChangeSink onChange;    // constant after construction
+  FailureSink onFailure;  // constant after construction
+  asio::io_context ioc;
+  asio::executor_work_guard<asio::io_context::executor_type> work;
+  // Core thread only from start() on:
+  AsioTimers timers;
+  Store store;
+  uint64_t rev = 0;
+  std::function<void()> unsubscribe;
+  std::thread thread;
+};
+
+CoreLoop::CoreLoop(ChangeSink onChange, FailureSink onFailure)
+    : impl_(std::make_unique<Impl>(std::move(onChange), std::move(onFailure))) {}
+
+CoreLoop::~CoreLoop() { stop(); }
+
+void CoreLoop::start() {
+  Impl& c = *impl_;
+  if (c.thread.joinable()) return;
+  // Subscribed before the thread starts, so no change goes unannounced.
+  c.unsubscribe = c.store.subscribe([&c](const State& next, const State& prev) {
+    ++c.rev;
+    if (c.onChange) c.onChange(c.rev, next.changedFrom(prev));
+  });
+  c.thread = std::thread([&c] { c.ioc.run(); });
+}
+
+void CoreLoop::stop() {
+  Impl& c = *impl_;
+  if (!c.thread.joinable()) return;
+  asio::post(c.ioc, [&c] {
+    (void)c.store.flushSave();
+    c.timers.cancelAll();
+    if (c.unsubscribe) c.unsubscribe();
+    c.work.reset();
+    c.ioc.stop();
+  });
+  c.thread.join();
+}
+
+boost::asio::io_context& CoreLoop::context() { return impl_->ioc; }
+
+Result<Json> CoreLoop::call(const std::string& op, const Json& args) {
+  OpContext ctx{impl_->store};
+  try {
+    return operations().call(ctx, op, args);
+  } catch (const std::exception&) {
+    if (impl_->onFailure) impl_->onFailure(op);
+    return Error{"The operation " + op + " failed unexpectedly."};
+  }
+}
+
+}  // namespace brisko

@@ -1,0 +1,52 @@
+#pragma once
+// The core thread: one event loop that owns the store. Every operation, timer
+// and state change runs here, one at a time; other threads hand work to it
+// through context() and never touch the store themselves.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/result.hpp"
+
+namespace boost::asio {
+class io_context;
+}
+
+namespace brisko {
+
+class CoreLoop {
+ public:
+  // Runs on the core thread after every change of the state, with the new
+  // revision (1, 2, ...) and the names of the top-level fields whose identity
+  // changed.
+  using ChangeSink = std::function<void(uint64_t rev, std::vector<std::string> changed)>;
+  // Called on the core thread when an operation fails by throwing, with its name.
+  using FailureSink = std::function<void(const std::string& op)>;
+
+  CoreLoop(ChangeSink onChange, FailureSink onFailure);
+  ~CoreLoop();
+  CoreLoop(const CoreLoop&) = delete;
+  CoreLoop& operator=(const CoreLoop&) = delete;
+
+  // Starts the core thread. Once.
+  void start();
+  // Saves a pending change, ends the loop and waits for the thread. Safe to call twice.
+  void stop();
+
+  // The loop to post work to (boost::asio::post). Any thread.
+  boost::asio::io_context& context();
+
+  // Core thread only: runs the registered operation `op` with `args` on the
+  // store. Unknown names and bad arguments give an Error; an operation that
+  // throws gives an Error too, so the loop never dies of one call.
+  Result<Json> call(const std::string& op, const Json& args);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace brisko

@@ -1,0 +1,606 @@
+// The real program, started headless on a free port with its own data
+// folder, spoken to over HTTP: static files, the bridge, the log, the
+// single-instance rule and the port freeing.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "host_process.hpp"
+
+namespace brisko {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildProcess;
+using namespace std::chrono_literals;
+
+fs::path makeTempDir(const char* tag) {
+  std::string leaf = tag;
+  leaf.append("-XXXXXX");
+  std::string tmpl = (fs::temp_directory_path() / leaf).string();
+  return ::mkdtemp(tmpl.data());
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+uint16_t freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+int connectTo(uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  timeval tv{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  return fd;
+}
+
+struct Reply {
+  int status = 0;
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  bool has(const std::string& name) const { return headers.count(name) > 0; }
+  std::string header(const std::string& name) const {
+    auto it = headers.find(name);
+    return it == headers.end() ? "" : it->second;
+  }
+};
+
+Reply parseReply(const std::string& raw) {
+  Reply r;
+  const auto end = raw.find("\r\n\r\n");
+  if (end == std::string::npos || raw.size() < 12) return r;
+  r.status = std::stoi(raw.substr(9, 3));
+  std::istringstream head(raw.substr(0, end));
+  std::string line;
+  std::getline(head, line);
+  while (std::getline(head, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string name = line.substr(0, colon);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    r.headers[name] = line.substr(line.find_first_not_of(' ', colon + 1));
+  }
+  r.body = raw.substr(end + 4);
+  return r;
+}
+
+// Sends one request exactly as written (closing the connection after it) and
+// reads the whole answer.
+Reply roundTrip(uint16_t port, const std::string& request) {
+  const int fd = connectTo(port);
+  if (fd < 0) return {};
+  (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string raw;
+  char buf[8192];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) raw.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return parseReply(raw);
+}
+
+std::string requestText(const std::string& method, const std::string& target, const std::string& host,
+                        const std::vector<std::string>& headers = {}, const std::string& body = "") {
+  std::string r = method + " " + target + " HTTP/1.1\r\n";
+  if (!host.empty()) r += "Host: " + host + "\r\n";
+  for (const auto& h : headers) r += h + "\r\n";
+  if (!body.empty() || method == "POST") r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  r += "Connection: close\r\n\r\n" + body;
+  return r;
+}
+
+// One running copy of the program, headless, on a free port with its own data folder.
+class RunningHost {
+ public:
+  explicit RunningHost(const fs::path& staticDir, std::map<std::string, std::string> env = {},
+                       std::optional<uint16_t> onPort = std::nullopt, std::optional<fs::path> inDataDir = std::nullopt)
+      : port(onPort.value_or(freePort())),
+        dataDir(inDataDir.value_or(makeTempDir("brisko-data"))),
+        ownDataDir(!inDataDir) {
+    env["TANDORA_STATIC_DIR"] = staticDir.string();
+    process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{BRISKO_BINARY, "--headless", "--port", std::to_string(port), "--data-dir",
+                                 dataDir.string()},
+        env);
+    addressLine = process->readLine().value_or("");
+    const auto at = addressLine.find("#token=");
+    if (at != std::string::npos) token = addressLine.substr(at + 7);
+  }
+
+  ~RunningHost() {
+    process.reset();
+    std::error_code ec;
+    if (ownDataDir) fs::remove_all(dataDir, ec);
+  }
+  RunningHost(const RunningHost&) = delete;
+  RunningHost& operator=(const RunningHost&) = delete;
+
+  std::string host() const { return "localhost:" + std::to_string(port); }
+  std::string log() const { return readFile(dataDir / "tandora.log"); }
+
+  Reply get(const std::string& target) const { return roundTrip(port, requestText("GET", target, host())); }
+  Reply call(const std::string& body, const std::vector<std::string>& extra = {}) const {
+    std::vector<std::string> headers = {"Authorization: Bearer " + token, "Content-Type: application/json"};
+    headers.insert(headers.end(), extra.begin(), extra.end());
+    return roundTrip(port, requestText("POST", "/api/call", host(), headers, body));
+  }
+
+  uint16_t port;
+  fs::path dataDir;
+  bool ownDataDir;
+  std::unique_ptr<ChildProcess> process;
+  std::string addressLine;
+  std::string token;
+};
+
+// Waits until `text` appears in the file or the time is up.
+bool waitForText(const fs::path& file, const std::string& text, std::chrono::milliseconds limit = 10s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (readFile(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+class HostProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site = makeTempDir("brisko-site");
+    writeFile(site / "index.html", "<!doctype html><title>root</title>");
+    writeFile(site / "staff.html", "STAFF PAGE");
+    writeFile(site / "team/index.html", "TEAM PAGE");
+    writeFile(site / "app.js", "console.log('app')");
+    writeFile(site / "favicon.ico", std::string("\0\0\1\0", 4));
+    writeFile(site / "logo.PNG", "PNG BYTES");
+    writeFile(site / "assets/style.css", "body{}");
+    writeFile(site / "fonts/a.woff2", "W2");
+    writeFile(site / "manifest.webmanifest", "{}");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(site, ec);
+  }
+  fs::path site;
+};
+
+TEST_F(HostProgram, PrintsOneAddressLineWithAFreshKeyAndServesTheFrontEnd) {
+  RunningHost a(site);
+  ASSERT_FALSE(a.token.empty()) << a.process->errorText(1s);
+  EXPECT_TRUE(std::regex_match(a.addressLine, std::regex("http://localhost:" + std::to_string(a.port) +
+                                                         "/#token=[0-9a-f]{64}")))
+      << a.addressLine;
+  EXPECT_EQ(a.process->readLine(300ms), std::nullopt);  // exactly one line
+  Reply root = a.get("/");
+  EXPECT_EQ(root.status, 200);
+  EXPECT_EQ(root.body, "<!doctype html><title>root</title>");
+
+  RunningHost b(site);
+  EXPECT_NE(a.token, b.token);
+}
+
+TEST_F(HostProgram, StaticRequestsFollowThePathRulesAndTheTypeTable) {
+  RunningHost h(site);
+  ASSERT_FALSE(h.token.empty());
+  const struct {
+    std::string method, target;
+    int status;
+    std::string type, body;
+  } cases[] = {
+      {"GET", "/", 200, "text/html; charset=utf-8", "<!doctype html><title>root</title>"},
+      {"GET", "?from=menu", 200, "text/html; charset=utf-8", "<!doctype html><title>root</title>"},
+      {"GET", "/staff", 200, "text/html; charset=utf-8", "STAFF PAGE"},
+      {"GET", "/team", 200, "text/html; charset=utf-8", "TEAM PAGE"},
+      {"GET", "/sales/new?x=1", 200, "text/html; charset=utf-8", "<!doctype html><title>root</title>"},
+      {"GET", "/app.js?v=3#x", 200, "text/javascript; charset=utf-8", "console.log('app')"},
+      {"GET", "//favicon.ico", 200, "image/x-icon", std::string("\0\0\1\0", 4)},
+      {"GET", "/logo.PNG", 200, "application/octet-stream", "PNG BYTES"},
+      {"GET", "/assets/style.css", 200, "text/css; charset=utf-8", "body{}"},
+      {"GET", "/fonts/a.woff2", 200, "font/woff2", "W2"},
+      {"GET", "/manifest.webmanifest", 200, "application/json; charset=utf-8", "{}"},
+      {"GET", "/%2e%2e/%2e%2e/etc/passwd", 200, "text/html; charset=utf-8", "<!doctype html><title>root</title>"},
+      {"GET", "/a/../b", 403, "text/plain; charset=UTF-8", "forbidden"},
+      {"GET", "/..%2f", 403, "text/plain; charset=UTF-8", "forbidden"},
+      {"GET", "/....", 403, "text/plain; charset=UTF-8", "forbidden"},
+      {"POST", "/app.js", 200, "text/javascript; charset=utf-8", "console.log('app')"},  // whatever the method
+      {"DELETE", "/staff", 200, "text/html; charset=utf-8", "STAFF PAGE"},
+  };
+  for (const auto& c : cases) {
+    const Reply r = roundTrip(h.port, requestText(c.method, c.target, h.host()));
+    EXPECT_EQ(r.status, c.status) << c.method << " " << c.target;
+    EXPECT_EQ(r.header("content-type"), c.type) << c.target;
+    EXPECT_EQ(r.body, c.body) << c.target;
+    EXPECT_EQ(r.header("content-length"), std::to_string(c.body.size())) << c.target;
+    if (c.status == 200) {
+      EXPECT_EQ(r.header("cache-control"), "no-store") << c.target;
+    }
+    for (const auto& [name, value] : r.headers) {
+      EXPECT_NE(name.rfind("access-control-", 0), 0u) << name;
+      EXPECT_NE(name, "content-security-policy");
+    }
+  }
+  // A HEAD answer tells the size without the bytes.
+  const Reply head = roundTrip(h.port, requestText("HEAD", "/app.js", h.host()));
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("content-length"), "18");
+  EXPECT_EQ(head.body, "");
+}
+
+TEST_F(HostProgram, KeepAliveConnectionsAnswerRequestAfterRequest) {
+  RunningHost h(site);
+  ASSERT_FALSE(h.token.empty());
+  const int fd = connectTo(h.port);
+  ASSERT_GE(fd, 0);
+  const std::string two = "GET /staff HTTP/1.1\r\nHost: x\r\n\r\nGET /team HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(::send(fd, two.data(), two.size(), MSG_NOSIGNAL), static_cast<ssize_t>(two.size()));
+  std::string raw;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) raw.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  EXPECT_NE(raw.find("STAFF PAGE"), std::string::npos);
+  EXPECT_NE(raw.find("TEAM PAGE"), std::string::npos);
+}
+
+TEST_F(HostProgram, AFileThatVanishedAnswersNotFoundWithTheReason) {
+  RunningHost h(site);
+  ASSERT_FALSE(h.token.empty());
+  fs::remove(site / "index.html");
+  const Reply r = h.get("/no/such/route");
+  EXPECT_EQ(r.status, 404);
+  EXPECT_EQ(r.body, "not found: No such file or directory");
+  EXPECT_EQ(r.header("content-type"), "text/plain; charset=UTF-8");
+  EXPECT_EQ(r.header("cache-control"), "no-store");
+}
+
+TEST_F(HostProgram, TheBridgeNeedsTheKeyAndOurOwnHost) {
+  RunningHost h(site);
+  ASSERT_FALSE(h.token.empty());
+  const std::string body = R"({"op":"round2","args":[1.005]})";
+  const std::string bearer = "Authorization: Bearer " + h.token;
+  const std::string port = std::to_string(h.port);
+  const struct {
+    const char* why;
+    std::string method, target, host;
+    std::vector<std::string> headers;
+    int status;
+  } cases[] = {
+      {"no key", "POST", "/api/call", h.host(), {}, 401},
+      {"a wrong key", "POST", "/api/call", h.host(), {"Authorization: Bearer " + std::string(64, '0')}, 401},
+      {"the key without Bearer", "POST", "/api/call", h.host(), {"Authorization: " + h.token}, 401},
+      {"the key in the query of a call", "POST", "/api/call?token=" + h.token, h.host(), {}, 401},
+      {"a foreign Host", "POST", "/api/call", "evil.example:" + port, {bearer}, 403},
+      {"a foreign Host without port", "POST", "/api/call", "localhost", {bearer}, 403},
+      {"our name on another port", "POST", "/api/call", "localhost:1", {bearer}, 403},
+      {"no Host at all", "POST", "/api/call", "", {bearer}, 403},
+      {"a preflight", "OPTIONS", "/api/call", h.host(),
+       {"Origin: http://evil.example", "Access-Control-Request-Method: POST"}, 405},
+      {"a call by GET", "GET", "/api/call", h.host(), {bearer}, 405},
+      {"an unknown bridge path", "POST", "/api/nothing", h.host(), {bearer}, 404},
+      {"the event stream without a key", "GET", "/api/events", h.host(), {}, 401},
+      {"the event stream with a wrong query key", "GET", "/api/events?token=abc", h.host(), {}, 401},
+      {"loopback by number", "POST", "/api/call", "127.0.0.1:" + port, {bearer}, 200},
+      {"localhost", "POST", "/api/call", h.host(), {bearer, "Origin: http://evil.example"}, 200},
+  };
+  for (const auto& c : cases) {
+    const Reply r = roundTrip(h.port, requestText(c.method, c.target, c.host, c.headers, body));
+    EXPECT_EQ(r.status, c.status) << c.why;
+    EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8") << c.why;
+    if (c.status == 200) {
+      EXPECT_EQ(r.body, R"({"ok":true,"result":1.01})") << c.why;
+    } else {
+      EXPECT_EQ(r.body.rfind("{\"ok\":false,\"error\":\"", 0), 0u) << c.why << ": " << r.body;
+    }
+    for (const auto& [name, value] : r.headers) EXPECT_NE(name.rfind("access-control-", 0), 0u) << c.why;
+  }
+}
+
+TEST_F(HostProgram, CallsRunThroughTheOperationRegistry) {
+  RunningHost h(site);
+  ASSERT_FALSE(h.token.empty());
+  const struct {
+    const char* body;
+    int status;
+    const char* answer;
+  } cases[] = {
+      {R"({"op":"round2","args":[1.005]})", 200, R"({"ok":true,"result":1.01})"},
+      {R"({"op":"upd_download","args":["https://x/y.exe","abc"]})", 200, R"({"ok":false,"error":"Not available yet."})"},
+      {R"({"op":"upd_path"})", 200, R"({"ok":false,"error":"Not available yet."})"},
+      {R"({"op":"upd_apply","args":[]})", 200, R"({"ok":false,"error":"Not available yet."})"},
+      {R"({"op":"noSuchThing","args":[]})", 200, R"({"ok":false,"error":"There is no operation named \"noSuchThing\"."})"},
+      {R"({"op":"round2","args":{"x":1}})", 400, R"({"ok":false,"error":"The \"args\" of a request must be a list."})"},
+      {R"({"args":[]})", 400, R"({"ok":false,"error":"The request needs the operation's name as text in \"op\"."})"},
+  };
+  for (const auto& c : cases) {
+    const Reply r = h.call(c.body);
+    EXPECT_EQ(r.status, c.status) << c.body;
+    EXPECT_EQ(r.body, c.answer) << c.body;
+    EXPECT_EQ(r.header("cache-control"), "no-store");
+  }
+  const Reply broken = h.call("{\"op\": ");
+  EXPECT_EQ(broken.status, 400);
+  EXPECT_EQ(broken.body.rfind(R"({"ok":false,"error":"The request body is not valid JSON: )", 0), 0u) << broken.body;
+}
+
+TEST_F(HostProgram, TheEventStreamAnnouncesEachChangeWhileOtherRequestsGoOn) {
+  RunningHost h(site);
+  ASSERT_FALSE(h.token.empty());
+  const int fd = connectTo(h.port);
+  ASSERT_GE(fd, 0);
+  const std::string req = "GET /api/events?token=" + h.token + " HTTP/1.1\r\nHost: " + h.host() + "\r\n\r\n";
+  ASSERT_GT(::send(fd, req.data(), req.size(), MSG_NOSIGNAL), 0);
+  std::string got;
+  auto readUntil = [&](const std::string& text) {
+    char buf[4096];
+    while (got.find(text) == std::string::npos) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return false;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+  };
+  ASSERT_TRUE(readUntil("changed\":[]}\n\n")) << got;
+  const Reply head = parseReply(got);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("content-type"), "text/event-stream");
+  EXPECT_EQ(head.body, "data: {\"rev\":0,\"changed\":[]}\n\n");
+
+  // The stream stays open; calls are still answered, and the change comes through.
+  const Reply same = h.call(R"({"op":"round2","args":[2.675]})");
+  EXPECT_EQ(same.body, R"({"ok":true,"result":2.68})");
+  const Reply added = h.call(R"({"op":"addFee","args":[{"amount":500}]})");
+  ASSERT_EQ(added.status, 200);
+  ASSERT_EQ(added.body.rfind(R"({"ok":true,"result":"fee_)", 0), 0u) << added.body;
+  ASSERT_TRUE(readUntil("\"rev\":1")) << got;
+  ASSERT_TRUE(readUntil("]}\n\n")) << got;
+  EXPECT_NE(got.find("data: {\"rev\":1,\"changed\":[\"fees\"]}\n\n"), std::string::npos) << got;
+
+  // A second stream opened now starts at the current revision.
+  const int fd2 = connectTo(h.port);
+  const std::string req2 = "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(h.port) +
+                           "\r\nAuthorization: Bearer " + h.token + "\r\n\r\n";
+  ASSERT_GT(::send(fd2, req2.data(), req2.size(), MSG_NOSIGNAL), 0);
+  std::string got2;
+  char buf[4096];
+  while (got2.find("]}\n\n") == std::string::npos) {
+    const ssize_t n = ::recv(fd2, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    got2.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_NE(got2.find("data: {\"rev\":1,\"changed\":[]}\n\n"), std::string::npos) << got2;
+  ::close(fd2);
+  ::close(fd);
+}
+
+TEST_F(HostProgram, TheLogShowsTheStartUpRoadInOrderAndNeverTheKey) {
+  RunningHost h(site);
+  ASSERT_FALSE(h.token.empty());
+  ASSERT_EQ(h.call(R"({"op":"round2","args":[1]})").status, 200);
+  h.process->signal(SIGTERM);
+  EXPECT_EQ(h.process->waitExit(), 0);
+
+  const std::string log = h.log();
+  const std::string port = std::to_string(h.port);
+  const std::vector<std::string> road = {
+      "webview args: --disable-features=ThirdPartyStoragePartitioning,StorageKey",
+      "starting",
+      "http server listening on 127.0.0.1:" + port,
+      "listener ready=true; running without a window",
+      "exiting",
+  };
+  std::istringstream lines(log);
+  std::vector<std::string> messages;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(std::regex_match(line, std::regex(R"(\[\d+\] .*)"))) << line;
+    messages.push_back(line.substr(line.find("] ") + 2));
+  }
+  EXPECT_EQ(messages, road) << log;
+  EXPECT_EQ(log.find(h.token), std::string::npos);
+  EXPECT_EQ(log.find("token"), std::string::npos);
+}
+
+TEST_F(HostProgram, TheFlagsVariableIsExtendedAndLogged) {
+  const std::string ours = "--disable-features=ThirdPartyStoragePartitioning,StorageKey";
+  const struct {
+    std::string value, logged;
+  } cases[] = {
+      {"   ", ours},
+      {"--enable-features=Foo", "--enable-features=Foo " + ours},
+  };
+  for (const auto& c : cases) {
+    RunningHost h(site, {{"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", c.value}});
+    ASSERT_FALSE(h.token.empty());
+    EXPECT_NE(h.log().find("] webview args: " + c.logged + "\n"), std::string::npos) << h.log();
+  }
+}
+
+TEST_F(HostProgram, ASecondStartOnTheSameDataFolderHandsOverAndLeavesEverythingAlone) {
+  RunningHost first(site);
+  ASSERT_FALSE(first.token.empty());
+  const std::string logBefore = first.log();
+
+  ChildProcess second({BRISKO_BINARY, "--headless", "--port", std::to_string(freePort()), "--data-dir",
+                       first.dataDir.string()},
+                      {{"TANDORA_STATIC_DIR", site.string()}});
+  EXPECT_EQ(second.waitExit(5s), 0);
+  EXPECT_EQ(second.readLine(100ms), std::nullopt);  // no address: it serves nothing
+  EXPECT_NE(second.errorText().find("already running"), std::string::npos);
+  EXPECT_EQ(first.log(), logBefore);                 // the log is not touched
+  EXPECT_EQ(first.process->waitExit(0ms), std::nullopt);
+  EXPECT_EQ(first.get("/staff").body, "STAFF PAGE");  // the first still serves
+
+  // Another data folder is another business setup: it runs beside the first.
+  RunningHost other(site);
+  EXPECT_FALSE(other.token.empty());
+}
+
+TEST_F(HostProgram, AStaleCopyOnThePortIsAskedToEndAndThePortIsTaken) {
+  RunningHost stale(site);
+  ASSERT_FALSE(stale.token.empty());
+  RunningHost fresh(site, {}, stale.port);  // another data folder, the same port
+  ASSERT_FALSE(fresh.token.empty()) << fresh.process->errorText(1s);
+  EXPECT_NE(fresh.log().find("freed port " + std::to_string(stale.port) + " from stale pid " +
+                             std::to_string(stale.process->pid()) + "\n"),
+            std::string::npos)
+      << fresh.log();
+  EXPECT_EQ(stale.process->waitExit(5s), 0);  // it ended on its own, logging as it went
+  EXPECT_NE(stale.log().find("] exiting\n"), std::string::npos);
+  const Reply r = fresh.call(R"({"op":"round2","args":[0.125]})");
+  EXPECT_EQ(r.body, R"({"ok":true,"result":0.13})");
+}
+
+TEST_F(HostProgram, AnotherProgramOnThePortIsLeftAloneAndTheFailureIsLogged) {
+  ChildProcess other({"/usr/bin/perl", "-MIO::Socket::INET", "-e",
+                      "$s = IO::Socket::INET->new(Listen => 5, LocalAddr => '127.0.0.1', LocalPort => 0, "
+                      "Proto => 'tcp') or die; $| = 1; print $s->sockport, qq(\\n); sleep 60"});
+  const auto portLine = other.readLine();
+  ASSERT_TRUE(portLine.has_value());
+  const uint16_t port = static_cast<uint16_t>(std::stoi(*portLine));
+
+  RunningHost h(site, {}, port);
+  EXPECT_EQ(h.addressLine, "");
+  EXPECT_EQ(h.process->waitExit(), 1);
+  EXPECT_NE(h.process->errorText().find("could not start its local server"), std::string::npos);
+  EXPECT_EQ(other.waitExit(0ms), std::nullopt);  // still alive
+  const std::string log = h.log();
+  const std::string p = std::to_string(port);
+  EXPECT_NE(log.find("port " + p + " is held by another program (pid " + std::to_string(other.pid()) +
+                     "); leaving it alone\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("http server failed to bind :" + p + " - Address already in use\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("listener ready=false; running without a window\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("freed port"), std::string::npos);
+}
+
+TEST_F(HostProgram, WithoutADisplayTheProgramRunsHeadlessByItselfAndSaysSo) {
+  const uint16_t port = freePort();
+  const fs::path data = makeTempDir("brisko-data");
+  ChildProcess p({BRISKO_BINARY, "--port", std::to_string(port), "--data-dir", data.string()},
+                 {{"TANDORA_STATIC_DIR", site.string()}}, {"DISPLAY", "WAYLAND_DISPLAY"});
+  const auto line = p.readLine();
+  ASSERT_TRUE(line.has_value()) << p.errorText(1s);
+  EXPECT_EQ(line->rfind("http://localhost:" + std::to_string(port) + "/#token=", 0), 0u);
+  EXPECT_NE(p.errorText(300ms).find("No display was found, so Brisko runs without a window."), std::string::npos);
+  EXPECT_TRUE(waitForText(data / "tandora.log", "no display found; running without a window"));
+  p.signal(SIGINT);
+  EXPECT_EQ(p.waitExit(), 0);
+  EXPECT_TRUE(waitForText(data / "tandora.log", "] exiting\n"));
+  fs::remove_all(data);
+}
+
+TEST(HostCommandLineProgram, BadOptionsStopWithASentenceAndTheCallCommandStillWorks) {
+  ChildProcess bad({BRISKO_BINARY, "--port", "seventy"});
+  EXPECT_EQ(bad.waitExit(), 2);
+  EXPECT_NE(bad.errorText().find("The port must be a whole number from 1 to 65535, not \"seventy\"."),
+            std::string::npos);
+
+  ChildProcess call({BRISKO_BINARY, "call", "round2", "[1.005]"});
+  EXPECT_EQ(call.readLine(), "1.01");
+  EXPECT_EQ(call.waitExit(), 0);
+  ChildProcess unknown({BRISKO_BINARY, "call", "noSuchThing", "[]"});
+  EXPECT_EQ(unknown.waitExit(), 2);
+  EXPECT_NE(unknown.errorText().find("There is no operation named"), std::string::npos);
+}
+
+// The search for the front end next to the program, with a copy of the
+// program placed in a folder tree of the test's making.
+class StaticSearchProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base = makeTempDir("brisko-tree");
+    bin = base / "l4" / "l3" / "l2" / "l1" / "bin";
+    fs::create_directories(bin);
+    std::error_code ec;
+    fs::create_hard_link(BRISKO_BINARY, bin / "brisko", ec);
+    if (ec) fs::copy_file(BRISKO_BINARY, bin / "brisko");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+  // Starts the copy; the first line of its output (empty when none) and the data folder.
+  std::pair<std::string, fs::path> start(std::map<std::string, std::string> env, std::unique_ptr<ChildProcess>& out) {
+    const fs::path data = base / ("data" + std::to_string(++runs));
+    out = std::make_unique<ChildProcess>(std::vector<std::string>{(bin / "brisko").string(), "--headless", "--port",
+                                                                  std::to_string(freePort()), "--data-dir",
+                                                                  data.string()},
+                                         env, std::vector<std::string>{"TANDORA_STATIC_DIR"});
+    return {out->readLine(5s).value_or(""), data};
+  }
+  std::string fetchRoot(const std::string& line) {
+    const auto colon = line.find(':', 7);
+    const uint16_t port = static_cast<uint16_t>(std::stoi(line.substr(colon + 1)));
+    return roundTrip(port, requestText("GET", "/", "localhost:" + std::to_string(port))).body;
+  }
+  fs::path base, bin;
+  int runs = 0;
+};
+
+TEST_F(StaticSearchProgram, PrefersResourcesOutAndReachesTheThirdParentButNotTheFourth) {
+  std::unique_ptr<ChildProcess> p;
+  writeFile(base / "l4" / "out" / "index.html", "FOURTH PARENT");
+  auto [none, data] = start({}, p);
+  EXPECT_EQ(none, "");
+  EXPECT_EQ(p->waitExit(), 1);
+  EXPECT_NE(p->errorText().find("Tandora: the app files are missing from this install.\n"), std::string::npos);
+  const std::string log = readFile(data / "tandora.log");
+  EXPECT_NE(log.find("] FATAL: static export not found next to the binary\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("] listener ready=false; running without a window\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("http server listening"), std::string::npos) << log;
+
+  writeFile(base / "l4" / "l3" / "out" / "index.html", "THIRD PARENT");
+  auto [third, d2] = start({}, p);
+  ASSERT_NE(third, "");
+  EXPECT_EQ(fetchRoot(third), "THIRD PARENT");
+
+  writeFile(bin / "out" / "index.html", "OUT");
+  writeFile(bin / "resources" / "out" / "index.html", "RESOURCES OUT");
+  auto [both, d3] = start({}, p);
+  ASSERT_NE(both, "");
+  EXPECT_EQ(fetchRoot(both), "RESOURCES OUT");
+
+  // An override without an index.html is ignored; one with it wins.
+  fs::create_directories(base / "empty");
+  auto [ignored, d4] = start({{"TANDORA_STATIC_DIR", (base / "empty").string()}}, p);
+  ASSERT_NE(ignored, "");
+  EXPECT_EQ(fetchRoot(ignored), "RESOURCES OUT");
+  writeFile(base / "custom" / "index.html", "CUSTOM");
+  auto [custom, d5] = start({{"TANDORA_STATIC_DIR", (base / "custom").string()}}, p);
+  ASSERT_NE(custom, "");
+  EXPECT_EQ(fetchRoot(custom), "CUSTOM");
+}
+
+}  // namespace
+}  // namespace brisko
