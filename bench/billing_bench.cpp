@@ -3,6 +3,11 @@
 // under 10 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
 #include "bench_args.hpp"
 #include "billing/pnl.hpp"
 #include "billing/tax.hpp"
@@ -36,13 +41,23 @@ void InvoiceTotalsRegister(benchmark::State& st) {
   const Records& invoices = *business().list("invoices");
   const bool withLines = st.range(0) != 0;
   for (auto _ : st) {
-    double sum = 0;
-    for (const RecordPtr& inv : invoices) sum += invoiceTotals(*inv, withLines).grandTotal;
-    benchmark::DoNotOptimize(sum);
+    auto totals = invoiceTotalsAll(invoices, withLines);
+    benchmark::DoNotOptimize(totals.data());
   }
   st.counters["invoices"] = static_cast<double>(invoices.size());
 }
 BENCHMARK(InvoiceTotalsRegister)->Arg(0)->Arg(1)->ArgName("withLines")->Unit(benchmark::kMillisecond);
+
+// The same one invoice at a time, as a caller with its own loop does it.
+void InvoiceTotalsOneByOne(benchmark::State& st) {
+  const Records& invoices = *business().list("invoices");
+  for (auto _ : st) {
+    double sum = 0;
+    for (const RecordPtr& inv : invoices) sum += invoiceTotals(*inv, false).grandTotal;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(InvoiceTotalsOneByOne)->Unit(benchmark::kMillisecond);
 
 void PnlFinancialYear(benchmark::State& st) {
   const State& s = st.range(0) ? businessWithoutSaleTax() : business();
@@ -63,6 +78,27 @@ void PnlAllYears(benchmark::State& st) {
   }
 }
 BENCHMARK(PnlAllYears)->Unit(benchmark::kMillisecond);
+
+// Both loops above wait on memory far more than they compute, so read their
+// figures against this machine's cost of one dependent trip to memory (about
+// 100 ns on ordinary desktop hardware; several times that in a virtual
+// machine with nested paging).
+void MemoryLatency(benchmark::State& st) {
+  const size_t n = size_t{1} << 24;  // 128 MB of indices, far beyond any cache
+  std::vector<size_t> next(n), order(n);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::shuffle(order.begin(), order.end(), std::mt19937_64(1));
+  for (size_t i = 0; i < n; ++i) next[order[i]] = order[(i + 1) % n];
+  size_t p = 0;
+  for (auto _ : st) {
+    for (int i = 0; i < 1000; ++i) p = next[p];
+  }
+  benchmark::DoNotOptimize(p);
+  st.SetItemsProcessed(st.iterations() * 1000);
+  st.counters["ns_per_miss"] =
+      benchmark::Counter(static_cast<double>(st.iterations()) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(MemoryLatency);
 
 }  // namespace
 }  // namespace brisko::bench

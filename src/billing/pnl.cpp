@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "billing/gstin.hpp"
 #include "billing/money.hpp"
+#include "billing/prefetch.hpp"
 #include "core/dates.hpp"
 #include "core/state.hpp"
 
@@ -66,24 +68,81 @@ void addSaleFields(Pnl& p, const SaleFields& f, double tax) {
   p.bills += 1;
 }
 
+std::string_view textId(const Json* v) {
+  return v && v->is_string() ? std::string_view(v->get_ref<const std::string&>()) : std::string_view();
+}
+
 template <class Pred>
 Pnl pnlOver(const State& state, Pred&& passes) {
   Pnl p;
-  std::optional<InvoiceIndex> index;
-  const List& invoices = state.list("invoices");
-  auto getIndex = [&]() -> const InvoiceIndex& {
-    if (!index) index = indexInvoices(*invoices);
-    return *index;
+  // The sales in range, in list order. A sale whose tax must come from its
+  // invoice keeps the invoice id until the invoices are read, then all are
+  // added in order, so the sums match a plain loop to the last bit.
+  struct InRange {
+    double amount, cost, tax;
+    std::string_view invoiceId;  // set while the tax is still to be found
   };
-  for (const RecordPtr& sale : *state.list("sales")) {
+  std::vector<InRange> inRange;
+  struct Wanted {
+    const Json* invoice = nullptr;
+    double tax = 0;
+    bool taxed = false;
+  };
+  std::unordered_map<std::string_view, Wanted> wanted;
+
+  const Records& sales = *state.list("sales");
+  inRange.reserve(sales.size() / 4);
+  for (size_t i = 0; i < sales.size(); ++i) {
+    detail::prefetchAhead(sales, i);
+    const RecordPtr& sale = sales[i];
     if (!sale || !passes(dateOf(field(*sale, "date")))) continue;
     const SaleFields f = readSale(*sale);
-    addSaleFields(p, f, taxOf(f, getIndex));
+    if (f.tax && f.tax->is_number()) {
+      inRange.push_back({f.amount, f.cost, finite(f.tax->get<double>()), {}});
+    } else if (const std::string_view id = textId(f.invoiceId); !id.empty()) {
+      inRange.push_back({f.amount, f.cost, 0, id});
+      wanted.try_emplace(id);
+    } else {
+      inRange.push_back({f.amount, f.cost, 0, {}});
+    }
   }
+  if (!wanted.empty()) {
+    // One pass over the invoices finds those asked for; of two with one id
+    // the later wins, as in the invoice index.
+    const Records& invoices = *state.list("invoices");
+    for (size_t i = 0; i < invoices.size(); ++i) {
+      detail::prefetchAhead(invoices, i);
+      if (!invoices[i]) continue;
+      const std::string_view id = textId(field(*invoices[i], "id"));
+      if (id.empty()) continue;
+      auto it = wanted.find(id);
+      if (it != wanted.end()) it->second.invoice = invoices[i].get();
+    }
+  }
+  for (const InRange& s : inRange) {
+    double tax = s.tax;
+    if (!s.invoiceId.empty()) {
+      Wanted& w = wanted[s.invoiceId];
+      if (!w.taxed) {
+        w.tax = w.invoice ? invoiceTax(*w.invoice) : 0;
+        w.taxed = true;
+      }
+      tax = w.tax;
+    }
+    p.revenue += s.amount - tax;
+    p.gst += tax;
+    p.cost += s.cost;
+    p.bills += 1;
+  }
+
   for (const RecordPtr& note : *state.list("creditNotes"))
     if (note && passes(dateOf(field(*note, "date")))) pnlAddNote(p, *note);
-  for (const RecordPtr& expense : *state.list("expenses"))
+  const Records& expenses = *state.list("expenses");
+  for (size_t i = 0; i < expenses.size(); ++i) {
+    detail::prefetchAhead(expenses, i);
+    const RecordPtr& expense = expenses[i];
     if (expense && passes(dateOf(field(*expense, "date")))) pnlAddExpense(p, *expense);
+  }
   return finishPnl(p);
 }
 

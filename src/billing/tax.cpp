@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "billing/money.hpp"
+#include "billing/prefetch.hpp"
 
 namespace brisko {
 
@@ -114,9 +115,17 @@ InvoiceTotals invoiceTotals(const Json& invoice, bool withLines) {
   }
   double taxable = 0, cgst = 0, sgst = 0, igst = 0, cess = 0, discount = 0, total = 0;
   if (items && items->is_array()) {
-    if (withLines) out.lines.reserve(items->size());
-    for (const Json& item : *items) {
-      const LineTotals t = lineTotals(item, taxType);
+    const Json::array_t& lines = items->get_ref<const Json::array_t&>();
+    const size_t n = lines.size();
+    if (withLines) out.lines.reserve(n);
+    if (n > 0) detail::prefetchRecord(lines[0], 0);
+    if (n > 1) detail::prefetchRecord(lines[1], 0);
+    if (n > 0) detail::prefetchRecord(lines[0], 1);
+    for (size_t i = 0; i < n; ++i) {
+      // Lines live scattered on the heap; ask for the next ones while this one is added up.
+      if (i + 2 < n) detail::prefetchRecord(lines[i + 2], 0);
+      if (i + 1 < n) detail::prefetchRecord(lines[i + 1], 1);
+      const LineTotals t = lineTotals(lines[i], taxType);
       taxable += t.taxable;
       cgst += t.cgst;
       sgst += t.sgst;
@@ -138,6 +147,17 @@ InvoiceTotals invoiceTotals(const Json& invoice, bool withLines) {
   const double subtotal = round2(out.total + out.charges);
   out.roundOff = roundOff ? round2(jsRound(subtotal) - subtotal) : 0;
   out.grandTotal = round2(subtotal + out.roundOff);
+  return out;
+}
+
+std::vector<InvoiceTotals> invoiceTotalsAll(const Records& invoices, bool withLines) {
+  std::vector<InvoiceTotals> out;
+  out.reserve(invoices.size());
+  const size_t n = invoices.size();
+  for (size_t i = 0; i < n; ++i) {
+    detail::prefetchAhead(invoices, i);
+    out.push_back(invoices[i] ? invoiceTotals(*invoices[i], withLines) : InvoiceTotals{});
+  }
   return out;
 }
 

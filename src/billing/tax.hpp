@@ -71,6 +71,10 @@ struct InvoiceTotals {
 // withLines false, `lines` is left empty and nothing is allocated (the
 // register and the P&L only need the sums).
 InvoiceTotals invoiceTotals(const Json& invoice, bool withLines = true);
+// invoiceTotals of every invoice of a list, in list order (a null record
+// totals 0). Faster than one call per invoice over a whole register, as it
+// loads the next invoices while totalling this one.
+std::vector<InvoiceTotals> invoiceTotalsAll(const Records& invoices, bool withLines = false);
 Json toJson(const InvoiceTotals& t);
 
 // round2(cgst + sgst + igst + cess) of the invoice's totals.

@@ -78,6 +78,29 @@ TEST_F(PnlTest, RangeEndsAreInclusiveAndOpenEndsTakeEverything) {
   EXPECT_EQ(june.gst, 180);
 }
 
+TEST(PnlInvoiceTax, SalesWithoutTheirOwnTaxTakeItFromTheirInvoice) {
+  // Two sales share one invoice, one points at a deleted invoice; of two
+  // invoices with one id the later counts, as in the invoice index.
+  const State s = State().with({
+      {"invoices", Field::of(listOf(R"([
+          {"id":"inv_a","items":[{"qty":1,"rate":100,"gstRate":18}]},
+          {"id":"inv_b","items":[{"qty":1,"rate":100,"gstRate":5}]},
+          {"id":"inv_a","items":[{"qty":2,"rate":100,"gstRate":18}]}
+        ])"))},
+      {"sales", Field::of(listOf(R"([
+          {"id":"s1","date":"2025-06-01","amount":236,"cost":100,"invoiceId":"inv_a"},
+          {"id":"s2","date":"2025-06-02","amount":236,"cost":100,"invoiceId":"inv_a"},
+          {"id":"s3","date":"2025-06-03","amount":105,"cost":50,"invoiceId":"inv_gone"},
+          {"id":"s4","date":"2025-06-04","amount":105,"cost":50,"tax":5,"invoiceId":"inv_b"}
+        ])"))},
+  });
+  const Pnl p = pnl(s);
+  EXPECT_EQ(p.gst, 77);          // 36 + 36 + 0 + 5
+  EXPECT_EQ(p.revenue, 605);     // 682 - 77
+  EXPECT_EQ(p.bills, 4);
+  EXPECT_EQ(p.profit, 305);
+}
+
 TEST(PnlAccumulator, RoundsOnceAtTheEndNotPerRecord) {
   Pnl p = emptyPnl();
   const InvoiceIndex none;

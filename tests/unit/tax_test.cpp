@@ -118,6 +118,22 @@ TEST(InvoiceTotals, AnInvoiceWithoutItemsTotalsZero) {
   }
 }
 
+TEST(InvoiceTotals, AWholeRegisterTotalsEachInvoiceInOrder) {
+  Records invoices;
+  for (const char* inv : {R"({"items":[{"qty":1,"rate":105,"gstRate":18}],"taxType":"igst"})",
+                          R"({"items":[{"qty":1,"rate":1234.49}],"roundOff":true})", R"({})"})
+    invoices.push_back(makeRecord(parse(inv)));
+  invoices.push_back(nullptr);
+  const std::vector<InvoiceTotals> all = invoiceTotalsAll(invoices, true);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].igst, 18.9);
+  EXPECT_EQ(all[0].lines.size(), 1u);
+  EXPECT_EQ(all[1].grandTotal, 1234);
+  EXPECT_EQ(all[2].grandTotal, 0);
+  EXPECT_EQ(all[3].grandTotal, 0);
+  EXPECT_TRUE(invoiceTotalsAll(invoices, false)[0].lines.empty());
+}
+
 TEST(ItemsTotal, RoundsTheSumOfLineTotals) {
   const Json lines = parse(R"([{"qty":1,"rate":10.1,"gstRate":5},{"qty":1,"rate":10.1,"gstRate":5}])");
   EXPECT_EQ(itemsTotal(lines, TaxType::CgstSgst), 21.2);
