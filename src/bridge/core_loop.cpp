@@ -11,6 +11,8 @@
 #include "bridge/registry.hpp"
 #include "core/clock.hpp"
 #include "core/store.hpp"
+#include "core/vault/vault.hpp"
+#include "platform/storage/device_storage.hpp"
 
 namespace asio = boost::asio;
 
@@ -57,39 +59,58 @@ class AsioTimers final : public Timers {
 }  // namespace
 
 struct CoreLoop::Impl {
-  Impl(ChangeSink change, FailureSink failure)
+  Impl(ChangeSink change, FailureSink failure, std::filesystem::path file)
       : onChange(std::move(change)),
         onFailure(std::move(failure)),
+        storageFile(std::move(file)),
         work(asio::make_work_guard(ioc)),
         timers(ioc),
         store(systemClock(), systemRandom(), timers) {}
 
   ChangeSink onChange;    // constant after construction
   FailureSink onFailure;  // constant after construction
+  const std::filesystem::path storageFile;
   asio::io_context ioc;
   asio::executor_work_guard<asio::io_context::executor_type> work;
   // Core thread only from start() on:
   AsioTimers timers;
   Store store;
+  std::unique_ptr<DeviceStorage> storage;
+  std::unique_ptr<Vault> vault;  // uses storage; declared after it so it goes first
   uint64_t rev = 0;
   std::function<void()> unsubscribe;
   std::thread thread;
 };
 
-CoreLoop::CoreLoop(ChangeSink onChange, FailureSink onFailure)
-    : impl_(std::make_unique<Impl>(std::move(onChange), std::move(onFailure))) {}
+CoreLoop::CoreLoop(ChangeSink onChange, FailureSink onFailure, std::filesystem::path storageFile)
+    : impl_(std::make_unique<Impl>(std::move(onChange), std::move(onFailure), std::move(storageFile))) {}
 
 CoreLoop::~CoreLoop() { stop(); }
 
-void CoreLoop::start() {
+Result<bool> CoreLoop::start() {
   Impl& c = *impl_;
-  if (c.thread.joinable()) return;
+  if (c.thread.joinable()) return true;
+  // Opened before the thread starts and used only on it afterwards.
+  Result<bool> opened = true;
+  if (!c.storageFile.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(c.storageFile.parent_path(), ec);
+    auto storage = DeviceStorage::open(c.storageFile.string());
+    if (storage.ok()) {
+      c.storage = std::move(storage).value();
+      c.vault = std::make_unique<Vault>(c.store, *c.storage);
+      c.store.attachVault(c.vault.get());
+    } else {
+      opened = Error{storage.error()};
+    }
+  }
   // Subscribed before the thread starts, so no change goes unannounced.
   c.unsubscribe = c.store.subscribe([&c](const State& next, const State& prev) {
     ++c.rev;
     if (c.onChange) c.onChange(c.rev, next.changedFrom(prev));
   });
   c.thread = std::thread([&c] { c.ioc.run(); });
+  return opened;
 }
 
 void CoreLoop::stop() {
@@ -97,6 +118,7 @@ void CoreLoop::stop() {
   if (!c.thread.joinable()) return;
   asio::post(c.ioc, [&c] {
     (void)c.store.flushSave();
+    c.store.attachVault(nullptr);
     c.timers.cancelAll();
     if (c.unsubscribe) c.unsubscribe();
     c.work.reset();
@@ -108,7 +130,7 @@ void CoreLoop::stop() {
 boost::asio::io_context& CoreLoop::context() { return impl_->ioc; }
 
 Result<Json> CoreLoop::call(const std::string& op, const Json& args) {
-  OpContext ctx{impl_->store};
+  OpContext ctx{impl_->store, impl_->vault.get()};
   try {
     return operations().call(ctx, op, args);
   } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 // and state change runs here, one at a time; other threads hand work to it
 // through context() and never touch the store themselves.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,13 +27,16 @@ class CoreLoop {
   // Called on the core thread when an operation fails by throwing, with its name.
   using FailureSink = std::function<void(const std::string& op)>;
 
-  CoreLoop(ChangeSink onChange, FailureSink onFailure);
+  // `storageFile` is the device database (the vault and device keys); empty
+  // runs without one, and the vault's operations then refuse.
+  CoreLoop(ChangeSink onChange, FailureSink onFailure, std::filesystem::path storageFile);
   ~CoreLoop();
   CoreLoop(const CoreLoop&) = delete;
   CoreLoop& operator=(const CoreLoop&) = delete;
 
-  // Starts the core thread. Once.
-  void start();
+  // Opens the device database and starts the core thread. Once. Error: why
+  // the database could not be opened (the loop runs without it then).
+  Result<bool> start();
   // Saves a pending change, ends the loop and waits for the thread. Safe to call twice.
   void stop();
 

@@ -126,7 +126,8 @@ int runHost(const HostOptions& options) {
       [&serverForEvents](uint64_t rev, std::vector<std::string> changed) {
         if (serverForEvents) serverForEvents->publishChange(rev, std::move(changed));
       },
-      [&log](const std::string& op) { log.write("operation " + op + " failed unexpectedly"); });
+      [&log](const std::string& op) { log.write("operation " + op + " failed unexpectedly"); },
+      dataFolder.empty() ? std::filesystem::path() : dataFolder / "brisko.db");
   LocalServer server(ServerSettings{options.port, root.value_or(std::filesystem::path()), token.value()}, core, log);
   serverForEvents = &server;
 
@@ -141,7 +142,7 @@ int runHost(const HostOptions& options) {
       ready = true;
     }
   }
-  core.start();
+  if (auto opened = core.start(); !opened.ok()) log.write("device storage not opened: " + opened.error());
 
   // The key rides in the fragment: it never reaches a server log or a Referer.
   const std::string address = "http://localhost:" + port + "/#token=" + token.value();

@@ -403,6 +403,40 @@ TEST_F(HostProgram, TheEventStreamAnnouncesEachChangeWhileOtherRequestsGoOn) {
   ::close(fd);
 }
 
+TEST_F(HostProgram, TheBridgeReachesTheVaultInTheDataFolderAcrossRestarts) {
+  const fs::path data = makeTempDir("brisko-data");
+  {
+    RunningHost h(site, {}, std::nullopt, data);
+    ASSERT_FALSE(h.token.empty());
+    EXPECT_EQ(h.call(R"({"op":"checkVault"})").body, R"({"ok":true,"result":null})");
+    EXPECT_EQ(h.call(R"({"op":"getState","args":[["hasVault"]]})").body, R"({"ok":true,"result":{"hasVault":false}})");
+    const Reply made = h.call(R"({"op":"setupPin","args":["482913",{}]})");
+    ASSERT_EQ(made.body.rfind(R"({"ok":true,"result":"biz_)", 0), 0u) << made.body;
+    h.process->signal(SIGTERM);
+    ASSERT_EQ(h.process->waitExit(), 0);
+  }
+  EXPECT_TRUE(fs::exists(data / "brisko.db"));
+  RunningHost again(site, {}, std::nullopt, data);
+  ASSERT_FALSE(again.token.empty());
+  EXPECT_EQ(again.call(R"({"op":"checkVault"})").status, 200);
+  EXPECT_EQ(again.call(R"({"op":"getState","args":[["hasVault","locked"]]})").body,
+            R"({"ok":true,"result":{"hasVault":true,"locked":true}})");
+  EXPECT_EQ(again.call(R"({"op":"unlock","args":["000000"]})").body, R"({"ok":true,"result":false})");
+  EXPECT_EQ(again.call(R"({"op":"unlock","args":["482913"]})").body, R"({"ok":true,"result":true})");
+  fs::remove_all(data);
+}
+
+TEST_F(HostProgram, WithoutItsDatabaseTheProgramServesAndTheVaultRefuses) {
+  const fs::path data = makeTempDir("brisko-data");
+  fs::create_directories(data / "brisko.db");  // a folder where the database file belongs
+  RunningHost h(site, {}, std::nullopt, data);
+  ASSERT_FALSE(h.token.empty());
+  EXPECT_EQ(h.call(R"({"op":"checkVault"})").body, R"({"ok":false,"error":"The vault is not available in this mode."})");
+  EXPECT_EQ(h.call(R"({"op":"round2","args":[1.005]})").body, R"({"ok":true,"result":1.01})");
+  EXPECT_NE(h.log().find("] device storage not opened: "), std::string::npos) << h.log();
+  fs::remove_all(data);
+}
+
 TEST_F(HostProgram, TheLogShowsTheStartUpRoadInOrderAndNeverTheKey) {
   RunningHost h(site);
   ASSERT_FALSE(h.token.empty());
