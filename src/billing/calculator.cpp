@@ -188,7 +188,8 @@ Json sipCalc(const Json& inputs) {
   const double monthly = input(inputs, "monthly", 5000);
   const double ratePct = input(inputs, "ratePct", 12);
   const double years = input(inputs, "years", 10);
-  const double months = jsRound(12 * years);
+  const double rounded = jsRound(12 * years);
+  const double months = rounded > 0 ? rounded : 0;
   double invested = 0, maturity = 0, gains = 0;
   if (monthly > 0 && months > 0) {
     const double m = ratePct / 1200;
@@ -199,7 +200,7 @@ Json sipCalc(const Json& inputs) {
     gains = jsRound(value - monthly * months);
   }
   Answer a;
-  a.add("months", months > 0 ? months : 0, groupIndianDigits(jsNumberText(months > 0 ? finite(months) : 0)));
+  a.add("months", months, groupIndianDigits(jsNumberText(months)));
   a.money("invested", invested);
   a.money("maturity", maturity);
   a.money("gains", gains);
