@@ -204,18 +204,18 @@ Pnl pnlWhere(const State& state, const std::function<bool(std::string_view)>& pa
   return pnlOver(state, passes);
 }
 
-Result<DateRange> dateRangeOf(const Json& spec) {
+Result<DateRange> dateRangeOf(const Json& period) {
   DateRange r;
-  if (spec.is_null()) return r;
-  if (!spec.is_object()) return Error{"The period must be {\"from\", \"to\"} dates or {\"fy\": \"2025-26\"}."};
-  if (const Json* fy = field(spec, "fy"); fy && !fy->is_null()) {
+  if (period.is_null()) return r;
+  if (!period.is_object()) return Error{"The period must be {\"from\", \"to\"} dates or {\"fy\": \"2025-26\"}."};
+  if (const Json* fy = field(period, "fy"); fy && !fy->is_null()) {
     const std::string label = fy->is_string() ? fy->get<std::string>() : std::string();
     if (!financialYearRange(label, r.from, r.to))
       return Error{"The financial year must be written like 2025-26."};
     return r;
   }
   for (auto [key, out] : {std::pair{"from", &r.from}, std::pair{"to", &r.to}}) {
-    const Json* v = field(spec, key);
+    const Json* v = field(period, key);
     if (!v || v->is_null() || (v->is_string() && v->get_ref<const std::string&>().empty())) continue;
     int y = 0, m = 0, d = 0;
     if (!v->is_string() || v->get_ref<const std::string&>().size() != 10 ||

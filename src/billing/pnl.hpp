@@ -65,6 +65,6 @@ Pnl pnlWhere(const State& state, const std::function<bool(std::string_view date)
 // Reads the bridge's range argument: {} for everything, {"from", "to"}
 // (either may be left out) or {"fy": "2025-26"}. An unreadable date or
 // label gives an Error sentence.
-Result<DateRange> dateRangeOf(const Json& spec);
+Result<DateRange> dateRangeOf(const Json& period);
 
 }  // namespace brisko

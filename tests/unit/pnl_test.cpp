@@ -139,7 +139,7 @@ TEST(PnlPeriod, ReadsRangesAndFinancialYearsAndRefusesUnreadableOnes) {
   EXPECT_TRUE(dateRangeOf(Json()).ok());
 
   const struct {
-    Json spec;
+    Json period;
     const char* error;
   } bad[] = {
       {Json{{"fy", "2025-27"}}, "The financial year must be written like 2025-26."},
@@ -149,8 +149,8 @@ TEST(PnlPeriod, ReadsRangesAndFinancialYearsAndRefusesUnreadableOnes) {
       {Json("2025-26"), "The period must be {\"from\", \"to\"} dates or {\"fy\": \"2025-26\"}."},
   };
   for (const auto& c : bad) {
-    auto r = dateRangeOf(c.spec);
-    ASSERT_FALSE(r.ok()) << toJsonText(c.spec);
+    auto r = dateRangeOf(c.period);
+    ASSERT_FALSE(r.ok()) << toJsonText(c.period);
     EXPECT_EQ(r.error(), c.error);
   }
 }
