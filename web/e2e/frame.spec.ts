@@ -2,7 +2,7 @@
 // message and the light/dark look.
 import { expect, test } from '@playwright/test';
 
-import { openApp, origin } from './app';
+import { openApp, openVault, origin } from './app';
 import { startBrisko } from './harness';
 
 // Every route of the Brisko build with the name its "Coming soon" panel shows.
@@ -24,7 +24,6 @@ const ROUTES: { path: string; name: string }[] = [
   { path: '/salary', name: 'Salary' },
   { path: '/leave', name: 'Leave' },
   { path: '/audit', name: 'Activity Logs' },
-  { path: '/settings', name: 'Settings' },
   { path: '/help', name: 'AI Assistant' },
   { path: '/more', name: 'More' },
   { path: '/scan', name: 'Scan and sell' },
@@ -41,9 +40,16 @@ test('every screen not built yet shows a plain "Coming soon" naming it, reached 
     await expect(page.getByText(`The ${r.name} screen is not ready yet.`)).toBeVisible();
     await expect(nav.getByRole('link', { name: r.name, exact: true })).toHaveAttribute('aria-current', 'page');
   }
-  await nav.getByRole('link', { name: 'Calculator', exact: true }).click();
-  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Shop Calculator');
-  await expect(page.getByText('Coming soon', { exact: true })).toHaveCount(0);
+  // Built screens show themselves instead.
+  const built: { name: string; heading: string }[] = [
+    { name: 'Calculator', heading: 'Shop Calculator' },
+    { name: 'Settings', heading: 'Settings' },
+  ];
+  for (const b of built) {
+    await nav.getByRole('link', { name: b.name, exact: true }).click();
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText(b.heading);
+    await expect(page.getByText('Coming soon', { exact: true })).toHaveCount(0);
+  }
 });
 
 test('a deep address loads its screen directly, and an unknown one says there is nothing there', async ({ page }) => {
@@ -96,6 +102,7 @@ test('when the program itself stops, the open page says it is not reachable', as
   // A program of this test's own, so stopping it leaves the others' running.
   const own = await startBrisko();
   try {
+    await openVault(own);
     await page.goto(`${own.origin}/calculator#token=${own.token}`);
     await expect(page.getByRole('heading', { name: 'Shop Calculator' })).toBeVisible();
     await page.keyboard.type('75');

@@ -79,13 +79,29 @@ function readAddress(child: ChildProcess, stderr: () => string): Promise<{ port:
   });
 }
 
-export async function startBrisko(): Promise<Running> {
+export interface StartOptions {
+  // Start on this data folder (to start again on the same data); the caller
+  // removes it. Without it every start gets a fresh folder, removed at stop.
+  dataDir?: string;
+}
+
+// A fresh, empty folder for startBrisko({ dataDir }).
+export function newDataDir(): string {
+  return mkdtempSync(join(tmpdir(), 'brisko-e2e-'));
+}
+
+export function removeDataDir(dir: string): void {
+  rmSync(dir, { recursive: true, force: true });
+}
+
+export async function startBrisko(options: StartOptions = {}): Promise<Running> {
   const binary = binaryPath();
   if (!existsSync(binary)) {
     throw new Error(`The program ${binary} does not exist. Build it with "make build" or point BRISKO_BINARY at it.`);
   }
   buildFrontEnd(join(dirname(binary), 'resources', 'out'));
-  const dataDir = mkdtempSync(join(tmpdir(), 'brisko-e2e-'));
+  const ownDir = options.dataDir === undefined;
+  const dataDir = options.dataDir ?? newDataDir();
   const port = await freePort();
   const child = spawn(binary, ['--headless', '--port', String(port), '--data-dir', dataDir], {
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -100,7 +116,7 @@ export async function startBrisko(): Promise<Running> {
     address = await readAddress(child, () => errText);
   } catch (err) {
     child.kill('SIGKILL');
-    rmSync(dataDir, { recursive: true, force: true });
+    if (ownDir) removeDataDir(dataDir);
     throw err;
   }
   const origin = `http://localhost:${address.port}`;
@@ -112,7 +128,7 @@ export async function startBrisko(): Promise<Running> {
       await exited;
       clearTimeout(killer);
     }
-    rmSync(dataDir, { recursive: true, force: true });
+    if (ownDir) removeDataDir(dataDir);
   };
   return { url: address.line, origin, token: address.token, stop };
 }

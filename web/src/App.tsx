@@ -2,39 +2,47 @@ import type { ComponentType } from 'react';
 import { BrowserRouter, Route, Routes } from 'react-router';
 
 import { CalculatorScreen } from './screens/calculator/CalculatorScreen';
+import { SettingsScreen } from './screens/settings/SettingsScreen';
 import { ComingSoon } from './shell/ComingSoon';
 import { Frame } from './shell/Frame';
 import { I18nProvider } from './shell/i18n';
 import { NotFound } from './shell/NotFound';
 import { APP_ROUTES } from './shell/routes';
+import { ShellStateProvider } from './shell/shellState';
+import { StartupGate } from './shell/StartupGate';
 import { StartupMessage } from './shell/StartupMessage';
 
 // Screens that are built; every other route shows "Coming soon".
 const BUILT: Readonly<Record<string, ComponentType>> = {
   '/calculator': CalculatorScreen,
+  '/settings': SettingsScreen,
 };
 
 export function App() {
   return (
     <I18nProvider fallback={(error) => <StartupMessage error={error} />}>
-      <BrowserRouter>
-        <Routes>
-          <Route element={<Frame />}>
-            {APP_ROUTES.map((r) => {
-              const Screen = BUILT[r.path];
-              return (
-                <Route
-                  key={r.path}
-                  index={r.path === '/'}
-                  path={r.path === '/' ? undefined : r.path.slice(1)}
-                  element={Screen ? <Screen /> : <ComingSoon labelKey={r.labelKey} />}
-                />
-              );
-            })}
-            <Route path="*" element={<NotFound />} />
-          </Route>
-        </Routes>
-      </BrowserRouter>
+      <ShellStateProvider>
+        <BrowserRouter>
+          <StartupGate>
+            <Routes>
+              <Route element={<Frame />}>
+                {APP_ROUTES.map((r) => {
+                  const Screen = BUILT[r.path];
+                  return (
+                    <Route
+                      key={r.path}
+                      index={r.path === '/'}
+                      path={r.path === '/' ? undefined : r.path.slice(1)}
+                      element={Screen ? <Screen /> : <ComingSoon labelKey={r.labelKey} />}
+                    />
+                  );
+                })}
+                <Route path="*" element={<NotFound />} />
+              </Route>
+            </Routes>
+          </StartupGate>
+        </BrowserRouter>
+      </ShellStateProvider>
     </I18nProvider>
   );
 }

@@ -13,12 +13,14 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 
 import { startEvents } from './lib/api';
+import { saveWhenHidden } from './shell/saveOnHide';
 import { applyTheme, readTheme, watchSystemTheme } from './shell/theme';
 import { App } from './App';
 
 applyTheme(readTheme());
 watchSystemTheme();
 startEvents();
+saveWhenHidden();
 
 const root = document.getElementById('root');
 if (root) {

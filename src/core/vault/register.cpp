@@ -67,6 +67,19 @@ void registerVaultOperations(Registry& r) {
   r.add("pinRules", [](OpContext&, const Args&) -> Result<Json> {
     return Json{{"PIN_RULE_MSG", kPinRuleMsg}, {"PASS_RULE_MSG", kPassRuleMsg}};
   });
+
+  // The lock screen and the PIN settings ask these before they call setupPin,
+  // unlock or changeOwnerPinWithCurrent, so every rule lives here only.
+  // checkOwnerSecret: the rule message a new secret breaks, else null.
+  r.add("checkOwnerSecret", [](OpContext&, const Args& a) -> Result<Json> {
+    const std::string secret = a.text(0);
+    const bool password = a.flag(1);
+    if (password ? passRule(secret) : pinRule(secret)) return Json(nullptr);
+    return Json(password ? kPassRuleMsg : kPinRuleMsg);
+  });
+  // checkOpenSecret: whether an attempt may be tried at all (older vaults
+  // may still have 4- or 5-digit PINs).
+  r.add("checkOpenSecret", [](OpContext&, const Args& a) -> Result<Json> { return Json(pinOpen(a.text(0))); });
 }
 
 }  // namespace brisko

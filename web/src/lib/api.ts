@@ -89,6 +89,38 @@ export type DiscountCalcFigure = 'salePrice' | 'save';
 export type BreakevenInput = 'fixed' | 'price' | 'cost';
 export type BreakevenFigure = 'contribution' | 'units';
 
+// One entry of the device's business registry.
+export interface BusinessEntry {
+  id: string;
+  name: string;
+  updatedAt?: string;
+}
+export interface BusinessProfile {
+  name: string;
+  [field: string]: unknown;
+}
+export interface PinChangeOutcome {
+  ok: boolean;
+  error?: string;
+}
+export interface SessionInfo {
+  kind: 'owner' | 'staff';
+  [field: string]: unknown;
+}
+// The top-level state fields the shell reads to choose its screen.
+export interface ShellFields {
+  hydrated: boolean;
+  hasVault: boolean;
+  locked: boolean;
+  businesses: BusinessEntry[];
+  activeBizId: string | null;
+  pickBiz: boolean;
+  business: BusinessProfile | null;
+  storageFull: boolean;
+  session: SessionInfo | null;
+}
+export type ShellField = keyof ShellFields;
+
 interface Op<A extends unknown[], R> {
   args: A;
   result: R;
@@ -119,11 +151,32 @@ export interface Ops {
   marginCalc: Op<[inputs: CalcInputs<MarginInput>], CalcOutcome<MarginFigure>>;
   discountCalc: Op<[inputs: CalcInputs<DiscountCalcInput>], CalcOutcome<DiscountCalcFigure>>;
   breakevenCalc: Op<[inputs: CalcInputs<BreakevenInput>], CalcOutcome<BreakevenFigure>>;
+  // State and saving.
+  getState: Op<[fields: readonly ShellField[]], Partial<ShellFields>>;
+  flushSave: Op<[], boolean>;
+  // The vault: set-up, unlock, lock and the owner secret.
+  checkVault: Op<[], null>;
+  setupPin: Op<[secret: string, options?: { name?: string }], string>;
+  unlock: Op<[secret: string], boolean>;
+  lock: Op<[], null>;
+  changeOwnerPinWithCurrent: Op<[current: string, next: string], PinChangeOutcome>;
+  usesPass: Op<[], boolean>;
+  cleanPin: Op<[text: string, isPassword: boolean], string>;
+  // The rule message a new owner secret breaks, or null when it may be used.
+  checkOwnerSecret: Op<[secret: string, isPassword: boolean], string | null>;
+  // Whether an attempt to open may be tried at all.
+  checkOpenSecret: Op<[secret: string], boolean>;
+  // Businesses on this device.
+  createBusiness: Op<[profile: { name: string }, demo: boolean], string>;
+  switchBusiness: Op<[id: string], boolean>;
+  selectLockBusiness: Op<[id: string], null>;
+  setPickBiz: Op<[flag: boolean], null>;
 }
 export type OpName = keyof Ops;
 
 // Operations whose answer depends only on their arguments: answers are kept
 // and reused, so a screen that redraws asks the core once per distinct input.
+// The owner-secret checks are left out on purpose: typed PINs are not kept.
 const PURE: ReadonlySet<OpName> = new Set<OpName>([
   'inr',
   'inrShort',
@@ -287,6 +340,24 @@ export function call<K extends OpName>(op: K, ...args: Ops[K]['args']): Promise<
   pureAnswers.set(key, answer);
   answer.catch(() => pureAnswers.delete(key));
   return answer;
+}
+
+// Asks the core to write what is pending while the page goes away: the
+// request is allowed to outlive the page, and nobody waits for its answer.
+export function callAsPageLeaves(op: 'flushSave'): void {
+  const key = token();
+  if (!key) return;
+  try {
+    void fetch('/api/call', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${key}` },
+      body: JSON.stringify({ op, args: [] }),
+      cache: 'no-store',
+      keepalive: true,
+    }).catch(() => undefined);
+  } catch {
+    // A page already being torn down may refuse new requests; nothing to report to.
+  }
 }
 
 // The sentence to show for a failed call.

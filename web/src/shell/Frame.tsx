@@ -4,6 +4,7 @@ import { Outlet, useLocation } from 'react-router';
 import { ConnectionBanner } from './ConnectionBanner';
 import { Header } from './Header';
 import { Sidebar } from './Sidebar';
+import { StorageFullBanner } from './StorageFullBanner';
 import { useT } from './i18n';
 
 // The frame around every screen: header, sidebar and the screen itself.
@@ -45,6 +46,7 @@ export function Frame() {
         {menuOpen && <div className="scrim" aria-hidden="true" onClick={() => setMenuOpen(false)} />}
         <main id="main" ref={mainRef} className="app-main" tabIndex={-1}>
           <ConnectionBanner />
+          <StorageFullBanner />
           <Outlet />
         </main>
       </div>

@@ -1,6 +1,8 @@
-import { Menu, Moon, Sun, X } from 'lucide-react';
+import { Building2, LockKeyhole, Menu, Moon, Sun, X } from 'lucide-react';
 import { useState } from 'react';
 
+import { call, errorText } from '../lib/api';
+import { useShellState } from './shellState';
 import { readTheme, resolveTheme, saveTheme } from './theme';
 import { useT } from './i18n';
 
@@ -13,6 +15,19 @@ interface Props {
 export function Header({ menuId, menuOpen, onToggleMenu }: Props) {
   const t = useT();
   const [look, setLook] = useState(() => resolveTheme(readTheme()));
+  const { fields, refresh } = useShellState();
+  const [busy, setBusy] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  // Both run an operation and then re-read the state, which changes the screen.
+  const run = (op: () => Promise<unknown>) => {
+    if (busy) return;
+    setBusy(true);
+    setFailure(null);
+    op()
+      .then(refresh, (err: unknown) => setFailure(errorText(err)))
+      .finally(() => setBusy(false));
+  };
+  const bizName = fields?.business?.name ?? '';
   const toggleTheme = () => {
     const next = look === 'dark' ? 'light' : 'dark';
     saveTheme(next);
@@ -37,6 +52,34 @@ export function Header({ menuId, menuOpen, onToggleMenu }: Props) {
         Brisko
       </span>
       <span className="header-spacer" />
+      {failure && (
+        <span className="header-failure" role="alert">
+          {failure}
+        </span>
+      )}
+      <button
+        type="button"
+        className="header-biz"
+        disabled={busy}
+        onClick={() => run(() => call('setPickBiz', true))}
+        aria-label={t('shell_business_named', { name: bizName })}
+        title={t('shell_switch_business')}
+        data-testid="header-business"
+      >
+        <Building2 size={16} aria-hidden="true" />
+        <span className="header-biz-name">{bizName}</span>
+      </button>
+      <button
+        type="button"
+        className="icon-button"
+        disabled={busy}
+        onClick={() => run(() => call('lock'))}
+        aria-label={t('shell_lock_now')}
+        title={t('shell_lock_now')}
+        data-testid="lock-now"
+      >
+        <LockKeyhole size={18} aria-hidden="true" />
+      </button>
       <button
         type="button"
         className="icon-button"

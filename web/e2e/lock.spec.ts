@@ -1,0 +1,358 @@
+// The vault from the owner's side: set-up on a new device, naming the
+// business, locking and unlocking, several businesses, changing the owner
+// PIN and the storage-full banner. Each test runs its own program on its own
+// data folder, so nothing one test does can open or lock another's vault.
+import { expect, test, type Locator, type Page } from '@playwright/test';
+
+import { coreCallAt, type Target } from './app';
+import { newDataDir, removeDataDir, startBrisko, type Running } from './harness';
+
+let own: Running;
+
+test.beforeEach(async () => {
+  own = await startBrisko();
+});
+test.afterEach(async () => {
+  await own.stop();
+});
+
+async function open(page: Page, at: Target, path = '/'): Promise<void> {
+  await page.goto(`${at.origin}${path}#token=${at.token}`);
+}
+
+async function state(at: Target, ...fields: string[]): Promise<Record<string, unknown>> {
+  const answer = await coreCallAt<Record<string, unknown>>(at, 'getState', fields);
+  expect(answer.ok, answer.error).toBe(true);
+  return answer.result ?? {};
+}
+
+// Sets up a vault through the core, as an earlier visit would have.
+async function setUp(at: Target, pin: string, name: string): Promise<void> {
+  await coreCallAt(at, 'checkVault');
+  const made = await coreCallAt(at, 'setupPin', pin, { name });
+  expect(made.ok, made.error).toBe(true);
+}
+
+const lockError = (page: Page) => page.getByTestId('lock-error');
+const unlockButton = (page: Page) => page.getByRole('button', { name: 'Unlock', exact: true });
+const headerBusiness = (page: Page) => page.getByTestId('header-business');
+
+// Presses pad keys: digits, and 'back' for backspace.
+async function padType(page: Page, keys: string | readonly string[]): Promise<void> {
+  for (const k of typeof keys === 'string' ? [...keys] : keys) await page.getByTestId(`pin-key-${k}`).click();
+}
+
+async function unlockWith(page: Page, pin: string): Promise<void> {
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Welcome back');
+  await page.getByLabel('Owner PIN').fill(pin);
+  await unlockButton(page).click();
+}
+
+test('a new device: the set-up refuses bad PINs, the business is named, and locking keeps its data', async ({ page }) => {
+  await open(page, own);
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Set up your vault');
+  await expect(page.getByText('Create an owner PIN — it encrypts everything on this device.')).toBeVisible();
+  await expect(page.getByText('Locally encrypted · AES-256')).toBeVisible();
+  // Only what this build offers: no staff tab, no recovery, no fingerprint.
+  await expect(page.getByText('Forgot PIN?')).toHaveCount(0);
+  await expect(page.getByText('Staff', { exact: true })).toHaveCount(0);
+
+  const refusals: { pin: string; confirm: string; says: string }[] = [
+    { pin: '1234', confirm: '1234', says: 'PIN must be 6–12 digits.' },
+    { pin: '', confirm: '', says: 'PIN must be 6–12 digits.' },
+    // Letters never reach a number PIN: "12ab34" is 1234.
+    { pin: '12ab34', confirm: '12ab34', says: 'PIN must be 6–12 digits.' },
+    { pin: '123456', confirm: '123457', says: 'PINs do not match.' },
+    // The rule is told before the mismatch.
+    { pin: '12345', confirm: '99', says: 'PIN must be 6–12 digits.' },
+  ];
+  for (const r of refusals) {
+    await page.getByLabel('Choose a PIN').fill(r.pin);
+    await page.getByLabel('Confirm PIN').fill(r.confirm);
+    await page.getByRole('button', { name: 'Create secure vault' }).click();
+    await expect(lockError(page), JSON.stringify(r)).toHaveText(r.says);
+  }
+  await expect(page.getByLabel('Choose a PIN')).toHaveValue('12345');
+  expect((await state(own, 'hasVault')).hasVault).toBe(false);
+
+  await page.getByLabel('Choose a PIN').fill('123456');
+  await page.getByLabel('Confirm PIN').fill('123456');
+  await page.getByRole('button', { name: 'Create secure vault' }).click();
+
+  // The vault has no business name yet: the business is named first.
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Name your business');
+  await expect(page.getByRole('button', { name: 'Continue' })).toBeDisabled();
+  await page.getByLabel('Business name').fill('Sharma Traders');
+  await page.keyboard.press('Enter');
+  await expect(headerBusiness(page)).toHaveText('Sharma Traders');
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Home');
+  const named = await state(own, 'businesses', 'hasVault', 'locked');
+  expect(named).toMatchObject({ hasVault: true, locked: false, businesses: [{ name: 'Sharma Traders' }] });
+
+  // Some data of the business, then lock it away.
+  const added = await coreCallAt(own, 'addIngredient', { name: 'Basmati rice', unit: 'kg' });
+  expect(added.ok, added.error).toBe(true);
+  await page.getByRole('button', { name: 'Lock now' }).click();
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Welcome back');
+  await expect(page.getByText('Enter your PIN to open your business.')).toBeVisible();
+  // Nothing of the business stays readable behind the lock screen.
+  expect(await state(own, 'locked', 'ingredients')).toMatchObject({ locked: true, ingredients: [] });
+
+  // The button waits for four characters; the pad types and takes back digits.
+  await padType(page, '123');
+  await expect(page.getByLabel('Owner PIN')).toHaveValue('123');
+  await expect(unlockButton(page)).toBeDisabled();
+  await padType(page, ['9', 'back']);
+  await expect(page.getByLabel('Owner PIN')).toHaveValue('123');
+  await padType(page, '457');
+  await expect(unlockButton(page)).toBeEnabled();
+  await unlockButton(page).click();
+  await expect(lockError(page)).toHaveText('Wrong PIN. Try again.');
+  await expect(page.getByLabel('Owner PIN')).toHaveValue('');
+  expect((await state(own, 'locked')).locked).toBe(true);
+
+  // A password attempt shorter than eight characters is not even tried.
+  await page.getByRole('button', { name: 'Use a password instead' }).click();
+  await expect(page.getByLabel('Owner password')).toBeVisible();
+  await expect(page.getByTestId('pin-key-1')).toHaveCount(0);
+  await page.getByLabel('Owner password').fill('abcd');
+  await unlockButton(page).click();
+  await expect(lockError(page)).toHaveText('PIN must be 4–12 digits (8+ recommended).');
+  await page.getByRole('button', { name: 'Use a number PIN' }).click();
+
+  // The right PIN from the physical keyboard, with Enter.
+  await page.getByLabel('Owner PIN').focus();
+  await page.keyboard.type('123456');
+  await page.keyboard.press('Enter');
+  await expect(headerBusiness(page)).toHaveText('Sharma Traders');
+  const reopened = await state(own, 'ingredients', 'business');
+  expect(reopened.ingredients).toMatchObject([{ name: 'Basmati rice', unit: 'kg' }]);
+  expect(reopened.business).toMatchObject({ name: 'Sharma Traders' });
+});
+
+test('a password chosen at set-up is remembered, and the vault opens with it after the program restarts', async ({ page }) => {
+  await own.stop();
+  const dir = newDataDir();
+  try {
+    let run = await startBrisko({ dataDir: dir });
+    try {
+      await open(page, run);
+      await page.getByRole('button', { name: 'Use a password instead' }).click();
+      const cases: { secret: string; says: string }[] = [
+        { secret: 'short1', says: 'Password must be 8–64 characters, with at least one letter or symbol.' },
+        // Only digits is a PIN, not a password.
+        { secret: '12345678', says: 'Password must be 8–64 characters, with at least one letter or symbol.' },
+      ];
+      for (const c of cases) {
+        await page.getByLabel('Choose a password').fill(c.secret);
+        await page.getByLabel('Confirm password').fill(c.secret);
+        await page.getByRole('button', { name: 'Create secure vault' }).click();
+        await expect(lockError(page)).toHaveText(c.says);
+      }
+      await page.getByLabel('Choose a password').fill('ghee and rice 9');
+      await page.getByLabel('Confirm password').fill('ghee and rice 9');
+      await page.getByRole('button', { name: 'Create secure vault' }).click();
+      await page.getByLabel('Business name').fill('Gupta General Store');
+      await page.getByRole('button', { name: 'Continue' }).click();
+      await expect(headerBusiness(page)).toHaveText('Gupta General Store');
+      expect((await coreCallAt(run, 'addIngredient', { name: 'Toor dal' })).ok).toBe(true);
+    } finally {
+      await run.stop();
+    }
+
+    run = await startBrisko({ dataDir: dir });
+    try {
+      await open(page, run);
+      // The same device: the lock screen, in password mode, not the set-up.
+      await expect(page.getByRole('heading', { level: 1 })).toHaveText('Welcome back');
+      await expect(page.getByLabel('Owner password')).toBeVisible();
+      await expect(page.getByTestId('pin-key-1')).toHaveCount(0);
+      await page.getByLabel('Owner password').fill('ghee and rice 8');
+      await unlockButton(page).click();
+      await expect(lockError(page)).toHaveText('Wrong PIN. Try again.');
+      await page.getByLabel('Owner password').fill('ghee and rice 9');
+      await page.keyboard.press('Enter');
+      await expect(headerBusiness(page)).toHaveText('Gupta General Store');
+      expect((await state(run, 'ingredients')).ingredients).toMatchObject([{ name: 'Toor dal' }]);
+    } finally {
+      await run.stop();
+    }
+  } finally {
+    removeDataDir(dir);
+  }
+});
+
+test('two businesses: the picker adds and opens them, and the lock screen chooses which one to unlock', async ({ page }) => {
+  await setUp(own, '123456', 'Alpha Stores');
+  await open(page, own);
+  await expect(headerBusiness(page)).toHaveText('Alpha Stores');
+  expect((await coreCallAt(own, 'addIngredient', { name: 'Alpha sugar' })).ok).toBe(true);
+
+  // The header's business button opens the picker; a second business is added there.
+  await headerBusiness(page).click();
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Choose a business');
+  await expect(page.getByTestId('business-item')).toHaveText(['Alpha StoresOpen now']);
+  await page.getByRole('button', { name: 'Back' }).click();
+  await expect(headerBusiness(page)).toHaveText('Alpha Stores');
+  await headerBusiness(page).click();
+  await page.getByRole('button', { name: 'Add business' }).click();
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Add a business');
+  await page.getByLabel('Business name').fill('Beta Wholesale');
+  await page.getByRole('button', { name: 'Create business' }).click();
+  await expect(headerBusiness(page)).toHaveText('Beta Wholesale');
+  // The new business starts empty.
+  expect((await state(own, 'ingredients')).ingredients).toEqual([]);
+
+  // Locked: the chooser names the business the PIN will open, and changes it.
+  await page.getByRole('button', { name: 'Lock now' }).click();
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Welcome back');
+  await expect(page.getByTestId('lock-biz-name')).toHaveText('Beta Wholesale');
+  await page.getByRole('button', { name: /Switch Business/ }).click();
+  const list = page.getByRole('group', { name: 'Select business to unlock' });
+  await expect(list.getByRole('button')).toHaveText(['Beta Wholesale', 'Alpha Stores']);
+  await list.getByRole('button', { name: 'Alpha Stores' }).click();
+  await expect(page.getByTestId('lock-biz-name')).toHaveText('Alpha Stores');
+  expect((await state(own, 'activeBizId')).activeBizId).toBe(
+    ((await state(own, 'businesses')).businesses as { id: string; name: string }[]).find((b) => b.name === 'Alpha Stores')?.id,
+  );
+
+  // With several businesses the unlock leads to the picker, the chosen one marked open.
+  await unlockWith(page, '123456');
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Choose a business');
+  await expect(page.getByTestId('business-item')).toHaveCount(2);
+  await expect(page.getByTestId('business-item').filter({ hasText: 'Open now' })).toHaveText(/Alpha Stores/);
+  await page.getByTestId('business-item').filter({ hasText: 'Alpha Stores' }).click();
+  await expect(headerBusiness(page)).toHaveText('Alpha Stores');
+  expect((await state(own, 'ingredients')).ingredients).toMatchObject([{ name: 'Alpha sugar' }]);
+
+  // And over to the other one from the header.
+  await headerBusiness(page).click();
+  await page.getByTestId('business-item').filter({ hasText: 'Beta Wholesale' }).click();
+  await expect(headerBusiness(page)).toHaveText('Beta Wholesale');
+  expect((await state(own, 'ingredients')).ingredients).toEqual([]);
+});
+
+async function fillCard(card: Locator, labels: readonly string[], values: readonly string[]): Promise<void> {
+  for (let i = 0; i < labels.length; i++) await card.getByLabel(labels[i]!, { exact: true }).fill(values[i]!);
+}
+
+test('the Owner PIN card refuses what it must, and after a change only the new PIN opens the vault', async ({ page }) => {
+  await setUp(own, '123456', 'Mehta Kirana');
+  await open(page, own, '/settings');
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Settings');
+  const card = page.getByTestId('owner-pin-card');
+  await expect(card.getByRole('heading', { name: 'Owner PIN' })).toBeVisible();
+  const labels = ['Current PIN', 'New PIN', 'Confirm new PIN'] as const;
+  const cases: { values: [string, string, string]; says: string }[] = [
+    { values: ['', '654321', '654321'], says: 'Enter your current PIN.' },
+    { values: ['123456', '1234', '1234'], says: 'Enter the same 6–12 digit PIN twice.' },
+    { values: ['123456', '654321', '654320'], says: 'Enter the same 6–12 digit PIN twice.' },
+    { values: ['111111', '654321', '654321'], says: 'Current PIN is incorrect.' },
+    { values: ['123456', '123456', '123456'], says: 'New PIN must be different from current PIN.' },
+  ];
+  for (const c of cases) {
+    await fillCard(card, labels, c.values);
+    await card.getByRole('button', { name: 'Change PIN' }).click();
+    await expect(card.getByTestId('card-message'), JSON.stringify(c)).toHaveText(c.says);
+  }
+  expect((await coreCallAt(own, 'verifyOwnerPin', '123456')).result).toBe(true);
+
+  await fillCard(card, labels, ['123456', '654321', '654321']);
+  await card.getByRole('button', { name: 'Change PIN' }).click();
+  await expect(card.getByTestId('card-message')).toHaveText('Owner PIN changed. Use the new PIN next unlock.');
+  for (const l of labels) await expect(card.getByLabel(l, { exact: true })).toHaveValue('');
+
+  await page.getByRole('button', { name: 'Lock now' }).click();
+  await unlockWith(page, '123456');
+  await expect(lockError(page)).toHaveText('Wrong PIN. Try again.');
+  await unlockWith(page, '654321');
+  await expect(headerBusiness(page)).toHaveText('Mehta Kirana');
+});
+
+test('the Change App PIN card checks in order, and can move the owner to a password', async ({ page }) => {
+  await setUp(own, '123456', 'Patel Brothers');
+  await open(page, own, '/settings');
+  const card = page.getByTestId('app-pin-card');
+  await expect(card.getByRole('heading', { name: 'Change App PIN' })).toBeVisible();
+  const pinLabels = ['Current PIN', 'New PIN', 'Confirm new PIN'] as const;
+  const cases: { values: [string, string, string]; says: string }[] = [
+    { values: ['', '', ''], says: 'Please enter your current PIN.' },
+    { values: ['123456', '12345', '54321'], says: 'PIN must be 6–12 digits.' },
+    { values: ['123456', '654321', '654329'], says: 'New PIN and confirmation do not match.' },
+    { values: ['123456', '123456', '123456'], says: 'New PIN must be different from your current PIN.' },
+    { values: ['999999', '654321', '654321'], says: 'Current PIN is incorrect.' },
+  ];
+  for (const c of cases) {
+    await fillCard(card, pinLabels, c.values);
+    await card.getByRole('button', { name: 'Update PIN' }).click();
+    await expect(card.getByTestId('card-message'), JSON.stringify(c)).toHaveText(c.says);
+  }
+
+  await card.getByRole('button', { name: 'Password', exact: true }).click();
+  const passLabels = ['Current PIN', 'New password', 'Confirm new password'] as const;
+  for (const weak of ['chai12', '12345678']) {
+    await fillCard(card, passLabels, ['123456', weak, weak]);
+    await card.getByRole('button', { name: 'Update PIN' }).click();
+    await expect(card.getByTestId('card-message')).toHaveText('Password must be 8–64 characters, with at least one letter or symbol.');
+  }
+  await fillCard(card, passLabels, ['123456', 'tea-stall-42', 'tea-stall-42']);
+  await card.getByRole('button', { name: 'Update PIN' }).click();
+  await expect(card.getByTestId('card-message')).toHaveText('Owner PIN updated and re-encrypted successfully.');
+  // The current secret is now a password, so the cards ask for it as one.
+  await expect(page.getByTestId('owner-pin-card').getByLabel('Current password')).toBeVisible();
+
+  await page.getByRole('button', { name: 'Lock now' }).click();
+  await expect(page.getByLabel('Owner password')).toBeVisible();
+  await page.getByLabel('Owner password').fill('123456');
+  await unlockButton(page).click();
+  await expect(lockError(page)).toHaveText('Wrong PIN. Try again.');
+  await page.getByLabel('Owner password').fill('tea-stall-42');
+  await unlockButton(page).click();
+  await expect(headerBusiness(page)).toHaveText('Patel Brothers');
+});
+
+test('while the device cannot store the business, a banner says so and leads to Settings', async ({ page }) => {
+  await setUp(own, '123456', 'Small Shop');
+  await open(page, own);
+  await expect(headerBusiness(page)).toHaveText('Small Shop');
+  await expect(page.getByTestId('storage-full')).toHaveCount(0);
+  // A business whose data is larger than a device may keep.
+  const big = await coreCallAt(own, 'createBusiness', { name: 'Huge Ledger', notes: 'x'.repeat(4_100_000) }, false);
+  expect(big.ok, big.error).toBe(true);
+  expect((await state(own, 'storageFull')).storageFull).toBe(true);
+  const banner = page.getByTestId('storage-full');
+  await expect(banner).toContainText('Phone storage full — new data is NOT saving! Export backup from Settings now.');
+  await banner.getByRole('button', { name: 'Settings' }).click();
+  await expect(page).toHaveURL(`${own.origin}/settings`);
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Settings');
+  await expect(page.getByTestId('storage-full')).toBeVisible();
+});
+
+test('hiding or leaving the page asks the core to save at once', async ({ page }) => {
+  await setUp(own, '123456', 'Quick Save Co');
+  await open(page, own);
+  await expect(headerBusiness(page)).toHaveText('Quick Save Co');
+  const cases: { how: string; fire: () => Promise<void> }[] = [
+    {
+      how: 'hidden',
+      fire: () =>
+        page.evaluate(() => {
+          Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+          document.dispatchEvent(new Event('visibilitychange'));
+        }),
+    },
+    {
+      how: 'pagehide',
+      fire: () =>
+        page.evaluate(() => {
+          window.dispatchEvent(new Event('pagehide'));
+        }),
+    },
+  ];
+  for (const c of cases) {
+    const asked = page.waitForRequest((r) => r.url().endsWith('/api/call') && (r.postData() ?? '').includes('"op":"flushSave"'));
+    await c.fire();
+    const request = await asked;
+    expect(JSON.parse(request.postData() ?? '{}'), c.how).toEqual({ op: 'flushSave', args: [] });
+  }
+});

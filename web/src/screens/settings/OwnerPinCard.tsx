@@ -1,0 +1,93 @@
+import { KeyRound } from 'lucide-react';
+import { useState, type FormEvent } from 'react';
+
+import { call, errorText } from '../../lib/api';
+import { useT } from '../../shell/i18n';
+import { Button } from '../../ui/Button';
+import { SecretField } from '../../ui/SecretField';
+import { useSecret } from '../lock/useSecret';
+import { CardMessage, type Message } from './CardMessage';
+
+interface Props {
+  currentIsPassword: boolean;
+  onChanged: () => void;
+}
+
+// Changes the owner secret to a new number PIN.
+export function OwnerPinCard({ currentIsPassword, onChanged }: Props) {
+  const t = useT();
+  const current = useSecret(currentIsPassword);
+  const next = useSecret(false);
+  const confirm = useSecret(false);
+  const [message, setMessage] = useState<Message | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const submit = async (e: FormEvent) => {
+    e.preventDefault();
+    if (busy) return;
+    setMessage(null);
+    if (!current.value) {
+      setMessage({ kind: 'error', text: t('sec_enter_current') });
+      return;
+    }
+    setBusy(true);
+    try {
+      const broken = await call('checkOwnerSecret', next.value, false);
+      if (broken || next.value !== confirm.value) {
+        setMessage({ kind: 'error', text: t('sec_same_twice') });
+        return;
+      }
+      const outcome = await call('changeOwnerPinWithCurrent', current.value, next.value);
+      if (outcome.ok) {
+        current.clear();
+        next.clear();
+        confirm.clear();
+        setMessage({ kind: 'ok', text: t('sec_pin_changed') });
+        onChanged();
+      } else {
+        setMessage({ kind: 'error', text: outcome.error || t('sec_pin_failed') });
+      }
+    } catch (err: unknown) {
+      setMessage({ kind: 'error', text: errorText(err) || t('sec_pin_failed') });
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <form className="panel settings-card" onSubmit={submit} noValidate data-testid="owner-pin-card" aria-labelledby="owner-pin-title">
+      <div className="settings-card-head">
+        <KeyRound size={20} aria-hidden="true" />
+        <div>
+          <h3 id="owner-pin-title" className="settings-card-title">
+            {t('sec_owner_pin')}
+          </h3>
+          <p className="muted">{t('sec_owner_pin_sub')}</p>
+        </div>
+      </div>
+      <SecretField
+        label={currentIsPassword ? t('sec_current_pass') : t('sec_current_pin')}
+        value={current.value}
+        onChange={current.set}
+        isPassword={currentIsPassword}
+        autoComplete="current-password"
+        disabled={busy}
+      />
+      <SecretField label={t('sec_new_pin')} value={next.value} onChange={next.set} isPassword={false} autoComplete="new-password" disabled={busy} />
+      <SecretField
+        label={t('sec_confirm_pin')}
+        value={confirm.value}
+        onChange={confirm.set}
+        isPassword={false}
+        autoComplete="new-password"
+        disabled={busy}
+      />
+      <CardMessage message={message} />
+      <div className="settings-card-actions">
+        <Button variant="primary" type="submit" disabled={busy}>
+          {busy ? t('sec_changing') : t('sec_change_pin')}
+        </Button>
+      </div>
+    </form>
+  );
+}

@@ -1,0 +1,118 @@
+// The state fields that decide which screen the shell shows (loading, vault
+// set-up, lock screen, naming the business, the business picker or the app),
+// kept in step with the core through the event stream.
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+
+import {
+  call,
+  currentConnection,
+  errorText,
+  onConnectionChange,
+  onFieldsChange,
+  type ShellField,
+  type ShellFields,
+} from '../lib/api';
+
+const FIELDS: readonly ShellField[] = [
+  'hydrated',
+  'hasVault',
+  'locked',
+  'businesses',
+  'activeBizId',
+  'pickBiz',
+  'business',
+  'storageFull',
+  'session',
+];
+
+export interface ShellState {
+  // Undefined until the first answer.
+  fields: ShellFields | undefined;
+  // The sentence of the last failure to read them, or null.
+  error: string | null;
+  // Reads the fields again at once (after an operation that changes them).
+  refresh: () => Promise<void>;
+}
+
+function complete(part: Partial<ShellFields>): ShellFields {
+  return {
+    hydrated: part.hydrated === true,
+    hasVault: part.hasVault === true,
+    locked: part.locked !== false,
+    businesses: Array.isArray(part.businesses) ? part.businesses : [],
+    activeBizId: typeof part.activeBizId === 'string' ? part.activeBizId : null,
+    pickBiz: part.pickBiz === true,
+    business: part.business && typeof part.business === 'object' ? part.business : null,
+    storageFull: part.storageFull === true,
+    session: part.session && typeof part.session === 'object' ? part.session : null,
+  };
+}
+
+// The core looks for the vault once per run of the program. A page opened
+// again (a reload, a second window) finds the state already read and keeps
+// it, so reloading does not lock an open business.
+let vaultCheck: Promise<null> | null = null;
+function checkVaultOnce(): Promise<null> {
+  if (!vaultCheck) {
+    vaultCheck = call('checkVault');
+    vaultCheck.catch(() => {
+      vaultCheck = null;
+    });
+  }
+  return vaultCheck;
+}
+
+async function readShellFields(): Promise<ShellFields> {
+  const first = complete(await call('getState', FIELDS));
+  if (first.hydrated) return first;
+  await checkVaultOnce();
+  return complete(await call('getState', FIELDS));
+}
+
+const ShellContext = createContext<ShellState | null>(null);
+
+export function ShellStateProvider({ children }: { children: ReactNode }) {
+  const [fields, setFields] = useState<ShellFields | undefined>(undefined);
+  const [error, setError] = useState<string | null>(null);
+  const latest = useRef(0);
+
+  const refresh = useCallback(async () => {
+    const ticket = ++latest.current;
+    try {
+      const next = await readShellFields();
+      if (ticket !== latest.current) return;
+      setFields(next);
+      setError(null);
+    } catch (err: unknown) {
+      if (ticket === latest.current) setError(errorText(err));
+    }
+  }, []);
+
+  useEffect(() => {
+    void refresh();
+    const offFields = onFieldsChange(FIELDS, () => void refresh());
+    const offConnection = onConnectionChange(() => {
+      if (currentConnection() === 'ok') void refresh();
+    });
+    return () => {
+      offFields();
+      offConnection();
+    };
+  }, [refresh]);
+
+  const value = useMemo<ShellState>(() => ({ fields, error, refresh }), [fields, error, refresh]);
+  return <ShellContext.Provider value={value}>{children}</ShellContext.Provider>;
+}
+
+export function useShellState(): ShellState {
+  const ctx = useContext(ShellContext);
+  if (!ctx) throw new Error('useShellState is used outside ShellStateProvider');
+  return ctx;
+}
+
+// The fields of an open business; only screens inside the app frame use this.
+export function useOpenShell(): ShellFields & { refresh: () => Promise<void> } {
+  const { fields, refresh } = useShellState();
+  if (!fields) throw new Error('useOpenShell is used before the shell state arrived');
+  return { ...fields, refresh };
+}
