@@ -13,7 +13,7 @@ setup:
 	@bash scripts/setup.sh
 
 core: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DBRISKO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_DIR)
 
 web: setup
@@ -33,7 +33,7 @@ run: build
 	@./$(BUILD_DIR)/brisko
 
 bench: setup
-	@cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISKO_TESTS=OFF >/dev/null
+	@cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISKO_TESTS=OFF -DBRISKO_BENCH=ON >/dev/null
 	@cmake --build $(BUILD_DIR)-bench
 	@bash scripts/bench.sh $(BUILD_DIR)-bench
 

@@ -65,7 +65,7 @@ std::string dateOfDay(int dayIndex) {
       ++y;
     }
   }
-  char buf[16];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
   return buf;
 }
@@ -73,7 +73,7 @@ std::string dateOfDay(int dayIndex) {
 std::string fyOf(const std::string& date) {
   const int y = std::stoi(date.substr(0, 4)), m = std::stoi(date.substr(5, 2));
   const int start = m >= 4 ? y : y - 1;
-  char buf[16];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%d-%02d", start, (start + 1) % 100);
   return buf;
 }
@@ -173,7 +173,7 @@ State generateBusiness(uint64_t seed, double scale) {
                            {"price", std::round((rate * (1 + gst / 100)) * 100) / 100}, {"cost", p["cost"]},
                            {"gst", gst}});
     }
-    char no[24];
+    char no[40];
     std::snprintf(no, sizeof no, "INV-%05zu", i + 1);
     const std::string invId = g.id("inv", i), saleId = g.id("sale", i);
     const bool credit = g.below(3) == 0;
