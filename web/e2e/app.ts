@@ -66,4 +66,14 @@ export async function openApp(page: Page, path = '/'): Promise<void> {
   await openVault();
   await page.goto(`${origin()}${path}#token=${token()}`);
   await expect(page.locator('.app-header')).toBeVisible();
+  await settled(page);
+}
+
+// Waits until a screen that has just appeared also listens: React attaches
+// a screen's keyboard handlers just after it is first painted, and a test
+// types much sooner than a person could.
+export async function settled(page: Page): Promise<void> {
+  await page.evaluate(
+    () => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 0)))),
+  );
 }

@@ -2,7 +2,7 @@
 // message and the light/dark look.
 import { expect, test } from '@playwright/test';
 
-import { openApp, openVault, origin } from './app';
+import { openApp, openVault, origin, settled } from './app';
 import { startBrisko } from './harness';
 
 // Every route of the Brisko build with the name its "Coming soon" panel shows.
@@ -105,6 +105,7 @@ test('when the program itself stops, the open page says it is not reachable', as
     await openVault(own);
     await page.goto(`${own.origin}/calculator#token=${own.token}`);
     await expect(page.getByRole('heading', { name: 'Shop Calculator' })).toBeVisible();
+    await settled(page);
     await page.keyboard.type('75');
     await expect(page.getByTestId('pad-display')).toHaveText('75');
     await expect(page.getByTestId('connection-banner')).toHaveCount(0);

@@ -356,3 +356,38 @@ test('hiding or leaving the page asks the core to save at once', async ({ page }
     expect(JSON.parse(request.postData() ?? '{}'), c.how).toEqual({ op: 'flushSave', args: [] });
   }
 });
+
+test('the core answers the secret rules the screens ask about', async () => {
+  const pinMsg = 'PIN must be 6–12 digits.';
+  const passMsg = 'Password must be 8–64 characters, with at least one letter or symbol.';
+  const newSecrets: { secret: string; password: boolean; says: string | null }[] = [
+    { secret: '123456', password: false, says: null },
+    { secret: '123456789012', password: false, says: null },
+    { secret: '12345', password: false, says: pinMsg },
+    { secret: '1234567890123', password: false, says: pinMsg },
+    { secret: '12345a', password: false, says: pinMsg },
+    { secret: 'chai-time', password: true, says: null },
+    { secret: 'x'.repeat(64), password: true, says: null },
+    { secret: 'x'.repeat(65), password: true, says: passMsg },
+    { secret: 'chai12', password: true, says: passMsg },
+    { secret: '12345678', password: true, says: passMsg },
+  ];
+  for (const c of newSecrets) {
+    const answer = await coreCallAt(own, 'checkOwnerSecret', c.secret, c.password);
+    expect(answer, JSON.stringify(c)).toEqual({ ok: true, result: c.says });
+  }
+  // An attempt to open may be an older 4- or 5-digit PIN, or any password of 8 to 64 characters.
+  const attempts: { secret: string; tried: boolean }[] = [
+    { secret: '1234', tried: true },
+    { secret: '123', tried: false },
+    // Thirteen digits are no PIN, but are eight to 64 characters.
+    { secret: '1234567890123', tried: true },
+    { secret: 'abcd', tried: false },
+    { secret: 'abcdefgh', tried: true },
+    { secret: 'x'.repeat(64), tried: true },
+    { secret: 'x'.repeat(65), tried: false },
+  ];
+  for (const c of attempts) {
+    expect((await coreCallAt(own, 'checkOpenSecret', c.secret)).result, c.secret).toBe(c.tried);
+  }
+});

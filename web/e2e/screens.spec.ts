@@ -1,11 +1,12 @@
-// Pictures of the calculator in both looks, and the narrow-window check.
+// Pictures of the calculator and the lock screen in both looks, and the narrow-window checks.
 import { mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { expect, test, type Page } from '@playwright/test';
 
-import { openApp } from './app';
+import { coreCallAt, openApp } from './app';
+import { startBrisko } from './harness';
 
 const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 // The committed pictures are rewritten only when asked (BRISKO_UPDATE_SCREENS=1);
@@ -52,4 +53,50 @@ test('at 420 px wide nothing runs off the side and the menu opens from the heade
   await page.keyboard.press('Escape');
   await expect(page.getByRole('navigation')).toBeHidden();
   await page.screenshot({ path: join(info.outputDir, 'calculator-420.png'), fullPage: true });
+});
+
+for (const look of ['light', 'dark'] as const) {
+  test(`the lock screen reads well in the ${look} look`, async ({ page }, info) => {
+    const own = await startBrisko();
+    try {
+      await coreCallAt(own, 'checkVault');
+      await coreCallAt(own, 'setupPin', '123456', { name: 'Sharma Traders' });
+      await coreCallAt(own, 'createBusiness', { name: 'Sharma Cold Storage' }, false);
+      await coreCallAt(own, 'lock');
+      await page.addInitScript((l) => window.localStorage.setItem('tandora.theme', l), look);
+      await page.goto(`${own.origin}/#token=${own.token}`);
+      await expect(page.locator('html')).toHaveAttribute('data-theme', look);
+      await expect(page.getByRole('heading', { level: 1 })).toHaveText('Welcome back');
+      await page.getByTestId('pin-key-1').click();
+      await page.getByTestId('pin-key-2').click();
+      await expect(page.getByLabel('Owner PIN')).toHaveValue('12');
+      await page.mouse.move(0, 0); // no key drawn as hovered
+      const dir = SHOTS || info.outputDir;
+      mkdirSync(dir, { recursive: true });
+      await page.screenshot({ path: join(dir, `lock-${look}.png`), fullPage: false });
+    } finally {
+      await own.stop();
+    }
+  });
+}
+
+test('at 420 px wide the lock screen and the set-up fit without running off the side', async ({ page }, info) => {
+  const own = await startBrisko();
+  try {
+    await page.setViewportSize({ width: 420, height: 860 });
+    await page.goto(`${own.origin}/#token=${own.token}`);
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('Set up your vault');
+    const overflow = () => page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+    expect(await overflow()).toBeLessThanOrEqual(0);
+    await coreCallAt(own, 'setupPin', '123456', { name: 'A business with a rather long name for a small window' });
+    await coreCallAt(own, 'createBusiness', { name: 'Second business' }, false);
+    await coreCallAt(own, 'lock');
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('Welcome back');
+    await page.getByRole('button', { name: /Switch Business/ }).click();
+    expect(await overflow()).toBeLessThanOrEqual(0);
+    mkdirSync(info.outputDir, { recursive: true });
+    await page.screenshot({ path: join(info.outputDir, 'lock-420.png'), fullPage: true });
+  } finally {
+    await own.stop();
+  }
 });

@@ -110,9 +110,3 @@ export function useShellState(): ShellState {
   return ctx;
 }
 
-// The fields of an open business; only screens inside the app frame use this.
-export function useOpenShell(): ShellFields & { refresh: () => Promise<void> } {
-  const { fields, refresh } = useShellState();
-  if (!fields) throw new Error('useOpenShell is used before the shell state arrived');
-  return { ...fields, refresh };
-}

@@ -31,8 +31,10 @@ export function SettingsScreen() {
   return (
     <section className="page" aria-labelledby="settings-title">
       <PageHeader title={t('nav_settings')} titleId="settings-title" />
-      <h2 className="settings-heading">{t('sec_title')}</h2>
-      <p className="muted settings-sub">{t('sec_sub')}</p>
+      <div>
+        <h2 className="settings-heading">{t('sec_title')}</h2>
+        <p className="muted settings-sub">{t('sec_sub')}</p>
+      </div>
       <div className="settings-cards">
         <OwnerPinCard currentIsPassword={currentIsPassword} onChanged={changed} />
         {owner ? (
