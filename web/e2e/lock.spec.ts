@@ -210,6 +210,12 @@ test('two businesses: the picker adds and opens them, and the lock screen choose
   await page.getByRole('button', { name: /Switch Business/ }).click();
   const list = page.getByRole('group', { name: 'Select business to unlock' });
   await expect(list.getByRole('button')).toHaveText(['Beta Wholesale', 'Alpha Stores']);
+  // From the keyboard: the list opens on the chosen business, Esc closes it again.
+  await expect(list.getByRole('button', { name: 'Beta Wholesale' })).toBeFocused();
+  await page.keyboard.press('Escape');
+  await expect(list).toHaveCount(0);
+  await expect(page.getByRole('button', { name: /Switch Business/ })).toBeFocused();
+  await page.keyboard.press('Enter');
   await list.getByRole('button', { name: 'Alpha Stores' }).click();
   await expect(page.getByTestId('lock-biz-name')).toHaveText('Alpha Stores');
   expect((await state(own, 'activeBizId')).activeBizId).toBe(
@@ -221,7 +227,8 @@ test('two businesses: the picker adds and opens them, and the lock screen choose
   await expect(page.getByRole('heading', { level: 1 })).toHaveText('Choose a business');
   await expect(page.getByTestId('business-item')).toHaveCount(2);
   await expect(page.getByTestId('business-item').filter({ hasText: 'Open now' })).toHaveText(/Alpha Stores/);
-  await page.getByTestId('business-item').filter({ hasText: 'Alpha Stores' }).click();
+  await expect(page.getByTestId('business-item').filter({ hasText: 'Alpha Stores' })).toBeFocused();
+  await page.keyboard.press('Enter');
   await expect(headerBusiness(page)).toHaveText('Alpha Stores');
   expect((await state(own, 'ingredients')).ingredients).toMatchObject([{ name: 'Alpha sugar' }]);
 

@@ -60,11 +60,12 @@ export function BusinessPicker() {
       </h1>
       <p className="gate-sub">{t('bs_sub')}</p>
       <ul className="biz-list" data-testid="business-list">
-        {businesses.map((b) => (
+        {businesses.map((b, i) => (
           <li key={b.id}>
             <button
               type="button"
               className="biz-item"
+              autoFocus={activeId ? b.id === activeId : i === 0}
               disabled={busyId !== null}
               onClick={() => void open(b.id)}
               data-testid="business-item"

@@ -1,5 +1,5 @@
 import { Building2, Check, ChevronDown } from 'lucide-react';
-import { useId, useState } from 'react';
+import { useId, useRef, useState } from 'react';
 
 import { call, errorText, type BusinessEntry } from '../../lib/api';
 import type { Translate } from '../../shell/i18n';
@@ -18,6 +18,7 @@ interface Props {
 export function BusinessChooser({ t, businesses, activeId, disabled, onChosen, onError }: Props) {
   const [open, setOpen] = useState(false);
   const listId = useId();
+  const toggleRef = useRef<HTMLButtonElement>(null);
   const nameOf = (b: BusinessEntry | undefined) => (b?.name ? b.name : t('lock_business'));
   const active = businesses.find((b) => b.id === activeId) ?? businesses[0];
 
@@ -34,6 +35,7 @@ export function BusinessChooser({ t, businesses, activeId, disabled, onChosen, o
   return (
     <div className="lock-biz">
       <button
+        ref={toggleRef}
         type="button"
         className="lock-biz-current"
         aria-expanded={open}
@@ -50,7 +52,19 @@ export function BusinessChooser({ t, businesses, activeId, disabled, onChosen, o
         <ChevronDown size={16} aria-hidden="true" className="lock-biz-chevron" />
       </button>
       {open && (
-        <div id={listId} className="lock-biz-list" role="group" aria-labelledby={`${listId}-title`}>
+        <div
+          id={listId}
+          className="lock-biz-list"
+          role="group"
+          aria-labelledby={`${listId}-title`}
+          onKeyDown={(e) => {
+            // Esc closes the list and goes back to the button that opened it.
+            if (e.key !== 'Escape') return;
+            e.preventDefault();
+            setOpen(false);
+            toggleRef.current?.focus();
+          }}
+        >
           <p id={`${listId}-title`} className="lock-biz-title">
             {t('lock_select_business')}
           </p>
@@ -63,6 +77,7 @@ export function BusinessChooser({ t, businesses, activeId, disabled, onChosen, o
                     type="button"
                     className={`lock-biz-item${on ? ' is-selected' : ''}`}
                     aria-pressed={on}
+                    autoFocus={on}
                     onClick={() => choose(b.id)}
                   >
                     <span>{nameOf(b)}</span>
