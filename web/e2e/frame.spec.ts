@@ -68,6 +68,7 @@ test('the key moves from the address into session storage and keeps working afte
   expect(kept).toBe(process.env.BRISKO_TOKEN);
   await page.reload();
   await expect(page.getByRole('heading', { name: 'Shop Calculator' })).toBeVisible();
+  await settled(page);
   await page.keyboard.type('1200');
   await expect(page.getByTestId('pad-display')).toHaveText('1,200');
   await expect(page.getByTestId('connection-banner')).toHaveCount(0);
