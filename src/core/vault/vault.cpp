@@ -115,6 +115,7 @@ std::optional<Vault::Opened> Vault::openWithSecret(const std::string& bizId, con
       }
   }
   FieldChanges fields = loadBusinessFields(std::move(data).value());
+  rememberParts(bizId, *record);
   return Opened{std::move(fields), salt, std::move(*record)};
 }
 
@@ -137,7 +138,7 @@ std::optional<std::string> Vault::buildRecord(const std::string& bizId, const St
   const Json marks = journalMarks();
   auto owner = crypto_.encryptVault(secret, salt, snapshot);
   if (!owner) return std::nullopt;
-  Json staff = existing.value("staff", Json(nullptr));
+  Json staff;
   Json ownerWrap = existing.value("ownerWrap", Json(nullptr));
   Json wraps = existing.value("wraps", Json::object());
   Json jwStaff = existing.contains("jw") ? existing["jw"].value("staff", marks) : marks;
@@ -154,15 +155,31 @@ std::optional<std::string> Vault::buildRecord(const std::string& bizId, const St
   Json record = {{"v", 2},         {"salt", salt},          {"owner", owner->toJson()},
                  {"staff", staff}, {"wraps", wraps},        {"ownerWrap", ownerWrap},
                  {"jw", {{"owner", marks}, {"staff", jwStaff}}}};
-  return toJsonText(record);
+  std::string text = toJsonText(record);
+  rememberParts(bizId, record);
+  return text;
 }
 
 // ---- The save path -----------------------------------------------------------
 
 bool Vault::canSave(const State&) { return !secret_.empty() && !salt_.empty(); }
 
+Json Vault::recordParts(const std::string& bizId) {
+  if (auto it = parts_.find(bizId); it != parts_.end()) return it->second;
+  const Json record = readRecord(bizId).value_or(Json::object());
+  rememberParts(bizId, record);
+  return parts_[bizId];
+}
+
+void Vault::rememberParts(const std::string& bizId, const Json& record) {
+  Json parts = Json::object();
+  for (const char* key : {"wraps", "ownerWrap", "jw"})
+    if (record.contains(key)) parts[key] = record[key];
+  parts_[bizId] = std::move(parts);
+}
+
 BusinessVault::WriteOutcome Vault::write(const std::string& bizId, const State& state, const std::string& snapshot) {
-  const Json existing = readRecord(bizId).value_or(Json::object());
+  const Json existing = recordParts(bizId);
   auto text = buildRecord(bizId, state, snapshot, existing, secret_, salt_);
   if (!text) return WriteOutcome::Failed;
   switch (storage_.setVault(vaultkeys::vaultKey(bizId), *text)) {
@@ -293,6 +310,7 @@ void Vault::forgetKeys() {
     if (pair.ok) crypto::wipe(*pair.ok);
   }
   keys_.clear();
+  parts_.clear();
   sealer_.forget();
   crypto_.clearKeyCache();
 }
@@ -443,7 +461,8 @@ void Vault::deleteBusiness(const std::string& id) {
   const bool wasActive = active.is_string() && active.get<std::string>() == id;
   if (wasActive) store_.cancelSave();  // never write the business being deleted back
   storage_.removeVault(vaultkeys::vaultKey(id));
-  if (auto it = keys_.find(id); it != keys_.end()) keys_.erase(it);
+  keys_.erase(id);
+  parts_.erase(id);
 
   const Json before = store_.getState().value("businesses");
   const Json businesses = withoutEntry(before, id);

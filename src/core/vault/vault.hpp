@@ -76,6 +76,10 @@ class Vault : public BusinessVault {
                                          const Json& existing, const std::string& secret, const std::string& salt);
   void loadBusiness(const std::string& bizId, FieldChanges fields, const Json& businesses, bool pickBiz);
   void forgetKeys();
+  // The small parts of a business's stored record (wraps, ownerWrap, jw) that
+  // a save carries over; kept in memory so a save never re-reads the record.
+  Json recordParts(const std::string& bizId);
+  void rememberParts(const std::string& bizId, const Json& record);
 
   Store& store_;
   DeviceStorage& storage_;
@@ -84,6 +88,7 @@ class Vault : public BusinessVault {
   std::string secret_;  // the owner secret, while unlocked
   std::string salt_;    // the session salt, while unlocked
   std::map<std::string, KeyPair> keys_;  // business and owner keys by business id
+  std::map<std::string, Json> parts_;     // recordParts by business id
 };
 
 }  // namespace brisko
