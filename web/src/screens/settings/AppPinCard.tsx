@@ -8,6 +8,7 @@ import { Choice } from '../../ui/Choice';
 import { SecretField } from '../../ui/SecretField';
 import { useSecret } from '../lock/useSecret';
 import { CardMessage, type Message } from './CardMessage';
+import { changeOwnerSecret } from './changeOwnerSecret';
 
 interface Props {
   currentIsPassword: boolean;
@@ -101,16 +102,15 @@ function NewSecretForm({ t, current, currentIsPassword, newIsPassword, busy, set
         setMessage({ kind: 'error', text: t('sec_app_same') });
         return;
       }
-      const outcome = await call('changeOwnerPinWithCurrent', current.value, next.value);
-      if (outcome.ok) {
-        current.clear();
-        next.clear();
-        confirm.clear();
-        setMessage({ kind: 'ok', text: t('sec_app_done') });
-        onChanged();
-      } else {
-        setMessage({ kind: 'error', text: outcome.error || t('sec_app_failed') });
-      }
+      await changeOwnerSecret({
+        current,
+        next,
+        confirm,
+        okText: t('sec_app_done'),
+        failText: t('sec_app_failed'),
+        setMessage,
+        onChanged,
+      });
     } catch (err: unknown) {
       setMessage({ kind: 'error', text: errorText(err) || t('sec_app_failed') });
     } finally {

@@ -7,6 +7,7 @@ import { Button } from '../../ui/Button';
 import { SecretField } from '../../ui/SecretField';
 import { useSecret } from '../lock/useSecret';
 import { CardMessage, type Message } from './CardMessage';
+import { changeOwnerSecret } from './changeOwnerSecret';
 
 interface Props {
   currentIsPassword: boolean;
@@ -37,16 +38,15 @@ export function OwnerPinCard({ currentIsPassword, onChanged }: Props) {
         setMessage({ kind: 'error', text: t('sec_same_twice') });
         return;
       }
-      const outcome = await call('changeOwnerPinWithCurrent', current.value, next.value);
-      if (outcome.ok) {
-        current.clear();
-        next.clear();
-        confirm.clear();
-        setMessage({ kind: 'ok', text: t('sec_pin_changed') });
-        onChanged();
-      } else {
-        setMessage({ kind: 'error', text: outcome.error || t('sec_pin_failed') });
-      }
+      await changeOwnerSecret({
+        current,
+        next,
+        confirm,
+        okText: t('sec_pin_changed'),
+        failText: t('sec_pin_failed'),
+        setMessage,
+        onChanged,
+      });
     } catch (err: unknown) {
       setMessage({ kind: 'error', text: errorText(err) || t('sec_pin_failed') });
     } finally {
