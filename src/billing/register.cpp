@@ -5,6 +5,7 @@
 #include "billing/gstin.hpp"
 #include "billing/money.hpp"
 #include "billing/pnl.hpp"
+#include "billing/tape.hpp"
 #include "billing/tax.hpp"
 #include "bridge/registry.hpp"
 #include "core/store.hpp"
@@ -128,6 +129,12 @@ void registerCalculator(Registry& r) {
   });
   r.add("calcGst", [](OpContext&, const Args& a) -> Result<Json> {
     return toJson(calcGst(a.number(0), a.number(1), gstModeOf(a.text(2)), gstSplitOf(a.text(3))));
+  });
+  // tapeTotal(amounts) -> the sum of the shop calculator's tape, unrounded.
+  r.add("tapeTotal", [](OpContext&, const Args& a) -> Result<Json> {
+    auto sum = tapeTotal(a.at(0));
+    if (!sum.ok()) return Error{sum.error()};
+    return Json(sum.value());
   });
   r.add("calcBill", [](OpContext&, const Args& a) -> Result<Json> {
     return toJson(calcBill(calcBillInput(a.objectOrEmpty(0, "the bill"))));

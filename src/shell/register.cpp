@@ -1,7 +1,5 @@
-// The presentation shell's operations: the text catalogue and its languages,
-// and the shop calculator tape's sum.
+// The presentation shell's operations: the text catalogue and its languages.
 #include "bridge/registry.hpp"
-#include "shell/tape.hpp"
 #include "shell/texts.hpp"
 
 namespace brisko {
@@ -38,13 +36,6 @@ void registerShellOperations(Registry& r) {
     Json out = Json::array();
     for (const Language& l : languages()) out.push_back(Json{{"code", l.code}, {"label", l.label}});
     return out;
-  });
-
-  // tapeTotal(amounts) -> the sum of the shop calculator's tape, unrounded.
-  r.add("tapeTotal", [](OpContext&, const Args& a) -> Result<Json> {
-    auto sum = tapeTotal(a.at(0));
-    if (!sum.ok()) return Error{sum.error()};
-    return Json(sum.value());
   });
 }
 

@@ -3,7 +3,7 @@
 
 #include "bridge/registry.hpp"
 #include "core/store.hpp"
-#include "shell/tape.hpp"
+#include "billing/tape.hpp"
 
 namespace brisko {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/tape.hpp"
+#include "billing/tape.hpp"
 
 #include <cmath>
 
