@@ -6,7 +6,8 @@
 namespace brisko {
 
 struct EmbeddedText {
-  const char* code;  // the file name without ".json"
+  const char* code;  // the language: the folder the file is in
+  const char* name;  // "<code>/<area>.json", for error sentences
   const char* data;  // the file's bytes
   std::size_t size;
 };

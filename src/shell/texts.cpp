@@ -59,27 +59,29 @@ Result<TextCatalogue> TextCatalogue::build(const std::vector<File>& files, std::
   bool haveEnglish = false;
   const Json brand = Json{{"app", std::string(appName)}};
   for (const File& f : files) {
+    const std::string name = f.name.empty() ? f.code + ".json" : f.name;
     auto parsed = parseJson(f.json);
     if (!parsed.ok()) {
-      return Error{"The text catalogue " + f.code + ".json is not valid JSON: " + parsed.error()};
+      return Error{"The text catalogue " + name + " is not valid JSON: " + parsed.error()};
     }
     const Json& raw = parsed.value();
-    if (!raw.is_object()) return Error{"The text catalogue " + f.code + ".json must hold one object of texts."};
-    Json table = Json::object();
+    if (!raw.is_object()) return Error{"The text catalogue " + name + " must hold one object of texts."};
+    const bool english = f.code == DEFAULT_LANG;
+    Json& table = english ? cat.english_ : cat.others_[f.code];
+    if (!table.is_object()) table = Json::object();
     for (auto it = raw.begin(); it != raw.end(); ++it) {
       if (!it.value().is_string()) {
-        return Error{"The text of \"" + it.key() + "\" in " + f.code + ".json must be a text."};
+        return Error{"The text of \"" + it.key() + "\" in " + name + " must be a text."};
+      }
+      if (table.contains(it.key())) {
+        return Error{"The text \"" + it.key() + "\" in " + name + " is already given by another " + f.code +
+                     " file."};
       }
       table[it.key()] = fillPlaceholders(it.value().get<std::string>(), brand);
     }
-    if (f.code == DEFAULT_LANG) {
-      cat.english_ = std::move(table);
-      haveEnglish = true;
-    } else {
-      cat.others_[f.code] = std::move(table);
-    }
+    haveEnglish = haveEnglish || english;
   }
-  if (!haveEnglish) return Error{"The text catalogue has no English table (en.json)."};
+  if (!haveEnglish) return Error{"The text catalogue has no English table (resources/texts/en)."};
   return cat;
 }
 
@@ -110,6 +112,11 @@ std::string TextCatalogue::text(std::string_view lang, std::string_view key) con
   return k;
 }
 
+bool TextCatalogue::hasOwnText(std::string_view lang, std::string_view key) const {
+  const Json* own = tableOf(lang);
+  return own && own->contains(std::string(key));
+}
+
 std::vector<std::string> TextCatalogue::keysMissingFromEnglish(std::string_view lang) const {
   std::vector<std::string> out;
   const Json* own = tableOf(lang);
@@ -131,7 +138,7 @@ const Result<TextCatalogue>& builtInTexts() {
     std::vector<TextCatalogue::File> files;
     for (size_t i = 0; i < kEmbeddedTextCount; ++i) {
       const EmbeddedText& e = kEmbeddedTexts[i];
-      files.push_back({e.code, std::string_view(e.data, e.size)});
+      files.push_back({e.code, std::string_view(e.data, e.size), e.name});
     }
     return TextCatalogue::build(files, APP_NAME);
   }();

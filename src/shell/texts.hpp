@@ -3,8 +3,9 @@
 //
 // English is the master table: every key has an English text, and a key a
 // language lacks falls back to English, then to the key itself. The tables
-// are built into the program from resources/texts/<code>.json, so the texts
-// travel with the binary wherever it runs.
+// are built into the program from resources/texts/<code>/<area>.json (one
+// file per screen area and language, so each area's texts are kept and
+// translated together), and travel with the binary wherever it runs.
 //
 // Thread: the built-in catalogue is built once on first use and read-only
 // afterwards; any thread may read it.
@@ -40,15 +41,19 @@ std::string fillPlaceholders(std::string_view text, const Json& params);
 
 class TextCatalogue {
  public:
-  // One catalogue file: the language code (its file name) and its JSON text.
+  // One catalogue file: its language code, its JSON text and the name used in
+  // error sentences ("en/shell.json"; empty gives "<code>.json").
   struct File {
     std::string code;
     std::string_view json;
+    std::string name = {};
   };
 
   // Builds the catalogue. Each file must be a JSON object whose values are all
-  // texts; the English file must be present. "{app}" in any text is filled
-  // with `appName`. Failure gives an Error naming the file and the fault.
+  // texts; a language's files are joined in the order given, and a key may
+  // appear in only one of them. English must be present. "{app}" in any text
+  // is filled with `appName`. Failure gives an Error naming the file and the
+  // fault.
   static Result<TextCatalogue> build(const std::vector<File>& files, std::string_view appName);
 
   // The table for `lang` in English key order, with English filled in where
@@ -57,6 +62,9 @@ class TextCatalogue {
 
   // The text of `key` in `lang`; else the English text; else the key itself.
   std::string text(std::string_view lang, std::string_view key) const;
+
+  // Whether `lang` has its own text for `key` (rather than English's).
+  bool hasOwnText(std::string_view lang, std::string_view key) const;
 
   // Keys that a language has but English does not (a catalogue fault).
   std::vector<std::string> keysMissingFromEnglish(std::string_view lang) const;

@@ -86,11 +86,39 @@ TEST(TextCatalogue, BrokenFilesAreRefusedWithASentenceNamingTheFile) {
       {{{"en", R"({"save": 1})"}}, "\"save\" in en.json must be a text"},
       {{{"hi", R"({"save": "सहेजें"})"}}, "no English table"},
       {{{"en", R"({"save": "Save"})"}, {"hi", R"({"save": null})"}}, "in hi.json must be a text"},
+      // Two area files of one language may not both give a key.
+      {{{"en", R"({"save": "Save"})", "en/shell.json"}, {"en", R"({"save": "Keep"})", "en/settings.json"}},
+       "\"save\" in en/settings.json is already given by another en file"},
   };
   for (const auto& c : cases) {
     auto r = TextCatalogue::build(c.files, "Brisko");
     ASSERT_FALSE(r.ok()) << c.mentions;
     EXPECT_NE(r.error().find(c.mentions), std::string::npos) << r.error();
+  }
+}
+
+TEST(TextCatalogue, AreaFilesOfOneLanguageJoinInTheOrderGiven) {
+  auto cat = TextCatalogue::build({{"en", R"({"b":"B","a":"A"})", "en/lock.json"},
+                                   {"en", R"({"c":"C"})", "en/shell.json"},
+                                   {"hi", R"({"c":"सी"})", "hi/shell.json"}},
+                                  "Brisko");
+  ASSERT_TRUE(cat.ok()) << cat.error();
+  EXPECT_EQ(toJsonText(cat.value().table("hi")), R"({"b":"B","a":"A","c":"सी"})");
+}
+
+// Every language the picker offers is complete: a shopkeeper who picks Hindi
+// never meets an English sentence on a screen that has its texts.
+TEST(BuiltInTexts, EveryOfferedLanguageHasEveryEnglishKey) {
+  const auto& cat = builtInTexts();
+  ASSERT_TRUE(cat.ok()) << cat.error();
+  const Json en = cat.value().table("en");
+  for (const Language& lang : languages()) {
+    if (lang.code == DEFAULT_LANG) continue;
+    std::vector<std::string> missing;
+    for (auto it = en.begin(); it != en.end(); ++it) {
+      if (!cat.value().hasOwnText(lang.code, it.key())) missing.push_back(it.key());
+    }
+    EXPECT_EQ(missing, std::vector<std::string>{}) << lang.code << " lacks these texts";
   }
 }
 
@@ -130,11 +158,18 @@ TEST_F(ShellOps, TextsTAndLangsAnswerTheFrontEnd) {
   auto en = call("texts", R"(["en"])");
   ASSERT_TRUE(en.ok()) << en.error();
   EXPECT_EQ(en.value().value("ca_title", ""), "Shop Calculator");
-  // A language without its own table reads as English; an absent one too.
-  EXPECT_EQ(call("texts", R"(["mr"])").value(), en.value());
+  // Every language answers every English key, in English order; an unknown
+  // or absent language reads as English.
+  auto keysOf = [](const Json& table) {
+    std::vector<std::string> keys;
+    for (auto it = table.begin(); it != table.end(); ++it) keys.push_back(it.key());
+    return keys;
+  };
+  EXPECT_EQ(keysOf(call("texts", R"(["mr"])").value()), keysOf(en.value()));
+  EXPECT_EQ(call("texts", R"(["zz"])").value(), en.value());
   EXPECT_EQ(call("texts", "[]").value(), en.value());
 
-  auto copied = call("t", R"(["hi", "ca_copied", {"label": "{amount}", "amount": "₹2,301"}])");
+  auto copied = call("t", R"(["en", "ca_copied", {"label": "{amount}", "amount": "₹2,301"}])");
   ASSERT_TRUE(copied.ok()) << copied.error();
   EXPECT_EQ(copied.value(), "{amount} copied — ₹2,301");
   EXPECT_EQ(call("t", R"(["en", "not_a_key"])").value(), "not_a_key");

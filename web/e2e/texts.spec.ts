@@ -8,19 +8,27 @@ import { expect, test } from '@playwright/test';
 import { coreCall } from './app';
 
 const WEB = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const EN = JSON.parse(readFileSync(join(WEB, '..', 'resources', 'texts', 'en.json'), 'utf8')) as Record<string, string>;
+const EN_DIR = join(WEB, '..', 'resources', 'texts', 'en');
+// The English table as the core joins it: each area's file in name order.
+const EN = Object.assign(
+  {},
+  ...readdirSync(EN_DIR)
+    .filter((f) => f.endsWith('.json'))
+    .sort()
+    .map((f) => JSON.parse(readFileSync(join(EN_DIR, f), 'utf8')) as Record<string, string>),
+) as Record<string, string>;
 
 test('texts, t and langs answer the page with English as the fallback', async () => {
   const en = await coreCall<Record<string, string>>('texts', 'en');
   expect(en.ok).toBe(true);
   expect(en.result).toEqual(EN);
-  // A language without its own texts yet reads as English, key for key.
+  // Every language answers every English key.
   const mr = await coreCall<Record<string, string>>('texts', 'mr');
   expect(Object.keys(mr.result ?? {})).toEqual(Object.keys(EN));
 
   const cases: { args: unknown[]; gives: string }[] = [
     { args: ['en', 'ca_copied', { label: 'Bill total', amount: '₹2,301' }], gives: 'Bill total copied — ₹2,301' },
-    { args: ['hi', 'ca_copied', { label: '{amount}', amount: '₹5' }], gives: '{amount} copied — ₹5' },
+    { args: ['en', 'ca_copied', { label: '{amount}', amount: '₹5' }], gives: '{amount} copied — ₹5' },
     { args: ['en', 'ca_gst_at', { rate: 18 }], gives: 'GST at 18%' },
     { args: ['en', 'ca_line_formula', { qty: 3 }], gives: '3 x {rate} = {amount}' },
     { args: ['bn', 'no_such_key'], gives: 'no_such_key' },
