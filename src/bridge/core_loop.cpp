@@ -13,6 +13,7 @@
 #include "core/store.hpp"
 #include "core/vault/vault.hpp"
 #include "platform/storage/device_storage.hpp"
+#include "shell/device_prefs.hpp"
 
 namespace asio = boost::asio;
 
@@ -100,6 +101,7 @@ Result<bool> CoreLoop::start() {
       c.storage = std::move(storage).value();
       c.vault = std::make_unique<Vault>(c.store, *c.storage);
       c.store.attachVault(c.vault.get());
+      loadDevicePrefs(c.store, *c.storage);
     } else {
       opened = Error{storage.error()};
     }
@@ -130,7 +132,7 @@ void CoreLoop::stop() {
 boost::asio::io_context& CoreLoop::context() { return impl_->ioc; }
 
 Result<Json> CoreLoop::call(const std::string& op, const Json& args) {
-  OpContext ctx{impl_->store, impl_->vault.get()};
+  OpContext ctx{impl_->store, impl_->vault.get(), impl_->storage.get()};
   try {
     return operations().call(ctx, op, args);
   } catch (const std::exception&) {

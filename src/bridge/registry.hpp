@@ -17,13 +17,15 @@
 
 namespace brisko {
 
+class DeviceStorage;
 class Store;
 class Vault;
 
 // What an operation may reach besides its arguments.
 struct OpContext {
   Store& store;
-  Vault* vault = nullptr;  // absent where no device storage is open
+  Vault* vault = nullptr;            // absent where no device storage is open
+  DeviceStorage* storage = nullptr;  // the device database, when open
 };
 
 // Thrown by Args when an argument has the wrong shape; the registry turns it

@@ -163,6 +163,7 @@ const FieldChanges& initialSessionFields() {
       {"session", Field::of(nullRecord())},
       {"lang", Field::of(Json("en"))},
       {"theme", Field::of(Json("light"))},
+      {"devicePrefs", Field::of(Json::object())},
       {"cloudOff", Field::of(Json(false))},
       {"liveSync", Field::of(Json{{"state", "off"}, {"pending", 0}})},
       {"syncNote", Field::of(nullRecord())},

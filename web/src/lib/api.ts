@@ -131,6 +131,10 @@ export interface Ops {
   texts: Op<[lang: string], TextTable>;
   t: Op<[lang: string, key: string, params?: TextParams], string>;
   langs: Op<[], Language[]>;
+  // This device's own preferences (language, theme, menu, drafts), by the
+  // local-storage key a browser build would use; null removes one.
+  devicePrefs: Op<[], Record<string, string>>;
+  setDevicePref: Op<[key: string, value: string | null], true>;
   // Money and numbers.
   inr: Op<[amount: number], string>;
   inrShort: Op<[amount: number], string>;
