@@ -9,6 +9,7 @@ void registerVaultOperations(Registry& r);    // src/core/vault/register.cpp
 void registerBillingOperations(Registry& r);  // src/billing/register.cpp
 void registerHostOperations(Registry& r);     // src/host/register.cpp
 void registerShellOperations(Registry& r);    // src/shell/register.cpp
+void registerOnlineOperations(Registry& r);   // src/online/register.cpp
 
 inline void registerAllOperations(Registry& r) {
   registerCoreOperations(r);
@@ -16,6 +17,7 @@ inline void registerAllOperations(Registry& r) {
   registerBillingOperations(r);
   registerHostOperations(r);
   registerShellOperations(r);
+  registerOnlineOperations(r);
 }
 
 }  // namespace brisko

@@ -13,6 +13,7 @@
 #include "core/store.hpp"
 #include "core/vault/vault.hpp"
 #include "platform/storage/device_storage.hpp"
+#include "platform/http/http_client.hpp"
 #include "shell/device_prefs.hpp"
 
 namespace asio = boost::asio;
@@ -66,7 +67,8 @@ struct CoreLoop::Impl {
         storageFile(std::move(file)),
         work(asio::make_work_guard(ioc)),
         timers(ioc),
-        store(systemClock(), systemRandom(), timers) {}
+        store(systemClock(), systemRandom(), timers),
+        web(ioc) {}
 
   ChangeSink onChange;    // constant after construction
   FailureSink onFailure;  // constant after construction
@@ -78,6 +80,7 @@ struct CoreLoop::Impl {
   Store store;
   std::unique_ptr<DeviceStorage> storage;
   std::unique_ptr<Vault> vault;  // uses storage; declared after it so it goes first
+  HttpClient web;
   uint64_t rev = 0;
   std::function<void()> unsubscribe;
   std::thread thread;
@@ -132,12 +135,29 @@ void CoreLoop::stop() {
 boost::asio::io_context& CoreLoop::context() { return impl_->ioc; }
 
 Result<Json> CoreLoop::call(const std::string& op, const Json& args) {
-  OpContext ctx{impl_->store, impl_->vault.get(), impl_->storage.get()};
+  OpContext ctx{impl_->store, impl_->vault.get(), impl_->storage.get(), &impl_->web};
   try {
     return operations().call(ctx, op, args);
   } catch (const std::exception&) {
     if (impl_->onFailure) impl_->onFailure(op);
     return Error{"The operation " + op + " failed unexpectedly."};
+  }
+}
+
+void CoreLoop::callAsync(const std::string& op, const Json& args, std::function<void(Result<Json>)> reply) {
+  OpContext ctx{impl_->store, impl_->vault.get(), impl_->storage.get(), &impl_->web};
+  // The operation may have answered before it threw; the caller still hears once.
+  auto answered = std::make_shared<bool>(false);
+  Reply once = [answered, reply = std::move(reply)](Result<Json> r) {
+    if (*answered) return;
+    *answered = true;
+    reply(std::move(r));
+  };
+  try {
+    operations().callAsync(ctx, op, args, once);
+  } catch (const std::exception&) {
+    if (impl_->onFailure) impl_->onFailure(op);
+    once(Error{"The operation " + op + " failed unexpectedly."});
   }
 }
 

@@ -48,6 +48,10 @@ class CoreLoop {
   // throws gives an Error too, so the loop never dies of one call.
   Result<Json> call(const std::string& op, const Json& args);
 
+  // Core thread only: runs any operation, including those that wait for the
+  // network; `reply` runs exactly once on the core thread with the answer.
+  void callAsync(const std::string& op, const Json& args, std::function<void(Result<Json>)> reply);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

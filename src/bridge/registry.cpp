@@ -1,7 +1,9 @@
 #include "bridge/registry.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "bridge/areas.hpp"
 
@@ -50,24 +52,41 @@ const Json& Args::array(size_t i, std::string_view what) const {
   return list_[i];
 }
 
-void Registry::add(std::string name, OpFn fn) {
-  if (!ops_.emplace(name, std::move(fn)).second) {
-    std::fprintf(stderr, "operation registered twice: %s\n", name.c_str());
-    std::abort();
-  }
+namespace {
+
+[[noreturn]] void registeredTwice(const std::string& name) {
+  std::fprintf(stderr, "operation registered twice: %s\n", name.c_str());
+  std::abort();
 }
 
-bool Registry::has(std::string_view name) const { return ops_.find(name) != ops_.end(); }
+}  // namespace
+
+void Registry::add(std::string name, OpFn fn) {
+  if (asyncOps_.count(name) || !ops_.emplace(name, std::move(fn)).second) registeredTwice(name);
+}
+
+void Registry::addAsync(std::string name, AsyncOpFn fn) {
+  if (ops_.count(name) || !asyncOps_.emplace(name, std::move(fn)).second) registeredTwice(name);
+}
+
+bool Registry::has(std::string_view name) const {
+  return ops_.find(name) != ops_.end() || asyncOps_.find(name) != asyncOps_.end();
+}
 
 std::vector<std::string> Registry::names() const {
   std::vector<std::string> out;
-  out.reserve(ops_.size());
+  out.reserve(ops_.size() + asyncOps_.size());
   for (const auto& [name, fn] : ops_) out.push_back(name);
+  for (const auto& [name, fn] : asyncOps_) out.push_back(name);
+  std::sort(out.begin(), out.end());
   return out;
 }
 
 Result<Json> Registry::call(OpContext& ctx, std::string_view op, const Json& args) const {
   auto it = ops_.find(op);
+  if (it == ops_.end() && asyncOps_.find(op) != asyncOps_.end()) {
+    return Error{"The operation " + std::string(op) + " answers later and cannot be called here."};
+  }
   if (it == ops_.end()) return Error{"There is no operation named \"" + std::string(op) + "\"."};
   if (!args.is_array()) return Error{"The arguments of " + std::string(op) + " must be a list."};
   try {
@@ -76,6 +95,33 @@ Result<Json> Registry::call(OpContext& ctx, std::string_view op, const Json& arg
     return Error{e.what()};
   } catch (const Json::exception&) {
     return Error{"The arguments of " + std::string(op) + " do not have the expected shape."};
+  }
+}
+
+void Registry::callAsync(OpContext& ctx, std::string_view op, const Json& args, Reply reply) const {
+  auto it = asyncOps_.find(op);
+  if (it == asyncOps_.end()) {
+    reply(call(ctx, op, args));
+    return;
+  }
+  if (!args.is_array()) {
+    reply(Error{"The arguments of " + std::string(op) + " must be a list."});
+    return;
+  }
+  // Whatever the operation does, the caller hears exactly one answer: an
+  // argument error thrown before it starts waiting is that answer.
+  auto answered = std::make_shared<bool>(false);
+  Reply once = [answered, reply = std::move(reply)](Result<Json> r) {
+    if (*answered) return;
+    *answered = true;
+    reply(std::move(r));
+  };
+  try {
+    it->second(ctx, Args(op, args), once);
+  } catch (const ArgumentError& e) {
+    once(Error{e.what()});
+  } catch (const Json::exception&) {
+    once(Error{"The arguments of " + std::string(op) + " do not have the expected shape."});
   }
 }
 

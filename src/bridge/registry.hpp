@@ -20,12 +20,14 @@ namespace brisko {
 class DeviceStorage;
 class Store;
 class Vault;
+class WebFetcher;
 
 // What an operation may reach besides its arguments.
 struct OpContext {
   Store& store;
   Vault* vault = nullptr;            // absent where no device storage is open
   DeviceStorage* storage = nullptr;  // the device database, when open
+  WebFetcher* web = nullptr;         // public web services, when the program has a network loop
 };
 
 // Thrown by Args when an argument has the wrong shape; the registry turns it
@@ -65,20 +67,33 @@ class Args {
 
 using OpFn = std::function<Result<Json>(OpContext&, const Args&)>;
 
+// An operation that answers later (it waits for the network): it reads its
+// arguments before returning and calls `reply` exactly once, on the core
+// thread. The context it was given lives only for the call itself.
+using Reply = std::function<void(Result<Json>)>;
+using AsyncOpFn = std::function<void(OpContext&, const Args&, Reply)>;
+
 class Registry {
  public:
   // Adds an operation; a second registration of one name is a programming
   // error and aborts at start.
   void add(std::string name, OpFn fn);
+  void addAsync(std::string name, AsyncOpFn fn);
   bool has(std::string_view name) const;
   std::vector<std::string> names() const;
 
   // Runs `op` with `args` (a JSON array). An unknown name, arguments that are
   // not an array or of the wrong shape give an Error with an English sentence.
+  // An operation that answers later gives an Error here; use callAsync.
   Result<Json> call(OpContext& ctx, std::string_view op, const Json& args) const;
+
+  // Runs any operation; `reply` gets the answer exactly once: at once for an
+  // operation that answers at once, later on the core thread otherwise.
+  void callAsync(OpContext& ctx, std::string_view op, const Json& args, Reply reply) const;
 
  private:
   std::map<std::string, OpFn, std::less<>> ops_;
+  std::map<std::string, AsyncOpFn, std::less<>> asyncOps_;
 };
 
 // The registry with every area's operations, built on first use.

@@ -82,10 +82,15 @@ auto callOnCore(CoreLoop& core, CallRequest call, Token&& token) {
   return asio::async_initiate<Token, void(std::string)>(
       [&core](auto handler, CallRequest request) {
         asio::post(core.context(), [&core, request = std::move(request), handler = std::move(handler)]() mutable {
-          std::string answer = callAnswerText(core.call(request.op, request.args));
-          auto resumeOn = asio::get_associated_executor(handler);
-          asio::post(resumeOn, [handler = std::move(handler), answer = std::move(answer)]() mutable {
-            std::move(handler)(std::move(answer));
+          // The handler is move-only and the reply a std::function, so it
+          // travels in a shared slot; the reply runs exactly once.
+          auto slot = std::make_shared<decltype(handler)>(std::move(handler));
+          core.callAsync(request.op, request.args, [slot](Result<Json> result) {
+            std::string answer = callAnswerText(result);
+            auto resumeOn = asio::get_associated_executor(*slot);
+            asio::post(resumeOn, [slot, answer = std::move(answer)]() mutable {
+              std::move (*slot)(std::move(answer));
+            });
           });
         });
       },

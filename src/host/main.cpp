@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/io_context.hpp>
+
 #include "bridge/registry.hpp"
 #include "core/store.hpp"
 #include "host/options.hpp"
 #include "host/startup.hpp"
+#include "platform/http/http_client.hpp"
 
 namespace {
 
@@ -30,8 +33,14 @@ int runCall(int argc, char** argv) {
   }
   ManualTimers timers;
   Store store(systemClock(), systemRandom(), timers);
+  boost::asio::io_context ioc;
+  HttpClient web(ioc);
   OpContext ctx{store};
-  auto result = operations().call(ctx, argv[2], args);
+  ctx.web = &web;
+  // Operations that wait for the network answer once the loop has run dry.
+  Result<Json> result = Error{"The operation " + std::string(argv[2]) + " gave no answer."};
+  operations().callAsync(ctx, argv[2], args, [&result](Result<Json> r) { result = std::move(r); });
+  ioc.run();
   if (!result.ok()) {
     std::fprintf(stderr, "%s\n", result.error().c_str());
     return 2;

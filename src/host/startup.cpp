@@ -176,7 +176,9 @@ int runHost(const HostOptions& options) {
     spec.height = kWindowHeight;
     spec.minWidth = kWindowMinWidth;
     spec.minHeight = kWindowMinHeight;
-    spec.url = address;
+    // "window=1" tells the page it runs in our own window, where files it
+    // hands over are saved by the program rather than by a browser.
+    spec.url = address + "&window=1";
     spec.webDataFolder = (dataFolder.empty() ? std::filesystem::temp_directory_path() : dataFolder) / "webview";
     spec.iconFile = windowIcon(root);
     spec.allowNewWindow = [&log, domains](const std::string& url) { return handOutLink(url, domains, log, true); };

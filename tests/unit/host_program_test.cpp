@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "host_process.hpp"
+#include "stand_in_server.hpp"
 
 namespace brisko {
 namespace {
@@ -351,6 +352,27 @@ TEST_F(HostProgram, CallsRunThroughTheOperationRegistry) {
   const Reply broken = h.call("{\"op\": ");
   EXPECT_EQ(broken.status, 400);
   EXPECT_EQ(broken.body.rfind(R"({"ok":false,"error":"The request body is not valid JSON: )", 0), 0u) << broken.body;
+}
+
+// A call that waits for a public service answers when the service does, and
+// the core keeps answering other calls meanwhile.
+TEST_F(HostProgram, ACallWaitingForTheNetworkHoldsUpNoOtherCall) {
+  std::atomic<bool> release{false};
+  testing::StandInServer directory([&](const std::string& target) -> testing::CannedAnswer {
+    while (!release) std::this_thread::sleep_for(10ms);
+    if (target != "/pincode/110001") return {404, ""};
+    return {200, R"([{"PostOffice":[{"District":"New Delhi","State":"Delhi"}]}])"};
+  });
+  RunningHost h(site, {{"BRISKO_PIN_DIRECTORY_URL", directory.base()}});
+  std::optional<Reply> slow;
+  std::thread waiting([&] { slow = h.call(R"({"op":"lookupPin","args":["110001"]})"); });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(h.call(R"({"op":"round2","args":[2.675]})").body, R"({"ok":true,"result":2.68})");
+  release = true;
+  waiting.join();
+  ASSERT_TRUE(slow.has_value());
+  EXPECT_EQ(slow->body, R"({"ok":true,"result":{"city":"New Delhi","state":"Delhi"}})");
+  EXPECT_EQ(h.call(R"({"op":"lookupPin","args":["12"]})").body, R"({"ok":true,"result":null})");
 }
 
 TEST_F(HostProgram, TheEventStreamAnnouncesEachChangeWhileOtherRequestsGoOn) {

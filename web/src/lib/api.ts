@@ -135,6 +135,10 @@ export interface Ops {
   // local-storage key a browser build would use; null removes one.
   devicePrefs: Op<[], Record<string, string>>;
   setDevicePref: Op<[key: string, value: string | null], true>;
+  // Files the page hands over, saved by the program in Downloads; the answer is the full path.
+  saveDownload: Op<[name: string, content: string, encoding?: 'text' | 'base64'], string>;
+  // Public services: the PIN-code directory (null when unknown or unreachable).
+  lookupPin: Op<[code: string], { city: string; state: string } | null>;
   // Money and numbers.
   inr: Op<[amount: number], string>;
   inrShort: Op<[amount: number], string>;
@@ -265,6 +269,14 @@ export function adoptTokenFromAddress(): void {
     memoryToken = fromAddress;
   }
   params.delete('token');
+  if (params.get('window') === '1') {
+    try {
+      window.sessionStorage.setItem(WINDOW_KEY, '1');
+    } catch {
+      memoryInWindow = true;
+    }
+  }
+  params.delete('window');
   const rest = params.toString();
   const url = window.location.pathname + window.location.search + (rest ? `#${rest}` : '');
   window.history.replaceState(window.history.state, '', url);
@@ -272,6 +284,19 @@ export function adoptTokenFromAddress(): void {
 
 // Used only when the browser refuses session storage.
 let memoryToken: string | null = null;
+let memoryInWindow = false;
+
+const WINDOW_KEY = 'brisko.window';
+
+// Whether the page runs in the program's own window (rather than a browser
+// pointed at the same address).
+export function inAppWindow(): boolean {
+  try {
+    return window.sessionStorage.getItem(WINDOW_KEY) === '1' || memoryInWindow;
+  } catch {
+    return memoryInWindow;
+  }
+}
 
 function token(): string | null {
   return readSession() ?? memoryToken;
