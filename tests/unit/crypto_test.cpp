@@ -52,6 +52,8 @@ TEST(Crypto, AesGcm256MatchesWycheproofIncludingForgedTags) {
         ASSERT_TRUE(opened) << "tcId " << t["tcId"];
         EXPECT_EQ(crypto::hexEncode(*opened), t["msg"].get<std::string>());
         EXPECT_EQ(crypto::aesGcmEncrypt(hex(t["key"]), hex(t["iv"]), hex(t["msg"])), sealed);
+        EXPECT_EQ(crypto::aesGcmEncryptToBase64(hex(t["key"]), hex(t["iv"]), crypto::toText(hex(t["msg"]))),
+                  crypto::base64Encode(sealed));
         ++valid;
       } else if (t["result"] == "invalid") {
         EXPECT_FALSE(opened) << "tcId " << t["tcId"];
@@ -61,6 +63,23 @@ TEST(Crypto, AesGcm256MatchesWycheproofIncludingForgedTags) {
   }
   EXPECT_GT(valid, 5u);
   EXPECT_GT(invalid, 5u);
+}
+
+// The sliced encryption straight into base64 must equal encrypting whole and
+// encoding after, at every length around its slice and padding edges.
+TEST(Crypto, EncryptingIntoBase64EqualsEncryptingThenEncoding) {
+  const auto key = crypto::randomBytes(32);
+  const auto iv = crypto::randomBytes(12);
+  const size_t slice = 3 * 16 * 1024;
+  for (size_t n : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{17}, slice - 1, slice, slice + 1, slice + 2,
+                   2 * slice, 2 * slice + 16, 5 * slice + 7}) {
+    std::string text(n, '\0');
+    for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>((i * 7919) & 0xff);
+    const auto whole = crypto::aesGcmEncrypt(key, iv, crypto::toBytes(text));
+    ASSERT_TRUE(whole) << n;
+    EXPECT_EQ(crypto::aesGcmEncryptToBase64(key, iv, text), crypto::base64Encode(*whole)) << n;
+  }
+  EXPECT_FALSE(crypto::aesGcmEncryptToBase64(crypto::Bytes(16), iv, "x"));
 }
 
 TEST(Crypto, VaultDerivationUsesSixHundredThousandIterationsOverUtf8) {

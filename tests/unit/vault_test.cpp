@@ -141,6 +141,10 @@ TEST_F(VaultFixture, TheOldSingleBusinessLayoutMigratesAndOpensWithItsFourDigitP
   EXPECT_FALSE(d.state().has("assets"));  // stored before assets existed
   EXPECT_TRUE(d.store.flushSave());
   EXPECT_EQ(d.record("biz_migrated")["v"], 2);  // every save writes the current format
+  // The record is assembled piece by piece; it must read exactly as the JSON
+  // writer would print the same record.
+  const std::string text = *d.storage->getVault(vaultkeys::vaultKey("biz_migrated"));
+  EXPECT_EQ(toJsonText(parseJson(text).value()), text);
 }
 
 TEST_F(VaultFixture, ARecordSealedWithTheOlderIterationCountOpensAndIsRewrittenAtTheNewOne) {

@@ -138,25 +138,47 @@ std::optional<std::string> Vault::buildRecord(const std::string& bizId, const St
   const Json marks = journalMarks();
   auto owner = crypto_.encryptVault(secret, salt, snapshot);
   if (!owner) return std::nullopt;
-  Json staff;
-  Json ownerWrap = existing.value("ownerWrap", Json(nullptr));
-  Json wraps = existing.value("wraps", Json::object());
-  Json jwStaff = existing.contains("jw") ? existing["jw"].value("staff", marks) : marks;
+  const Json wraps = existing.value("wraps", Json::object());
 
   const KeyPair keys = businessKeys(bizId, existing, secret, salt);
-  const State sealed = sealer_.seal(crypto_, *keys.ok, state);
-  auto staffCopy = crypto_.encryptWithKey(keys.sk, businessSnapshot(sealed));
+  std::optional<CipherText> staffCopy;
+  {
+    // The sealed copy's snapshot lives only until it is encrypted.
+    const State sealed = sealer_.seal(crypto_, *keys.ok, state);
+    staffCopy = crypto_.encryptWithKey(keys.sk, businessSnapshot(sealed));
+  }
   auto wrap = crypto_.encryptVault(secret, salt, joinKeys(keys.sk, *keys.ok));
   if (!staffCopy || !wrap) return std::nullopt;
-  staff = staffCopy->toJson();
-  ownerWrap = wrap->toJson();
-  jwStaff = marks;
 
-  Json record = {{"v", 2},         {"salt", salt},          {"owner", owner->toJson()},
-                 {"staff", staff}, {"wraps", wraps},        {"ownerWrap", ownerWrap},
-                 {"jw", {{"owner", marks}, {"staff", jwStaff}}}};
-  std::string text = toJsonText(record);
-  rememberParts(bizId, record);
+  Json parts = {{"wraps", wraps},
+                {"ownerWrap", wrap->toJson()},
+                {"jw", {{"owner", marks}, {"staff", marks}}}};
+  // The record is written piece by piece: the two encrypted copies are most
+  // of its size and are base64 already, so they go in without a JSON value
+  // around them (the text equals the writer's output for the same record).
+  std::string text;
+  text.reserve(owner->data.size() + staffCopy->data.size() + 1024);
+  auto appendCipher = [&text](const CipherText& c) {
+    text += R"({"iv":")";
+    text += c.iv;
+    text += R"(","data":")";
+    text += c.data;
+    text += R"("})";
+  };
+  text += R"({"v":2,"salt":)";
+  writeJson(text, Json(salt));
+  text += R"(,"owner":)";
+  appendCipher(*owner);
+  text += R"(,"staff":)";
+  appendCipher(*staffCopy);
+  for (const char* key : {"wraps", "ownerWrap", "jw"}) {
+    text += ",\"";
+    text += key;
+    text += "\":";
+    writeJson(text, parts[key]);
+  }
+  text += '}';
+  parts_[bizId] = std::move(parts);
   return text;
 }
 

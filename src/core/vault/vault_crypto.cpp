@@ -74,9 +74,9 @@ const std::vector<uint8_t>* VaultCrypto::import(const std::string& keyB64) {
 
 std::optional<CipherText> VaultCrypto::encryptRaw(const std::vector<uint8_t>& key, std::string_view text) {
   const auto iv = crypto::randomBytes(12);
-  auto sealed = crypto::aesGcmEncrypt(key, iv, crypto::toBytes(text));
+  auto sealed = crypto::aesGcmEncryptToBase64(key, iv, text);
   if (!sealed) return std::nullopt;
-  return CipherText{crypto::base64Encode(iv), crypto::base64Encode(*sealed)};
+  return CipherText{crypto::base64Encode(iv), std::move(*sealed)};
 }
 
 std::optional<std::string> VaultCrypto::decryptRaw(const std::vector<uint8_t>& key, const CipherText& c) {

@@ -26,29 +26,36 @@ Bytes toBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 std::string toText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+void base64Append(std::string& out, const uint8_t* b, size_t n) {
+  const size_t at = out.size();
+  out.resize(at + (n + 2) / 3 * 4);
+  char* o = out.data() + at;
+  size_t i = 0;
+  for (; i + 2 < n; i += 3) {
+    const uint32_t v = (b[i] << 16) | (b[i + 1] << 8) | b[i + 2];
+    *o++ = kB64[v >> 18];
+    *o++ = kB64[(v >> 12) & 63];
+    *o++ = kB64[(v >> 6) & 63];
+    *o++ = kB64[v & 63];
+  }
+  if (i + 1 == n) {
+    const uint32_t v = b[i] << 16;
+    *o++ = kB64[v >> 18];
+    *o++ = kB64[(v >> 12) & 63];
+    *o++ = '=';
+    *o++ = '=';
+  } else if (i + 2 == n) {
+    const uint32_t v = (b[i] << 16) | (b[i + 1] << 8);
+    *o++ = kB64[v >> 18];
+    *o++ = kB64[(v >> 12) & 63];
+    *o++ = kB64[(v >> 6) & 63];
+    *o++ = '=';
+  }
+}
+
 std::string base64Encode(const Bytes& b) {
   std::string out;
-  out.reserve((b.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < b.size(); i += 3) {
-    const uint32_t v = (b[i] << 16) | (b[i + 1] << 8) | b[i + 2];
-    out.push_back(kB64[v >> 18]);
-    out.push_back(kB64[(v >> 12) & 63]);
-    out.push_back(kB64[(v >> 6) & 63]);
-    out.push_back(kB64[v & 63]);
-  }
-  if (i + 1 == b.size()) {
-    const uint32_t v = b[i] << 16;
-    out.push_back(kB64[v >> 18]);
-    out.push_back(kB64[(v >> 12) & 63]);
-    out.append("==");
-  } else if (i + 2 == b.size()) {
-    const uint32_t v = (b[i] << 16) | (b[i + 1] << 8);
-    out.push_back(kB64[v >> 18]);
-    out.push_back(kB64[(v >> 12) & 63]);
-    out.push_back(kB64[(v >> 6) & 63]);
-    out.push_back('=');
-  }
+  base64Append(out, b.data(), b.size());
   return out;
 }
 
@@ -169,6 +176,39 @@ std::optional<Bytes> aesGcmEncrypt(const Bytes& key, const Bytes& iv, const Byte
   total += len;
   if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out.data() + total) != 1) return std::nullopt;
   out.resize(static_cast<size_t>(total) + kTagSize);
+  return out;
+}
+
+std::optional<std::string> aesGcmEncryptToBase64(const Bytes& key, const Bytes& iv, std::string_view plaintext) {
+  if (key.size() != 32 || iv.empty()) return std::nullopt;
+  CipherCtx c;
+  if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1 ||
+      EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.data(), iv.data()) != 1)
+    return std::nullopt;
+  std::string out;
+  out.reserve((plaintext.size() + kTagSize + 2) / 3 * 4);
+  // Slices are a multiple of 3 bytes so their base64 joins without padding;
+  // GCM is a stream mode, so each slice gives exactly its own length.
+  constexpr size_t kSlice = 3 * 16 * 1024;
+  uint8_t buf[kSlice + kTagSize];
+  const auto* in = reinterpret_cast<const uint8_t*>(plaintext.data());
+  size_t done = 0;
+  while (plaintext.size() - done > kSlice) {
+    int len = 0;
+    if (EVP_EncryptUpdate(c.ctx, buf, &len, in + done, static_cast<int>(kSlice)) != 1 ||
+        static_cast<size_t>(len) != kSlice)
+      return std::nullopt;
+    base64Append(out, buf, kSlice);
+    done += kSlice;
+  }
+  int len = 0, fin = 0;
+  const size_t rest = plaintext.size() - done;
+  if (rest > 0 && EVP_EncryptUpdate(c.ctx, buf, &len, in + done, static_cast<int>(rest)) != 1) return std::nullopt;
+  if (EVP_EncryptFinal_ex(c.ctx, buf + len, &fin) != 1) return std::nullopt;
+  const size_t tail = static_cast<size_t>(len + fin);
+  if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, buf + tail) != 1) return std::nullopt;
+  base64Append(out, buf, tail + kTagSize);
   return out;
 }
 

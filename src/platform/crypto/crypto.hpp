@@ -17,6 +17,9 @@ std::string toText(const Bytes& bytes);
 
 // Standard base64 with "=" padding.
 std::string base64Encode(const Bytes& bytes);
+// Appends the base64 of `n` bytes to `out`; n must be a multiple of 3 unless
+// these are the last bytes (padding is written for a short end).
+void base64Append(std::string& out, const uint8_t* data, size_t n);
 // nullopt for text that is not base64 (white space is not accepted).
 std::optional<Bytes> base64Decode(std::string_view text);
 
@@ -35,6 +38,10 @@ Bytes pbkdf2Sha256(std::string_view password, const Bytes& salt, uint32_t iterat
 
 // AES-256-GCM with a 12-byte IV and the 16-byte tag appended to the ciphertext.
 std::optional<Bytes> aesGcmEncrypt(const Bytes& key, const Bytes& iv, const Bytes& plaintext);
+// The same, giving the base64 of ciphertext-and-tag directly: the text is
+// encrypted in slices straight into the answer, so a large snapshot is never
+// held a second and third time on the way.
+std::optional<std::string> aesGcmEncryptToBase64(const Bytes& key, const Bytes& iv, std::string_view plaintext);
 // nullopt when the key, IV or tag does not fit (wrong key or damaged data).
 std::optional<Bytes> aesGcmDecrypt(const Bytes& key, const Bytes& iv, const Bytes& ciphertextAndTag);
 
