@@ -9,6 +9,7 @@ void registerVaultOperations(Registry& r);    // src/core/vault/register.cpp
 void registerBillingOperations(Registry& r);  // src/billing/register.cpp
 void registerHostOperations(Registry& r);     // src/host/register.cpp
 void registerShellOperations(Registry& r);    // src/shell/register.cpp
+void registerProfileOperations(Registry& r);  // src/profile/register.cpp
 void registerOnlineOperations(Registry& r);   // src/online/register.cpp
 
 inline void registerAllOperations(Registry& r) {
@@ -17,6 +18,7 @@ inline void registerAllOperations(Registry& r) {
   registerBillingOperations(r);
   registerHostOperations(r);
   registerShellOperations(r);
+  registerProfileOperations(r);
   registerOnlineOperations(r);
 }
 

@@ -77,8 +77,18 @@ TEST(Crypto, EncryptingIntoBase64EqualsEncryptingThenEncoding) {
     for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>((i * 7919) & 0xff);
     const auto whole = crypto::aesGcmEncrypt(key, iv, crypto::toBytes(text));
     ASSERT_TRUE(whole) << n;
-    EXPECT_EQ(crypto::aesGcmEncryptToBase64(key, iv, text), crypto::base64Encode(*whole)) << n;
+    const auto b64 = crypto::aesGcmEncryptToBase64(key, iv, text);
+    EXPECT_EQ(b64, crypto::base64Encode(*whole)) << n;
+    EXPECT_EQ(crypto::aesGcmDecryptFromBase64(key, iv, *b64), text) << n;
+    // Any changed character, in the text or in the tag, opens nothing.
+    for (size_t at : {size_t{0}, b64->size() / 2, b64->size() - 5}) {
+      std::string damaged = *b64;
+      damaged[at] = damaged[at] == 'A' ? 'B' : 'A';
+      EXPECT_FALSE(crypto::aesGcmDecryptFromBase64(key, iv, damaged)) << n << " at " << at;
+    }
   }
+  EXPECT_FALSE(crypto::aesGcmDecryptFromBase64(key, iv, "not base64"));
+  EXPECT_FALSE(crypto::aesGcmDecryptFromBase64(key, iv, "AAAA"));
   EXPECT_FALSE(crypto::aesGcmEncryptToBase64(crypto::Bytes(16), iv, "x"));
 }
 

@@ -77,3 +77,43 @@ export async function settled(page: Page): Promise<void> {
     () => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 0)))),
   );
 }
+
+// The answers a test gives the set-up wizard; everything else keeps its preset.
+export interface WizardAnswers {
+  bizName: string;
+  first?: string;
+  last?: string;
+  staff?: 'Just me' | '1–5 staff' | '6+ staff';
+}
+
+// Goes through the six steps of the set-up wizard, shown after the vault is
+// set up (or by "Add business"), and creates the business.
+export async function finishWizard(page: Page, answers: WizardAnswers): Promise<void> {
+  const count = page.getByTestId('ob-count');
+  const next = () => page.getByRole('button', { name: 'Continue', exact: true }).click();
+  await expect(count).toHaveText('Step 1 of 6');
+  await page.getByLabel('First name').fill(answers.first ?? 'Ramesh');
+  if (answers.last) await page.getByLabel('Last name').fill(answers.last);
+  await next();
+  await expect(count).toHaveText('Step 2 of 6');
+  await next();
+  await expect(count).toHaveText('Step 3 of 6');
+  await page.getByLabel('Business name').fill(answers.bizName);
+  if (answers.staff) await page.getByTestId('ob-staff').getByRole('button', { name: answers.staff }).click();
+  await next();
+  await expect(count).toHaveText('Step 4 of 6');
+  await next();
+  await expect(count).toHaveText('Step 5 of 6');
+  await next();
+  await expect(count).toHaveText('Step 6 of 6');
+  await page.getByRole('button', { name: 'Start using Brisko' }).click();
+}
+
+// openApp for a program of the test's own (started with startBrisko), so a
+// test can work on a business nobody else touches.
+export async function openAppAt(page: Page, at: Target, path = '/'): Promise<void> {
+  await openVault(at);
+  await page.goto(`${at.origin}${path}#token=${at.token}`);
+  await expect(page.locator('.app-header')).toBeVisible();
+  await settled(page);
+}

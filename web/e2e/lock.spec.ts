@@ -1,10 +1,10 @@
 // The vault from the owner's side: set-up on a new device, naming the
-// business, locking and unlocking, several businesses, changing the owner
+// business through the set-up wizard, locking and unlocking, several businesses, changing the owner
 // PIN and the storage-full banner. Each test runs its own program on its own
 // data folder, so nothing one test does can open or lock another's vault.
 import { expect, test, type Locator, type Page } from '@playwright/test';
 
-import { coreCallAt, type Target } from './app';
+import { coreCallAt, finishWizard, type Target } from './app';
 import { newDataDir, removeDataDir, startBrisko, type Running } from './harness';
 
 let own: Running;
@@ -79,11 +79,8 @@ test('a new device: the set-up refuses bad PINs, the business is named, and lock
   await page.getByLabel('Confirm PIN').fill('123456');
   await page.getByRole('button', { name: 'Create secure vault' }).click();
 
-  // The vault has no business name yet: the business is named first.
-  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Name your business');
-  await expect(page.getByRole('button', { name: 'Continue' })).toBeDisabled();
-  await page.getByLabel('Business name').fill('Sharma Traders');
-  await page.keyboard.press('Enter');
+  // The vault has no business name yet: the set-up wizard names it first.
+  await finishWizard(page, { bizName: 'Sharma Traders' });
   await expect(headerBusiness(page)).toHaveText('Sharma Traders');
   await expect(page.getByRole('heading', { level: 1 })).toHaveText('Home');
   const named = await state(own, 'businesses', 'hasVault', 'locked');
@@ -152,8 +149,7 @@ test('a password chosen at set-up is remembered, and the vault opens with it aft
       await page.getByLabel('Choose a password').fill('ghee and rice 9');
       await page.getByLabel('Confirm password').fill('ghee and rice 9');
       await page.getByRole('button', { name: 'Create secure vault' }).click();
-      await page.getByLabel('Business name').fill('Gupta General Store');
-      await page.getByRole('button', { name: 'Continue' }).click();
+      await finishWizard(page, { bizName: 'Gupta General Store' });
       await expect(headerBusiness(page)).toHaveText('Gupta General Store');
       expect((await coreCallAt(run, 'addIngredient', { name: 'Toor dal' })).ok).toBe(true);
     } finally {
@@ -196,9 +192,7 @@ test('two businesses: the picker adds and opens them, and the lock screen choose
   await expect(headerBusiness(page)).toHaveText('Alpha Stores');
   await headerBusiness(page).click();
   await page.getByRole('button', { name: 'Add business' }).click();
-  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Add a business');
-  await page.getByLabel('Business name').fill('Beta Wholesale');
-  await page.getByRole('button', { name: 'Create business' }).click();
+  await finishWizard(page, { bizName: 'Beta Wholesale' });
   await expect(headerBusiness(page)).toHaveText('Beta Wholesale');
   // The new business starts empty.
   expect((await state(own, 'ingredients')).ingredients).toEqual([]);
@@ -245,8 +239,8 @@ async function fillCard(card: Locator, labels: readonly string[], values: readon
 
 test('the Owner PIN card refuses what it must, and after a change only the new PIN opens the vault', async ({ page }) => {
   await setUp(own, '123456', 'Mehta Kirana');
-  await open(page, own, '/settings');
-  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Settings');
+  await open(page, own, '/settings/security');
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Security');
   const card = page.getByTestId('owner-pin-card');
   await expect(card.getByRole('heading', { name: 'Owner PIN' })).toBeVisible();
   const labels = ['Current PIN', 'New PIN', 'Confirm new PIN'] as const;
@@ -278,7 +272,7 @@ test('the Owner PIN card refuses what it must, and after a change only the new P
 
 test('the Change App PIN card checks in order, and can move the owner to a password', async ({ page }) => {
   await setUp(own, '123456', 'Patel Brothers');
-  await open(page, own, '/settings');
+  await open(page, own, '/settings/security');
   const card = page.getByTestId('app-pin-card');
   await expect(card.getByRole('heading', { name: 'Change App PIN' })).toBeVisible();
   const pinLabels = ['Current PIN', 'New PIN', 'Confirm new PIN'] as const;

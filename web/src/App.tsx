@@ -2,6 +2,8 @@ import type { ComponentType } from 'react';
 import { BrowserRouter, Route, Routes } from 'react-router';
 
 import { CalculatorScreen } from './screens/calculator/CalculatorScreen';
+import { BusinessSettingsScreen } from './screens/settings/business/BusinessSettingsScreen';
+import { SecurityScreen } from './screens/settings/security/SecurityScreen';
 import { SettingsScreen } from './screens/settings/SettingsScreen';
 import { ComingSoon } from './shell/ComingSoon';
 import { Frame } from './shell/Frame';
@@ -37,6 +39,8 @@ export function App() {
                     />
                   );
                 })}
+                <Route path="settings/business" element={<BusinessSettingsScreen />} />
+                <Route path="settings/security" element={<SecurityScreen />} />
                 <Route path="*" element={<NotFound />} />
               </Route>
             </Routes>

@@ -81,11 +81,8 @@ std::optional<CipherText> VaultCrypto::encryptRaw(const std::vector<uint8_t>& ke
 
 std::optional<std::string> VaultCrypto::decryptRaw(const std::vector<uint8_t>& key, const CipherText& c) {
   auto iv = crypto::base64Decode(c.iv);
-  auto data = crypto::base64Decode(c.data);
-  if (!iv || !data) return std::nullopt;
-  auto plain = crypto::aesGcmDecrypt(key, *iv, *data);
-  if (!plain) return std::nullopt;
-  return crypto::toText(*plain);
+  if (!iv) return std::nullopt;
+  return crypto::aesGcmDecryptFromBase64(key, *iv, c.data);
 }
 
 std::optional<CipherText> VaultCrypto::encryptVault(const std::string& secret, const std::string& saltB64,

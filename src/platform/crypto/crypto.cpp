@@ -1,5 +1,6 @@
 #include "platform/crypto/crypto.hpp"
 
+#include <algorithm>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -233,6 +234,45 @@ std::optional<Bytes> aesGcmDecrypt(const Bytes& key, const Bytes& iv, const Byte
   }
   total += len;
   out.resize(static_cast<size_t>(total));
+  return out;
+}
+
+std::optional<std::string> aesGcmDecryptFromBase64(const Bytes& key, const Bytes& iv, std::string_view b64) {
+  if (key.size() != 32 || iv.empty() || b64.size() % 4 != 0) return std::nullopt;
+  const size_t pad = b64.ends_with("==") ? 2 : b64.ends_with("=") ? 1 : 0;
+  const size_t total = b64.size() / 4 * 3 - pad;
+  if (total < kTagSize) return std::nullopt;
+  const size_t ctLen = total - kTagSize;
+  CipherCtx c;
+  if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1 ||
+      EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key.data(), iv.data()) != 1)
+    return std::nullopt;
+  std::string out(ctLen + kTagSize, '\0');
+  auto* o = reinterpret_cast<uint8_t*>(out.data());
+  uint8_t tag[kTagSize];
+  size_t at = 0, written = 0, tagged = 0;
+  constexpr size_t kSlice = 4 * 16 * 1024;  // base64 characters, whole quads
+  for (size_t from = 0; from < b64.size(); from += kSlice) {
+    auto bytes = base64Decode(b64.substr(from, kSlice));
+    if (!bytes) return std::nullopt;
+    const size_t n = bytes->size();
+    const size_t toCipher = at < ctLen ? std::min(n, ctLen - at) : 0;
+    int len = 0;
+    if (toCipher && EVP_DecryptUpdate(c.ctx, o + written, &len, bytes->data(), static_cast<int>(toCipher)) != 1)
+      return std::nullopt;
+    written += static_cast<size_t>(len);
+    for (size_t i = toCipher; i < n && tagged < kTagSize; ++i) tag[tagged++] = (*bytes)[i];
+    at += n;
+  }
+  if (at != total || tagged != kTagSize) return std::nullopt;
+  int len = 0;
+  if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1) return std::nullopt;
+  if (EVP_DecryptFinal_ex(c.ctx, o + written, &len) != 1) {
+    OPENSSL_cleanse(out.data(), out.size());
+    return std::nullopt;
+  }
+  out.resize(written + static_cast<size_t>(len));
   return out;
 }
 

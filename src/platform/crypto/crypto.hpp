@@ -44,6 +44,9 @@ std::optional<Bytes> aesGcmEncrypt(const Bytes& key, const Bytes& iv, const Byte
 std::optional<std::string> aesGcmEncryptToBase64(const Bytes& key, const Bytes& iv, std::string_view plaintext);
 // nullopt when the key, IV or tag does not fit (wrong key or damaged data).
 std::optional<Bytes> aesGcmDecrypt(const Bytes& key, const Bytes& iv, const Bytes& ciphertextAndTag);
+// The same from the base64 of ciphertext-and-tag, decoded and decrypted in
+// slices straight into the plain text; nullopt also for text that is not base64.
+std::optional<std::string> aesGcmDecryptFromBase64(const Bytes& key, const Bytes& iv, std::string_view base64);
 
 // Overwrites a secret before its memory is released.
 void wipe(std::string& secret);

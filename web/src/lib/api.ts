@@ -121,6 +121,98 @@ export interface ShellFields {
 }
 export type ShellField = keyof ShellFields;
 
+// ---- Onboarding and the business profile --------------------------------------
+
+export type WizardStep = 'you' | 'type' | 'biz' | 'contact' | 'tax' | 'brand';
+export type StaffSize = 'solo' | 'small' | 'team';
+export type GstStatus = 'registered' | 'unregistered' | 'composition' | 'unsure';
+// The wizard's form as the page keeps it (and the draft stores it).
+export interface WizardForm {
+  first?: string;
+  last?: string;
+  bizName?: string;
+  staff?: StaffSize;
+  phone?: string;
+  email?: string;
+  addr?: string;
+  pin?: string;
+  city?: string;
+  state?: string;
+  gstStatus?: GstStatus;
+  gstin?: string;
+  upiId?: string;
+  logo?: string;
+  signature?: string;
+}
+export interface WizardStart {
+  step: WizardStep;
+  form: WizardForm;
+  resumed: boolean;
+}
+// Which field holds a step back, and the sentence to show under it.
+export interface FieldRefusal {
+  field: string;
+  error: string;
+}
+export interface ProfileConstants {
+  WORKSHOP_IDS: string[];
+  INDIAN_STATES: string[];
+  WIZARD_STEPS: WizardStep[];
+  DIAL_CODES: string[];
+  APP_ID: string;
+}
+export interface BankAccount {
+  id: string;
+  bankName: string;
+  accountNumber: string;
+  ifsc: string;
+  branch: string;
+  accountHolder: string;
+  upiId: string;
+  isDefault: boolean;
+}
+export interface BankAccountInput {
+  id?: string;
+  bankName: string;
+  accountNumber: string;
+  ifsc: string;
+  branch?: string;
+  accountHolder?: string;
+  upiId?: string;
+  isDefault?: boolean;
+}
+export interface Branch {
+  id: string;
+  name: string;
+  addrLine: string;
+  city: string;
+  state: string;
+  pin: string;
+  landmark: string;
+  phone: string;
+}
+export type BranchInput = Partial<Omit<Branch, 'id'>>;
+export type ProfilePatch = Readonly<Record<string, string | number | boolean | null>>;
+// What Settings → Business shows; the mailbox password never comes back.
+export interface BusinessSettingsView {
+  profile: BusinessProfile;
+  smtpPassSet: boolean;
+  bankAccounts: BankAccount[];
+  upiPayload: string;
+  mail: { linked: boolean; sending: boolean; sender: string };
+  dialCodes: string[];
+  states: string[];
+  onlyBusiness: boolean;
+}
+export interface SettingsOverview {
+  owner: boolean;
+  lastSaved: string | null;
+}
+export interface GstinVerdict {
+  valid: boolean;
+  message: string;
+}
+
 interface Op<A extends unknown[], R> {
   args: A;
   result: R;
@@ -179,6 +271,28 @@ export interface Ops {
   switchBusiness: Op<[id: string], boolean>;
   selectLockBusiness: Op<[id: string], null>;
   setPickBiz: Op<[flag: boolean], null>;
+  // Onboarding: the wizard, its draft and the profile it builds.
+  profileConstants: Op<[], ProfileConstants>;
+  workshopForType: Op<[type: string], string>;
+  onboardingStart: Op<[], WizardStart>;
+  saveOnboardingDraft: Op<[step: WizardStep, form: WizardForm], true>;
+  clearOnboardingDraft: Op<[], true>;
+  onboardingStepError: Op<[step: WizardStep, form: WizardForm], FieldRefusal | null>;
+  onboardingProfile: Op<[form: WizardForm], BusinessProfile>;
+  // Settings → Business.
+  settingsOverview: Op<[], SettingsOverview>;
+  businessSettings: Op<[], BusinessSettingsView>;
+  setBusiness: Op<[patch: ProfilePatch], true>;
+  saveBankAccount: Op<[account: BankAccountInput], string>;
+  deleteBankAccount: Op<[id: string], boolean>;
+  setDefaultBankAccount: Op<[id: string], boolean>;
+  addBranch: Op<[branch: BranchInput], string>;
+  deleteBranch: Op<[id: string], boolean>;
+  setTeamMode: Op<[mode: 'team' | 'individual'], true>;
+  gstinChecksum: Op<[gstin: string], boolean>;
+  verifyGSTIN: Op<[gstin: string], GstinVerdict>;
+  verifyOwnerPin: Op<[pin: string], boolean>;
+  deleteBusiness: Op<[id: string], null>;
 }
 export type OpName = keyof Ops;
 
@@ -205,6 +319,9 @@ const PURE: ReadonlySet<OpName> = new Set<OpName>([
   'discountCalc',
   'breakevenCalc',
   'langs',
+  'gstinChecksum',
+  'verifyGSTIN',
+  'profileConstants',
 ]);
 
 // ---- Connection state ----------------------------------------------------------

@@ -6,7 +6,7 @@ import { useT } from '../../shell/i18n';
 import { useShellState } from '../../shell/shellState';
 import { Button } from '../../ui/Button';
 import { GatePage } from '../lock/GatePage';
-import { BusinessNameForm } from './BusinessNameForm';
+import { OnboardingWizard } from '../onboarding/OnboardingWizard';
 import './business.css';
 
 // The businesses on this device: open one, or add another.
@@ -21,8 +21,8 @@ export function BusinessPicker() {
 
   if (adding) {
     return (
-      <GatePage labelledBy="bs-add-title">
-        <BusinessNameForm titleId="bs-add-title" adding onCancel={() => setAdding(false)} />
+      <GatePage labelledBy="bs-add-title" wide>
+        <OnboardingWizard titleId="bs-add-title" onCancel={() => setAdding(false)} />
       </GatePage>
     );
   }

@@ -1,51 +1,115 @@
-import { useEffect, useState } from 'react';
+import {
+  Building2,
+  ChevronRight,
+  CircleHelp,
+  Download,
+  EyeOff,
+  HardDriveDownload,
+  History,
+  Keyboard,
+  Palette,
+  Printer,
+  ShieldCheck,
+  TriangleAlert,
+  Users,
+  type LucideIcon,
+} from 'lucide-react';
+import { Link } from 'react-router';
 
 import { call } from '../../lib/api';
+import { useCoreQuery } from '../../lib/useCore';
 import { useT } from '../../shell/i18n';
-import { useShellState } from '../../shell/shellState';
 import { PageHeader } from '../../ui/PageHeader';
-import { AppPinCard } from './AppPinCard';
-import { OwnerPinCard } from './OwnerPinCard';
 import './settings.css';
 
-// Settings. The security cards are built; the other groups follow.
+interface Section {
+  key: string;
+  icon: LucideIcon;
+  // Where the section opens; none while it is not built yet.
+  to?: string;
+  danger?: boolean;
+}
+
+// The settings sections in the order the owner meets them.
+const SECTIONS: readonly Section[] = [
+  { key: 'business', icon: Building2, to: '/settings/business' },
+  { key: 'security', icon: ShieldCheck, to: '/settings/security' },
+  { key: 'staff', icon: Users },
+  { key: 'audit', icon: History, to: '/audit' },
+  { key: 'updates', icon: Download },
+  { key: 'backup', icon: HardDriveDownload },
+  { key: 'appearance', icon: Palette, to: '/settings/appearance' },
+  { key: 'shortcuts', icon: Keyboard, to: '/settings/shortcuts' },
+  { key: 'receipt', icon: Printer },
+  { key: 'privacy', icon: EyeOff },
+  { key: 'help', icon: CircleHelp },
+  { key: 'danger', icon: TriangleAlert, to: '/settings/business#danger', danger: true },
+];
+
+// "10:42 am" for the last save, in the device's own clock.
+function savedAt(iso: string): string {
+  const d = new Date(iso);
+  return Number.isNaN(d.getTime()) ? iso : d.toLocaleTimeString('en-IN', { hour: 'numeric', minute: '2-digit' });
+}
+
+// The settings home: one line per section, for the owner only.
 export function SettingsScreen() {
   const t = useT();
-  const { fields } = useShellState();
-  const owner = fields?.session?.kind !== 'staff';
-  // Whether the current secret is a password, so its field takes letters.
-  const [currentIsPassword, setCurrentIsPassword] = useState(false);
-  const [stamp, setStamp] = useState(0);
-  useEffect(() => {
-    let live = true;
-    call('usesPass').then(
-      (uses) => live && setCurrentIsPassword(uses),
-      () => undefined,
+  const overview = useCoreQuery(() => call('settingsOverview'), [], ['lastSaved', 'session', 'locked']);
+  const data = overview.data;
+
+  if (data && !data.owner) {
+    return (
+      <section className="page" aria-labelledby="settings-title">
+        <PageHeader title={t('st_title')} titleId="settings-title" />
+        <p className="panel muted" data-testid="settings-owner-only">
+          {t('st_owner_only')}
+        </p>
+      </section>
     );
-    return () => {
-      live = false;
-    };
-  }, [stamp]);
-  const changed = () => setStamp((n) => n + 1);
+  }
 
   return (
     <section className="page" aria-labelledby="settings-title">
-      <PageHeader title={t('nav_settings')} titleId="settings-title" />
-      <div>
-        <h2 className="settings-heading">{t('sec_title')}</h2>
-        <p className="muted settings-sub">{t('sec_sub')}</p>
-      </div>
-      <div className="settings-cards">
-        <OwnerPinCard currentIsPassword={currentIsPassword} onChanged={changed} />
-        {owner ? (
-          <AppPinCard currentIsPassword={currentIsPassword} onChanged={changed} />
-        ) : (
-          <div className="panel settings-card" data-testid="app-pin-card">
-            <h3 className="settings-card-title">{t('sec_app_pin')}</h3>
-            <p className="muted">{t('sec_owner_only')}</p>
-          </div>
-        )}
-      </div>
+      <PageHeader
+        title={t('st_title')}
+        titleId="settings-title"
+        sub={data?.lastSaved ? t('st_autosave', { time: savedAt(data.lastSaved) }) : t('st_autosave_idle')}
+      />
+      <ul className="settings-sections" data-testid="settings-sections">
+        {SECTIONS.map((s) => {
+          const Icon = s.icon;
+          const inner = (
+            <>
+              <span className={`settings-section-mark${s.danger ? ' is-danger' : ''}`} aria-hidden="true">
+                <Icon size={20} />
+              </span>
+              <span className="settings-section-text">
+                <span className="settings-section-title">{t(`st_sec_${s.key}`)}</span>
+                <span className="settings-section-sub">{t(`st_sec_${s.key}_sub`)}</span>
+              </span>
+              {s.to ? (
+                <ChevronRight size={18} aria-hidden="true" className="settings-section-go" />
+              ) : (
+                <span className="badge settings-later">{t('st_later')}</span>
+              )}
+            </>
+          );
+          return (
+            <li key={s.key}>
+              {s.to ? (
+                <Link to={s.to} className="settings-section" data-testid={`settings-${s.key}`}>
+                  {inner}
+                </Link>
+              ) : (
+                <div className="settings-section is-later" data-testid={`settings-${s.key}`}>
+                  {inner}
+                </div>
+              )}
+            </li>
+          );
+        })}
+      </ul>
     </section>
   );
 }

@@ -1,0 +1,67 @@
+#pragma once
+// The six-step onboarding wizard of this build: its steps, the checks that
+// hold a step back, the draft kept on the device between visits, and the
+// business profile built from the finished form.
+//
+// The form is a flat record the wizard page keeps: first, last, bizName,
+// staff ("solo" | "small" | "team"), phone, email, addr, pin, city, state,
+// gstStatus ("registered" | "unregistered" | "composition" | "unsure"),
+// gstin, upiId, logo, signature. Missing fields count as empty.
+//
+// Pure functions may be called from any thread; those taking a Store run on
+// the core thread.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.hpp"
+#include "core/result.hpp"
+
+namespace brisko {
+
+class DeviceStorage;
+class Store;
+
+// The brand this build creates businesses under (the profile's `app`).
+inline constexpr std::string_view APP_ID = "brisko";
+
+// The 28 states and 8 union territories, for the state suggestions.
+extern const std::array<std::string_view, 36> INDIAN_STATES;
+
+inline constexpr std::array<std::string_view, 6> WIZARD_STEPS = {"you", "type", "biz", "contact", "tax", "brand"};
+// How long a draft may wait: 7 days.
+inline constexpr int64_t kDraftMaxAgeMs = 604'800'000;
+
+// True for the four GST statuses of a profile.
+bool isGstStatus(std::string_view status);
+// A GSTIN as it is kept: upper-case, without spaces, at most 15 characters.
+std::string cleanGstin(std::string_view text);
+// Digits only, cut to `max` digits (0: no cut).
+std::string digitsOnly(std::string_view text, size_t max = 0);
+
+// Why the wizard may not leave `step` with `form`: {field, error} with the
+// English sentence, or null when it may. An unknown step has nothing to check.
+Json wizardStepError(std::string_view step, const Json& form);
+
+// The business profile of a finished form (empty name "My Business", owner
+// "Owner", address "India"; the GSTIN only for registered and unsure; images
+// only as image data addresses).
+Json wizardProfile(const Json& form);
+
+// The stored draft {step, form} when it is younger than 7 days at `nowMs`
+// and readable; otherwise nullopt (an older or unreadable draft is forgotten).
+std::optional<Json> readWizardDraft(std::string_view stored, int64_t nowMs);
+// The text stored for a draft: {at, step, form} (an unknown step becomes the first).
+std::string wizardDraftText(int64_t nowMs, std::string_view step, const Json& form);
+
+// The wizard's starting point: the draft when one is waiting, else the
+// first step with the signed-in account's name and e-mail filled in.
+// {step, form, resumed}.
+Json wizardStart(Store& store, DeviceStorage* storage);
+// Keeps the form as the draft. False with a sentence when the device could not keep it.
+Result<bool> saveWizardDraft(Store& store, DeviceStorage* storage, std::string_view step, const Json& form);
+Result<bool> clearWizardDraft(Store& store, DeviceStorage* storage);
+
+}  // namespace brisko

@@ -1,0 +1,102 @@
+import { useEffect, useId, useRef, useState, type InputHTMLAttributes, type ReactNode } from 'react';
+
+const PAUSE_MS = 600;
+
+interface Props extends Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 'onBlur'> {
+  label: ReactNode;
+  // The value the core holds.
+  value: string;
+  // Saves a new value; the core's answer comes back through `value`.
+  onSave: (value: string) => void;
+  // How typed text is shown (upper-case, digits only...).
+  shape?: (typed: string) => string;
+  // Shown after the input: a tick, a cross, a badge.
+  after?: ReactNode;
+  note?: ReactNode;
+  error?: string | null;
+  testId?: string;
+  // Hears every typed change (for checks shown as you type).
+  onTyped?: (value: string) => void;
+}
+
+// A text field saved when the typing pauses and when the field is left,
+// not on every keystroke. While focused it keeps what is typed; otherwise
+// it shows what the core holds.
+export function SavedText({ label, value, onSave, shape, after, note, error, testId, onTyped, ...rest }: Props) {
+  const id = useId();
+  const [text, setText] = useState(value);
+  const focused = useRef(false);
+  const timer = useRef<number | undefined>(undefined);
+  const sent = useRef(value);
+  const saveRef = useRef(onSave);
+  saveRef.current = onSave;
+
+  useEffect(() => {
+    sent.current = value;
+    if (!focused.current) setText(value);
+  }, [value]);
+
+  const flush = (next: string) => {
+    window.clearTimeout(timer.current);
+    timer.current = undefined;
+    if (next === sent.current) return;
+    sent.current = next;
+    saveRef.current(next);
+  };
+  // A change still waiting when the card goes away is saved, not lost.
+  const pending = useRef<string | null>(null);
+  useEffect(
+    () => () => {
+      if (timer.current !== undefined && pending.current !== null) {
+        window.clearTimeout(timer.current);
+        if (pending.current !== sent.current) saveRef.current(pending.current);
+      }
+    },
+    [],
+  );
+
+  const change = (raw: string) => {
+    const next = shape ? shape(raw) : raw;
+    setText(next);
+    onTyped?.(next);
+    pending.current = next;
+    window.clearTimeout(timer.current);
+    timer.current = window.setTimeout(() => flush(next), PAUSE_MS);
+  };
+
+  const noteId = `${id}-note`;
+  const message = error ?? note;
+  return (
+    <div className={`field${error ? ' has-error' : ''}`}>
+      <label className="field-label" htmlFor={id}>
+        {label}
+      </label>
+      <div className="field-control">
+        <input
+          id={id}
+          type="text"
+          spellCheck={false}
+          value={text}
+          aria-invalid={error ? true : undefined}
+          aria-describedby={message ? noteId : undefined}
+          data-testid={testId}
+          onFocus={() => {
+            focused.current = true;
+          }}
+          onChange={(e) => change(e.target.value)}
+          onBlur={() => {
+            focused.current = false;
+            flush(text);
+          }}
+          {...rest}
+        />
+        {after}
+      </div>
+      {message && (
+        <div id={noteId} className={error ? 'field-error' : 'field-hint'}>
+          {message}
+        </div>
+      )}
+    </div>
+  );
+}
