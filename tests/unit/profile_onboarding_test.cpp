@@ -181,7 +181,9 @@ TEST(WizardDraft, ResumesWithinSevenDaysOnly) {
   for (const auto& c : cases) {
     auto d = readWizardDraft(text, at + c.age);
     EXPECT_EQ(d.has_value(), c.resumes) << c.age;
-    if (d) EXPECT_EQ(*d, (Json{{"step", "contact"}, {"form", {{"bizName", "Gupta Traders"}}}}));
+    if (d) {
+      EXPECT_EQ(*d, (Json{{"step", "contact"}, {"form", {{"bizName", "Gupta Traders"}}}}));
+    }
   }
   for (const char* broken : {"", "{", "[]", R"({"at":"x","form":{}})", R"({"at":1767225600000})"})
     EXPECT_FALSE(readWizardDraft(broken, at).has_value()) << broken;
