@@ -78,6 +78,29 @@ export async function settled(page: Page): Promise<void> {
   );
 }
 
+// The device preferences the shell keeps in the core (language, look, menu
+// order and hiding, quick access, the folded sidebar).
+export const SHELL_PREF_KEYS = [
+  'tandora.lang',
+  'tandora.theme',
+  'tandora.nav.order',
+  'tandora.nav.hidden',
+  'tandora.nav.collapsed',
+  'tandora.mobile.quick_access',
+] as const;
+
+// Puts the shell of a program back as a fresh device shows it: English,
+// light look, the menu in its default order with nothing hidden, and the
+// open business's shortcuts on their defaults.
+export async function resetShell(at: Target = shared()): Promise<void> {
+  for (const key of SHELL_PREF_KEYS) {
+    const done = await coreCallAt(at, 'setDevicePref', key, null);
+    if (!done.ok) throw new Error(`The preference ${key} could not be cleared: ${done.error}`);
+  }
+  const state = (await coreCallAt<Record<string, unknown>>(at, 'getState', ['locked'])).result ?? {};
+  if (state.locked === false) await coreCallAt(at, 'resetShortcuts');
+}
+
 // The answers a test gives the set-up wizard; everything else keeps its preset.
 export interface WizardAnswers {
   bizName: string;

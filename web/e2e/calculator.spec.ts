@@ -173,7 +173,8 @@ test('the physical keyboard drives the pad unless a field has the focus or Ctrl,
     { press: ['1', '2', 'Backspace'], shows: '1' },
     { press: ['9', '9', 'Escape'], shows: '0' },
     { press: ['9', '9', 'Delete'], shows: '0' },
-    { press: ['3', 'Control+4', 'Alt+5', 'Meta+6'], shows: '3' },
+    // Alt+1 … Alt+9 open the sidebar's apps, so Alt+0 stands for a held Alt here.
+    { press: ['3', 'Control+4', 'Alt+0', 'Meta+6'], shows: '3' },
   ];
   for (const c of cases) {
     await key(page, 'clear').click();

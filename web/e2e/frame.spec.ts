@@ -1,6 +1,6 @@
 // The frame around the screens: routes, the access key, the connection
 // message and the light/dark look.
-import { expect, test } from '@playwright/test';
+import { expect, test, type Locator } from '@playwright/test';
 
 import { openApp, openVault, origin, settled } from './app';
 import { startBrisko } from './harness';
@@ -25,7 +25,6 @@ const ROUTES: { path: string; name: string }[] = [
   { path: '/leave', name: 'Leave' },
   { path: '/audit', name: 'Activity Logs' },
   { path: '/help', name: 'AI Assistant' },
-  { path: '/more', name: 'More' },
   { path: '/scan', name: 'Scan and sell' },
 ];
 
@@ -42,7 +41,7 @@ test('every screen not built yet shows a plain "Coming soon" naming it, reached 
   }
   // Built screens show themselves instead.
   const built: { name: string; heading: string }[] = [
-    { name: 'Calculator', heading: 'Shop Calculator' },
+    { name: 'More', heading: 'More' },
     { name: 'Settings', heading: 'Settings' },
   ];
   for (const b of built) {
@@ -138,13 +137,17 @@ test('the whole frame works from the keyboard: skip link, sidebar links, tabs', 
   await openApp(page, '/');
   await page.keyboard.press('Tab');
   await expect(page.getByRole('link', { name: 'Skip to the screen' })).toBeFocused();
-  // Walk the sidebar with Tab until the calculator's link, then open it with Enter.
-  const calc = page.getByRole('navigation').getByRole('link', { name: 'Calculator', exact: true });
-  for (let i = 0; i < 40 && !(await calc.evaluate((el) => el === document.activeElement)); i++) {
-    await page.keyboard.press('Tab');
-  }
-  await expect(calc).toBeFocused();
-  await page.keyboard.press('Enter');
+  // Walk the sidebar with Tab to More, open it with Enter, then on to the calculator the same way.
+  const walkTo = async (link: Locator) => {
+    for (let i = 0; i < 40 && !(await link.evaluate((el) => el === document.activeElement)); i++) {
+      await page.keyboard.press('Tab');
+    }
+    await expect(link).toBeFocused();
+    await page.keyboard.press('Enter');
+  };
+  await walkTo(page.getByRole('navigation').getByRole('link', { name: 'More', exact: true }));
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('More');
+  await walkTo(page.getByTestId('more-apps').getByRole('link', { name: 'Calculator', exact: true }));
   await expect(page.getByRole('heading', { level: 1 })).toHaveText('Shop Calculator');
   // The focus moved to the screen: the next Tab lands on its selected tab, arrows move along the row.
   await page.keyboard.press('Tab');

@@ -5,7 +5,7 @@ import { fileURLToPath } from 'node:url';
 
 import { expect, test, type Page } from '@playwright/test';
 
-import { coreCallAt, openApp } from './app';
+import { coreCall, coreCallAt, openApp } from './app';
 import { startBrisko } from './harness';
 
 const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -29,13 +29,18 @@ async function fillBill(page: Page): Promise<void> {
 
 for (const look of ['light', 'dark'] as const) {
   test(`the calculator reads well in the ${look} look`, async ({ page }, info) => {
-    await page.addInitScript((l) => window.localStorage.setItem('tandora.theme', l), look);
-    await openApp(page, '/calculator');
-    await expect(page.locator('html')).toHaveAttribute('data-theme', look);
-    await fillBill(page);
-    const dir = SHOTS || info.outputDir;
-    mkdirSync(dir, { recursive: true });
-    await page.screenshot({ path: join(dir, `calculator-${look}.png`), fullPage: false });
+    // The look is the device's, kept by the core.
+    await coreCall('setTheme', look);
+    try {
+      await openApp(page, '/calculator');
+      await expect(page.locator('html')).toHaveAttribute('data-theme', look);
+      await fillBill(page);
+      const dir = SHOTS || info.outputDir;
+      mkdirSync(dir, { recursive: true });
+      await page.screenshot({ path: join(dir, `calculator-${look}.png`), fullPage: false });
+    } finally {
+      await coreCall('setTheme', 'light');
+    }
   });
 }
 
@@ -45,13 +50,14 @@ test('at 420 px wide nothing runs off the side and the menu opens from the heade
   await fillBill(page);
   const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
   expect(overflow).toBeLessThanOrEqual(0);
-  await expect(page.getByRole('navigation')).toBeHidden();
+  const menu = page.getByRole('navigation', { name: 'Menu' });
+  await expect(menu).toBeHidden();
   await page.getByRole('button', { name: 'Open the menu' }).click();
-  await expect(page.getByRole('navigation')).toBeVisible();
+  await expect(menu).toBeVisible();
   mkdirSync(info.outputDir, { recursive: true });
   await page.screenshot({ path: join(info.outputDir, 'calculator-420-menu.png'), animations: 'disabled' });
   await page.keyboard.press('Escape');
-  await expect(page.getByRole('navigation')).toBeHidden();
+  await expect(menu).toBeHidden();
   await page.screenshot({ path: join(info.outputDir, 'calculator-420.png'), fullPage: true });
 });
 
@@ -63,7 +69,7 @@ for (const look of ['light', 'dark'] as const) {
       await coreCallAt(own, 'setupPin', '123456', { name: 'Sharma Traders' });
       await coreCallAt(own, 'createBusiness', { name: 'Sharma Cold Storage' }, false);
       await coreCallAt(own, 'lock');
-      await page.addInitScript((l) => window.localStorage.setItem('tandora.theme', l), look);
+      await coreCallAt(own, 'setTheme', look);
       await page.goto(`${own.origin}/#token=${own.token}`);
       await expect(page.locator('html')).toHaveAttribute('data-theme', look);
       await expect(page.getByRole('heading', { level: 1 })).toHaveText('Welcome back');

@@ -2,9 +2,12 @@ import type { ComponentType } from 'react';
 import { BrowserRouter, Route, Routes } from 'react-router';
 
 import { CalculatorScreen } from './screens/calculator/CalculatorScreen';
+import { MoreScreen } from './screens/more/MoreScreen';
+import { AppearanceScreen } from './screens/settings/appearance/AppearanceScreen';
 import { BusinessSettingsScreen } from './screens/settings/business/BusinessSettingsScreen';
 import { SecurityScreen } from './screens/settings/security/SecurityScreen';
 import { SettingsScreen } from './screens/settings/SettingsScreen';
+import { ShortcutsScreen } from './screens/settings/shortcuts/ShortcutsScreen';
 import { ComingSoon } from './shell/ComingSoon';
 import { Frame } from './shell/Frame';
 import { I18nProvider } from './shell/i18n';
@@ -18,6 +21,7 @@ import { StartupMessage } from './shell/StartupMessage';
 const BUILT: Readonly<Record<string, ComponentType>> = {
   '/calculator': CalculatorScreen,
   '/settings': SettingsScreen,
+  '/more': MoreScreen,
 };
 
 export function App() {
@@ -39,6 +43,8 @@ export function App() {
                     />
                   );
                 })}
+                <Route path="settings/appearance" element={<AppearanceScreen />} />
+                <Route path="settings/shortcuts" element={<ShortcutsScreen />} />
                 <Route path="settings/business" element={<BusinessSettingsScreen />} />
                 <Route path="settings/security" element={<SecurityScreen />} />
                 <Route path="*" element={<NotFound />} />

@@ -121,6 +121,65 @@ export interface ShellFields {
 }
 export type ShellField = keyof ShellFields;
 
+// The look and language this device keeps (read through getState too).
+export type ThemeChoice = 'light' | 'dark' | 'system';
+export interface DeviceLook {
+  lang: string;
+  theme: ThemeChoice;
+}
+export type StateField = ShellField | keyof DeviceLook;
+
+// The menu as the core lays it out for the person working.
+export interface NavItem {
+  href: string;
+  labelKey: string;
+}
+export interface SidebarItem extends NavItem {
+  canHide: boolean;
+  quick: boolean;
+}
+export interface NavView {
+  sidebar: SidebarItem[];
+  bar: NavItem[];
+  more: NavItem[];
+  who: { kind: 'owner' } | { kind: 'staff'; name: string };
+  hidden: NavItem[];
+  hiddenCount: number;
+  hasSavedOrder: boolean;
+  collapsed: boolean;
+  individual: boolean;
+}
+export interface RouteAccess {
+  allowed: boolean;
+  // "owner" or the permission key it needs; empty when allowed.
+  needs: string;
+}
+
+// Keyboard shortcuts with this business's combinations ("" = off).
+export interface ShortcutItem {
+  id: string;
+  label: string;
+  labelKey: string;
+  group: string;
+  groupKey: string;
+  default: string;
+  combo: string;
+  route: string;
+  changed: boolean;
+  whileTyping: boolean;
+}
+export interface ShortcutsView {
+  items: ShortcutItem[];
+  changedCount: number;
+}
+// The outcome of assigning a shortcut: the English sentence and the catalogue text to show.
+export interface ShortcutOutcome {
+  ok: boolean;
+  message: string;
+  textKey: string;
+  params: { combo?: string; label?: string; labelKey?: string };
+}
+
 // ---- Onboarding and the business profile --------------------------------------
 
 export type WizardStep = 'you' | 'type' | 'biz' | 'contact' | 'tax' | 'brand';
@@ -252,7 +311,7 @@ export interface Ops {
   discountCalc: Op<[inputs: CalcInputs<DiscountCalcInput>], CalcOutcome<DiscountCalcFigure>>;
   breakevenCalc: Op<[inputs: CalcInputs<BreakevenInput>], CalcOutcome<BreakevenFigure>>;
   // State and saving.
-  getState: Op<[fields: readonly ShellField[]], Partial<ShellFields>>;
+  getState: Op<[fields: readonly StateField[]], Partial<ShellFields & DeviceLook>>;
   flushSave: Op<[], boolean>;
   // The vault: set-up, unlock, lock and the owner secret.
   checkVault: Op<[], null>;
@@ -293,6 +352,23 @@ export interface Ops {
   verifyGSTIN: Op<[gstin: string], GstinVerdict>;
   verifyOwnerPin: Op<[pin: string], boolean>;
   deleteBusiness: Op<[id: string], null>;
+  // The menu: what the frame draws, who may open a screen, and the device's order and hiding.
+  navView: Op<[], NavView>;
+  canOpenRoute: Op<[path: string], RouteAccess>;
+  moveApp: Op<[href: string, direction: 'up' | 'down'], boolean>;
+  hideApp: Op<[href: string], boolean>;
+  unhideApp: Op<[href: string], boolean>;
+  unhideAllApps: Op<[], boolean>;
+  resetAppOrder: Op<[], boolean>;
+  toggleQuickAccess: Op<[href: string], boolean>;
+  setNavCollapsed: Op<[collapsed: boolean], boolean>;
+  // Keyboard shortcuts, saved with the business.
+  shortcuts: Op<[], ShortcutsView>;
+  setShortcut: Op<[id: string, combo: string | null], ShortcutOutcome>;
+  resetShortcuts: Op<[], number>;
+  // The look and language of this device.
+  setTheme: Op<[theme: ThemeChoice], ThemeChoice>;
+  setLang: Op<[code: LangCode], LangCode>;
 }
 export type OpName = keyof Ops;
 

@@ -1,9 +1,10 @@
-import { Building2, LockKeyhole, Menu, Moon, Sun, X } from 'lucide-react';
+import { Building2, LockKeyhole, Menu, Moon, Search, Sun, X } from 'lucide-react';
 import { useState } from 'react';
 
 import { call, errorText } from '../lib/api';
 import { useShellState } from './shellState';
-import { readTheme, resolveTheme, saveTheme } from './theme';
+import { useShortcuts } from './shortcuts/ShortcutProvider';
+import { saveTheme, useTheme } from './theme';
 import { useT } from './i18n';
 
 interface Props {
@@ -14,7 +15,9 @@ interface Props {
 
 export function Header({ menuId, menuOpen, onToggleMenu }: Props) {
   const t = useT();
-  const [look, setLook] = useState(() => resolveTheme(readTheme()));
+  const { look } = useTheme();
+  const { openPalette, comboFor } = useShortcuts();
+  const searchCombo = comboFor('app.search');
   const { fields, refresh } = useShellState();
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
@@ -29,9 +32,8 @@ export function Header({ menuId, menuOpen, onToggleMenu }: Props) {
   };
   const bizName = fields?.business?.name ?? '';
   const toggleTheme = () => {
-    const next = look === 'dark' ? 'light' : 'dark';
-    saveTheme(next);
-    setLook(next);
+    setFailure(null);
+    saveTheme(look === 'dark' ? 'light' : 'dark').catch((err: unknown) => setFailure(errorText(err)));
   };
   return (
     <header className="app-header">
@@ -57,6 +59,22 @@ export function Header({ menuId, menuOpen, onToggleMenu }: Props) {
           {failure}
         </span>
       )}
+      <button
+        type="button"
+        className="header-search"
+        onClick={openPalette}
+        aria-label={t('sc_app_search')}
+        aria-keyshortcuts={searchCombo ? searchCombo.replace('Ctrl', 'Control') : undefined}
+        data-testid="open-goto"
+      >
+        <Search size={16} aria-hidden="true" />
+        <span className="header-search-label">{t('sc_app_search')}</span>
+        {searchCombo && (
+          <kbd className="kbd" aria-hidden="true">
+            {searchCombo}
+          </kbd>
+        )}
+      </button>
       <button
         type="button"
         className="header-biz"

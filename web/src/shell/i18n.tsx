@@ -1,21 +1,28 @@
-// The current language and its texts. The table comes from the core once per
-// language (English filled in where the language lacks a text); switching
-// the language re-renders every screen without reloading anything else.
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+// The current language and its texts. The language is a preference of this
+// device that the core keeps (key "tandora.lang" in the device database), so
+// it survives a restart in the window and a plain browser alike; the table
+// comes from the core once per language (English filled in where the
+// language lacks a text). Switching the language re-renders every screen at
+// once without reloading anything else, and a switch made in another window
+// arrives through the event stream.
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import { call, errorText, onConnectionChange, currentConnection, type LangCode, type TextParams, type TextTable } from '../lib/api';
+import {
+  call,
+  currentConnection,
+  errorText,
+  onConnectionChange,
+  onFieldsChange,
+  type LangCode,
+  type TextParams,
+  type TextTable,
+} from '../lib/api';
 import { lookup } from '../lib/text';
 
-const LANG_KEY = 'tandora.lang';
 const CODES: readonly LangCode[] = ['en', 'hi', 'bn', 'mr'];
 
-function readLang(): LangCode {
-  try {
-    const saved = window.localStorage.getItem(LANG_KEY);
-    return CODES.find((c) => c === saved) ?? 'en';
-  } catch {
-    return 'en';
-  }
+function asLang(value: unknown): LangCode {
+  return CODES.find((c) => c === value) ?? 'en';
 }
 
 export type Translate = (key: string, params?: TextParams) => string;
@@ -23,7 +30,8 @@ export type Translate = (key: string, params?: TextParams) => string;
 interface I18n {
   lang: LangCode;
   t: Translate;
-  setLang: (lang: LangCode) => void;
+  // Keeps the language on this device and shows it; rejects with the core's sentence.
+  setLang: (lang: LangCode) => Promise<void>;
 }
 
 const I18nContext = createContext<I18n | null>(null);
@@ -34,32 +42,52 @@ interface Props {
   children: ReactNode;
 }
 
+interface Shown {
+  lang: LangCode;
+  table: TextTable;
+}
+
 export function I18nProvider({ fallback, children }: Props) {
-  const [lang, setLangState] = useState<LangCode>(readLang);
-  const [table, setTable] = useState<TextTable | null>(null);
+  const [shown, setShown] = useState<Shown | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
+  const tables = useRef(new Map<LangCode, TextTable>());
+  const latest = useRef(0);
+
+  // Shows `code` once its table is here; only the newest request wins.
+  const show = useCallback(async (code: LangCode) => {
+    const ticket = ++latest.current;
+    let table = tables.current.get(code);
+    if (!table) {
+      table = await call('texts', code);
+      tables.current.set(code, table);
+    }
+    if (ticket !== latest.current) return;
+    setShown({ lang: code, table });
+    setError(null);
+  }, []);
+
+  const readLang = useCallback(async () => {
+    const st = await call('getState', ['lang']);
+    await show(asLang(st.lang));
+  }, [show]);
 
   useEffect(() => {
-    let live = true;
-    call('texts', lang).then(
-      (t) => {
-        if (!live) return;
-        setTable(t);
-        setError(null);
-      },
-      (err: unknown) => {
-        if (live) setError(errorText(err));
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, [lang, attempt]);
+    readLang().catch((err: unknown) => setError(errorText(err)));
+  }, [readLang, attempt]);
+
+  // Another window (or the appearance screen of this one) changed the language.
+  useEffect(
+    () =>
+      onFieldsChange(['devicePrefs', 'lang'], () => {
+        readLang().catch(() => undefined);
+      }),
+    [readLang],
+  );
 
   // A first load that failed is tried again when the core answers again.
   useEffect(() => {
-    if (table || !error) return undefined;
+    if (shown || !error) return undefined;
     const retry = () => setAttempt((n) => n + 1);
     const timer = window.setInterval(retry, 3000);
     const off = onConnectionChange(() => {
@@ -69,24 +97,25 @@ export function I18nProvider({ fallback, children }: Props) {
       window.clearInterval(timer);
       off();
     };
-  }, [table, error]);
+  }, [shown, error]);
 
-  const setLang = useCallback((next: LangCode) => {
-    try {
-      window.localStorage.setItem(LANG_KEY, next);
-    } catch {
-      // The choice then lasts for this visit only.
-    }
-    setLangState(next);
-  }, []);
+  const setLang = useCallback(
+    async (next: LangCode) => {
+      const kept = await call('setLang', next);
+      await show(asLang(kept));
+    },
+    [show],
+  );
 
   const value = useMemo<I18n | null>(() => {
-    if (!table) return null;
+    if (!shown) return null;
+    const { lang, table } = shown;
     return { lang, setLang, t: (key, params) => lookup(table, key, params) };
-  }, [lang, setLang, table]);
+  }, [shown, setLang]);
 
+  const lang = shown?.lang;
   useEffect(() => {
-    document.documentElement.lang = lang;
+    if (lang) document.documentElement.lang = lang;
   }, [lang]);
 
   if (!value) return <>{fallback(error)}</>;
@@ -104,7 +133,7 @@ export function useT(): Translate {
   return useI18n().t;
 }
 
-export function useLang(): [LangCode, (lang: LangCode) => void] {
+export function useLang(): [LangCode, (lang: LangCode) => Promise<void>] {
   const { lang, setLang } = useI18n();
   return [lang, setLang];
 }

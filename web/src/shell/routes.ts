@@ -1,11 +1,13 @@
-// The screens of the Brisko build and where the sidebar lists them. Which
-// apps a person sees, their order and hiding follow the menu rules, which
-// arrive with the navigation settings; until then every screen is listed.
+// The screens this build routes to, with the catalogue key of each name and
+// its icon. Which of them a person sees in the menu, in what order, and
+// which are hidden, comes from the core (operation navView); this table only
+// tells the router what exists and how an app looks in a list.
 import {
   Bot,
   BookUser,
   Building2,
   CalendarCheck,
+  CalendarClock,
   CalendarOff,
   Calculator,
   ChartColumn,
@@ -13,16 +15,20 @@ import {
   ClipboardList,
   Ellipsis,
   FileText,
+  FolderKanban,
+  Handshake,
   History,
   House,
   IndianRupee,
   Landmark,
+  Newspaper,
   Package,
   Receipt,
   ScanBarcode,
   Settings,
   ShoppingBag,
   ShoppingCart,
+  Square,
   Users,
   type LucideIcon,
 } from 'lucide-react';
@@ -32,30 +38,41 @@ export interface AppRoute {
   // Catalogue key of the screen's name.
   labelKey: string;
   icon: LucideIcon;
-  group: 'main' | 'apps' | 'end';
 }
 
 export const APP_ROUTES: readonly AppRoute[] = [
-  { path: '/', labelKey: 'nav_home', icon: House, group: 'main' },
-  { path: '/invoices', labelKey: 'nav_invoices', icon: FileText, group: 'main' },
-  { path: '/crm', labelKey: 'nav_khata', icon: BookUser, group: 'main' },
-  { path: '/orders', labelKey: 'nav_orders', icon: ClipboardList, group: 'main' },
-  { path: '/inventory', labelKey: 'nav_inventory', icon: Package, group: 'main' },
-  { path: '/purchases', labelKey: 'nav_purchases', icon: ShoppingCart, group: 'main' },
-  { path: '/sales', labelKey: 'nav_sales', icon: ShoppingBag, group: 'apps' },
-  { path: '/scan', labelKey: 'nav_scan', icon: ScanBarcode, group: 'apps' },
-  { path: '/calculator', labelKey: 'nav_calculator', icon: Calculator, group: 'apps' },
-  { path: '/bank', labelKey: 'nav_bank', icon: Landmark, group: 'apps' },
-  { path: '/expenses', labelKey: 'nav_expenses', icon: Receipt, group: 'apps' },
-  { path: '/assets', labelKey: 'nav_assets', icon: Building2, group: 'apps' },
-  { path: '/reports', labelKey: 'nav_reports', icon: ChartColumn, group: 'apps' },
-  { path: '/analytics', labelKey: 'nav_analytics', icon: ChartLine, group: 'apps' },
-  { path: '/staff', labelKey: 'nav_staff', icon: Users, group: 'apps' },
-  { path: '/attendance', labelKey: 'nav_attendance', icon: CalendarCheck, group: 'apps' },
-  { path: '/salary', labelKey: 'nav_salary', icon: IndianRupee, group: 'apps' },
-  { path: '/leave', labelKey: 'nav_leave', icon: CalendarOff, group: 'apps' },
-  { path: '/audit', labelKey: 'nav_audit', icon: History, group: 'apps' },
-  { path: '/help', labelKey: 'nav_ai', icon: Bot, group: 'apps' },
-  { path: '/settings', labelKey: 'nav_settings', icon: Settings, group: 'end' },
-  { path: '/more', labelKey: 'nav_more', icon: Ellipsis, group: 'end' },
+  { path: '/', labelKey: 'nav_home', icon: House },
+  { path: '/invoices', labelKey: 'nav_invoices', icon: FileText },
+  { path: '/orders', labelKey: 'nav_orders', icon: ClipboardList },
+  { path: '/inventory', labelKey: 'nav_inventory', icon: Package },
+  { path: '/purchases', labelKey: 'nav_purchases', icon: ShoppingCart },
+  { path: '/crm', labelKey: 'nav_khata', icon: BookUser },
+  { path: '/bank', labelKey: 'nav_bank', icon: Landmark },
+  { path: '/sales', labelKey: 'nav_sales', icon: ShoppingBag },
+  { path: '/expenses', labelKey: 'nav_expenses', icon: Receipt },
+  { path: '/assets', labelKey: 'nav_assets', icon: Building2 },
+  { path: '/reports', labelKey: 'nav_reports', icon: ChartColumn },
+  { path: '/analytics', labelKey: 'nav_analytics', icon: ChartLine },
+  { path: '/staff', labelKey: 'nav_staff', icon: Users },
+  { path: '/attendance', labelKey: 'nav_attendance', icon: CalendarCheck },
+  { path: '/salary', labelKey: 'nav_salary', icon: IndianRupee },
+  { path: '/leave', labelKey: 'nav_leave', icon: CalendarOff },
+  { path: '/audit', labelKey: 'nav_audit', icon: History },
+  { path: '/settings', labelKey: 'nav_settings', icon: Settings },
+  { path: '/help', labelKey: 'nav_ai', icon: Bot },
+  { path: '/more', labelKey: 'nav_more', icon: Ellipsis },
+  { path: '/scan', labelKey: 'nav_scan', icon: ScanBarcode },
+  // Reached from the More page.
+  { path: '/calculator', labelKey: 'nav_calculator', icon: Calculator },
+  { path: '/appointments', labelKey: 'nav_bookings', icon: CalendarClock },
+  { path: '/deals', labelKey: 'nav_deals', icon: Handshake },
+  { path: '/projects', labelKey: 'nav_projects', icon: FolderKanban },
+  { path: '/news', labelKey: 'nav_news', icon: Newspaper },
 ];
+
+const ICONS = new Map(APP_ROUTES.map((r) => [r.path, r.icon]));
+
+// The icon of an app; a plain square for a route this table does not know.
+export function iconFor(href: string): LucideIcon {
+  return ICONS.get(href) ?? Square;
+}

@@ -1,0 +1,77 @@
+// The menu as the core lays it out for the person working (sidebar, phone
+// bar, More entries, hidden apps), kept in step through the event stream and
+// the window event "tandora:nav-sync" that every change of order or hiding
+// sends.
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+
+import { call, currentConnection, errorText, onConnectionChange, onFieldsChange, type NavView } from '../lib/api';
+
+export const NAV_SYNC = 'tandora:nav-sync';
+
+// Tells every open part of the shell to read the menu again.
+export function announceNavChange(): void {
+  window.dispatchEvent(new Event(NAV_SYNC));
+}
+
+export interface NavState {
+  // Undefined until the first answer.
+  view: NavView | undefined;
+  error: string | null;
+  refresh: () => Promise<void>;
+  // Runs a menu operation and then tells the shell to read the menu again.
+  // Rejects with the core's sentence.
+  change: (op: () => Promise<unknown>) => Promise<void>;
+}
+
+const NavContext = createContext<NavState | null>(null);
+
+// The fields whose change can change the menu: the device preferences, who
+// is working, and the business (its staff mode).
+const FIELDS = ['devicePrefs', 'session', 'business', 'activeBizId', 'locked'] as const;
+
+export function NavProvider({ children }: { children: ReactNode }) {
+  const [view, setView] = useState<NavView | undefined>(undefined);
+  const [error, setError] = useState<string | null>(null);
+  const latest = useRef(0);
+
+  const refresh = useCallback(async () => {
+    const ticket = ++latest.current;
+    try {
+      const next = await call('navView');
+      if (ticket !== latest.current) return;
+      setView(next);
+      setError(null);
+    } catch (err: unknown) {
+      if (ticket === latest.current) setError(errorText(err));
+    }
+  }, []);
+
+  useEffect(() => {
+    void refresh();
+    const offFields = onFieldsChange(FIELDS, () => void refresh());
+    const onSync = () => void refresh();
+    window.addEventListener(NAV_SYNC, onSync);
+    const offConnection = onConnectionChange(() => {
+      if (currentConnection() === 'ok') void refresh();
+    });
+    return () => {
+      offFields();
+      window.removeEventListener(NAV_SYNC, onSync);
+      offConnection();
+    };
+  }, [refresh]);
+
+  const change = useCallback(async (op: () => Promise<unknown>) => {
+    await op();
+    announceNavChange();
+  }, []);
+
+  const value = useMemo<NavState>(() => ({ view, error, refresh, change }), [view, error, refresh, change]);
+  return <NavContext.Provider value={value}>{children}</NavContext.Provider>;
+}
+
+export function useNav(): NavState {
+  const ctx = useContext(NavContext);
+  if (!ctx) throw new Error('useNav is used outside NavProvider');
+  return ctx;
+}
