@@ -133,7 +133,8 @@ TEST_F(BusinessSettings, BankAccountsCheckInOrderAndKeepExactlyOneDefault) {
       ok("saveBankAccount", {{{"bankName", "SBI"}, {"accountNumber", "3344"}, {"ifsc", "SBIN0000123"}, {"isDefault", true}}});
   auto defaults = [&] {
     std::vector<std::string> out;
-    for (const Json& a : profile()["bankAccounts"])
+    const Json p = profile();
+    for (const Json& a : p["bankAccounts"])
       if (a["isDefault"] == true) out.push_back(a["id"]);
     return out;
   };

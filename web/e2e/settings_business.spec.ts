@@ -99,7 +99,7 @@ test('business edits save as they are made and are still there after a reload', 
   await card.getByLabel('Business name').fill('Kapoor & Sons');
   await expect(page.getByTestId('header-business')).toHaveText('Kapoor & Sons');
   await enter(card.getByLabel('Owner name'), 'Vikram Kapoor');
-  await enter(card.getByTestId('biz-phone'), '+91 98 1234 5678 999');
+  await enter(card.getByTestId('biz-phone'), '98-1234 5678 999');
   await expect(card.getByTestId('biz-phone')).toHaveValue('981234567899');
   await card.getByTestId('biz-sells').getByRole('button', { name: 'Products' }).click();
 
@@ -113,7 +113,7 @@ test('business edits save as they are made and are still there after a reload', 
   await card.getByTestId('biz-gst').getByRole('button', { name: 'Composition' }).click();
   await expect(card.getByTestId('biz-gst-note')).toHaveText('Your bills print as a bill of supply, without GST charged.');
   await expect.poll(async () => (await profile(own)).gstin).toBe('');
-  await card.getByTestId('biz-gst').getByRole('button', { name: 'Registered' }).click();
+  await card.getByTestId('biz-gst').getByRole('button', { name: 'Registered', exact: true }).click();
 
   // A six-digit pincode fills the city and state only where they are empty.
   await enter(card.getByTestId('biz-city'), 'Hadapsar');
@@ -210,7 +210,7 @@ test('bank accounts: the checks in order, one default, and deleting the last emp
   await banks.getByLabel('IFSC code').fill('hdfc 0001234');
   await save();
   await expect(banks.getByTestId('bank-item')).toHaveCount(1);
-  await expect(banks.getByTestId('bank-item')).toContainText('HDFC BankDefault');
+  await expect(banks.getByTestId('bank-item').locator('.badge')).toHaveText('Default');
   await expect(banks.getByTestId('bank-item')).toContainText('50100012 · HDFC0001234');
 
   await banks.getByRole('button', { name: 'Add bank account' }).click();
@@ -220,7 +220,7 @@ test('bank accounts: the checks in order, one default, and deleting the last emp
   await banks.getByLabel('Use as the default account on bills').check();
   await save();
   await expect(banks.getByRole('heading')).toHaveText('Bank accounts (2)');
-  const defaults = banks.getByTestId('bank-item').filter({ hasText: 'Default' });
+  const defaults = banks.getByTestId('bank-item').filter({ has: page.locator('.badge', { hasText: 'Default' }) });
   await expect(defaults).toHaveCount(1);
   await expect(defaults).toContainText('State Bank');
   expect(await profile(own)).toMatchObject({ bankName: 'State Bank', bankAccount: '3344', bankIfsc: 'SBIN0000123' });

@@ -119,7 +119,6 @@ export function StepTax({ t, form, set, errorOf, gstinWarning }: StepProps & { g
           onChange={(v) => set('gstin', typedGstin(v))}
           error={errorOf('gstin') ?? (gstinWarning ? t('ob_gstin_bad') : null)}
           autoCapitalize="characters"
-          maxLength={15}
           placeholder="27AAPFU0939F1ZV"
           name="gstin"
         />

@@ -28,7 +28,10 @@ export function BusinessSettingsScreen() {
   // Arriving from the settings home's "Danger zone" line.
   const ready = view !== undefined;
   useEffect(() => {
-    if (ready && hash === '#danger') document.getElementById('danger')?.scrollIntoView({ block: 'center' });
+    if (!ready || hash !== '#danger') return undefined;
+    // After the frame has settled on the new screen (it moves the focus there).
+    const timer = window.setTimeout(() => document.getElementById('danger')?.scrollIntoView({ block: 'center' }), 60);
+    return () => window.clearTimeout(timer);
   }, [ready, hash]);
 
   return (

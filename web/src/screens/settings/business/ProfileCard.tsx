@@ -108,6 +108,8 @@ export function ProfileCard({ view, save }: Props) {
             testId="biz-mode"
           />
         </div>
+      </div>
+      <div className="settings-grid">
         <SavedText label={t('st_biz_name')} value={text(p, 'name')} onSave={(name) => void save({ name })} maxLength={120} autoComplete="organization" />
         <SavedText label={t('st_biz_owner')} value={text(p, 'owner')} onSave={(owner) => void save({ owner })} maxLength={80} autoComplete="name" />
       </div>
@@ -131,7 +133,6 @@ export function ProfileCard({ view, save }: Props) {
             onSave={(gstin) => void save({ gstin })}
             onTyped={setGstinTyped}
             shape={typedGstin}
-            maxLength={15}
             autoCapitalize="characters"
             placeholder="27AAPFU0939F1ZV"
             testId="biz-gstin"
