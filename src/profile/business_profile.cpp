@@ -79,9 +79,7 @@ Json renamedRegistry(Store& store, const std::string& name) {
 
 // Replaces the profile with `next` (already merged and cleaned) in one state
 // change together with the registry entry, then schedules the save.
-// `patchName` is the name the change itself gave, if any.
-void replaceProfile(Store& store, const Json& before, Json next, const std::string& patchName) {
-  (void)patchName;
+void replaceProfile(Store& store, const Json& before, Json next) {
   FieldChanges changes;
   changes.emplace_back("business", Field::of(next));
   const std::string name = trimText(textField(next, "name"));
@@ -179,7 +177,7 @@ Result<bool> setBusiness(Store& store, const Json& patch) {
       next["address"] = joinAddress(next);
       break;
     }
-  replaceProfile(store, before, std::move(next), textField(clean, "name"));
+  replaceProfile(store, before, std::move(next));
   return true;
 }
 
@@ -237,7 +235,7 @@ Result<std::string> saveBankAccount(Store& store, const Json& input) {
     accounts.push_back(account);
   }
   const std::string id = textField(account, "id");
-  replaceProfile(store, before, withBankAccounts(before, std::move(accounts)), "");
+  replaceProfile(store, before, withBankAccounts(before, std::move(accounts)));
   return id;
 }
 
@@ -257,7 +255,7 @@ Result<bool> deleteBankAccount(Store& store, std::string_view id) {
   }
   if (!found) return false;
   if (removedDefault && !kept.empty()) kept[0]["isDefault"] = true;
-  replaceProfile(store, before, withBankAccounts(before, std::move(kept)), "");
+  replaceProfile(store, before, withBankAccounts(before, std::move(kept)));
   return true;
 }
 
@@ -269,7 +267,7 @@ Result<bool> setDefaultBankAccount(Store& store, std::string_view id) {
   for (const Json& a : accounts) found = found || textField(a, "id") == id;
   if (!found) return false;
   for (Json& a : accounts) a["isDefault"] = textField(a, "id") == id;
-  replaceProfile(store, before, withBankAccounts(before, std::move(accounts)), "");
+  replaceProfile(store, before, withBankAccounts(before, std::move(accounts)));
   return true;
 }
 
@@ -292,7 +290,7 @@ Result<std::string> addBranch(Store& store, const Json& input) {
                           {"phone", digitsOnly(textField(input, "phone"), 12)}});
   Json next = before;
   next["branches"] = std::move(branches);
-  replaceProfile(store, before, std::move(next), "");
+  replaceProfile(store, before, std::move(next));
   return id;
 }
 
@@ -307,7 +305,7 @@ Result<bool> deleteBranch(Store& store, std::string_view id) {
   if (kept.size() == list->size()) return false;
   Json next = before;
   next["branches"] = std::move(kept);
-  replaceProfile(store, before, std::move(next), "");
+  replaceProfile(store, before, std::move(next));
   return true;
 }
 

@@ -267,6 +267,9 @@ test('a PIN code fills only the city and state that are still empty', async ({ p
   await next(page);
   await page.getByLabel('Business name').fill('Anil Stores');
   await next(page);
+  // The step fits a 420 px wide window.
+  await page.setViewportSize({ width: 420, height: 860 });
+  expect(await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth)).toBeLessThanOrEqual(0);
   await page.getByLabel('City').fill('Mhow');
   await page.getByLabel('PIN code').fill('45200');
   await page.getByLabel('PIN code').pressSequentially('1x');
