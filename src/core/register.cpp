@@ -9,15 +9,26 @@ namespace brisko {
 
 namespace {
 
+// A field as the page may see it: the profile's owner-only secrets (the
+// recovery answer, the mailbox password) never cross the bridge; screens
+// that need to know whether one is set ask their own operation.
+Json fieldForPage(const State& state, const std::string& name) {
+  Json value = state.get(name).toJson();
+  if (name == "business" && value.is_object()) {
+    for (const char* secret : profileSecretFields()) value.erase(secret);
+  }
+  return value;
+}
+
 Json stateAsJson(const State& state, const Json& names) {
   Json out = Json::object();
   if (names.is_array()) {
     for (const auto& n : names)
-      if (n.is_string() && state.has(n.get<std::string>())) out[n.get<std::string>()] = state.get(n.get<std::string>()).toJson();
+      if (n.is_string() && state.has(n.get<std::string>())) out[n.get<std::string>()] = fieldForPage(state, n.get<std::string>());
     return out;
   }
   for (const auto& f : businessFields())
-    if (state.has(f.name)) out[f.name] = state.get(f.name).toJson();
+    if (state.has(f.name)) out[f.name] = fieldForPage(state, f.name);
   for (const auto& [name, initial] : initialSessionFields()) out[name] = state.get(name).toJson();
   return out;
 }

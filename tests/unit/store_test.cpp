@@ -1,6 +1,7 @@
 // The store: one state, replaced field by field, saved 400 ms after the last change.
 #include <gtest/gtest.h>
 
+#include "bridge/registry.hpp"
 #include "core/dates.hpp"
 #include "core/store.hpp"
 
@@ -154,6 +155,18 @@ TEST_F(StoreFixture, TheReadableExportWrapsTheSnapshotAndLeavesOutTheOwnersSecre
   EXPECT_EQ(text.find("Moti"), std::string::npos);
   EXPECT_EQ(text.find("mailbox-secret"), std::string::npos);
   EXPECT_NE(text.find("\n  \"data\": {"), std::string::npos);  // indented by two spaces
+
+  // The page reading the state never receives them either.
+  OpContext ctx{store};
+  for (const Json& args : {Json::array({Json::array({"business"})}), Json::array()}) {
+    auto seen = operations().call(ctx, "getState", args);
+    ASSERT_TRUE(seen.ok()) << seen.error();
+    EXPECT_EQ(seen.value()["business"]["name"], "Sharma Traders");
+    const std::string all = toJsonText(seen.value());
+    EXPECT_EQ(all.find("Moti"), std::string::npos) << args.dump();
+    EXPECT_EQ(all.find("mailbox-secret"), std::string::npos) << args.dump();
+  }
+  EXPECT_EQ(textField(store.getState().value("business"), "smtpPass"), "mailbox-secret");  // kept in the store
 }
 
 TEST(Ids, UidHasPrefixBase36TimeAndSixRandomCharacters) {
