@@ -239,6 +239,37 @@ test('a screen that crashes says so in both languages while the rest of the shel
   await expect(page.getByTestId('crash-panel')).toHaveCount(0);
 });
 
+test('when the core says a staff member may not open a screen, "No access" stands in its place', async ({ page }) => {
+  // Staff sessions come with staff logins; until then the core's answers for one are stood in
+  // here (the rules themselves are tested against made-up sessions in the core's unit tests).
+  await page.route('**/api/call', async (route) => {
+    const body = route.request().postDataJSON() as { op?: string; args?: unknown[] };
+    if (body.op === 'canOpenRoute' && body.args?.[0] === '/reports') {
+      await route.fulfill({ json: { ok: true, result: { allowed: false, needs: 'reports' } } });
+    } else if (body.op === 'navView') {
+      const answer = (await (await route.fetch()).json()) as { result: Record<string, unknown> };
+      answer.result.who = { kind: 'staff', name: 'Ravi' };
+      await route.fulfill({ json: answer });
+    } else {
+      await route.continue();
+    }
+  });
+  await openApp(page, '/reports');
+  const denied = page.getByTestId('no-access');
+  await expect(denied.getByRole('heading', { level: 1 })).toHaveText('No access');
+  await expect(denied).toContainText('The owner has not given you permission for this section. Please ask the owner to enable it.');
+  await expect(page.getByText('Coming soon', { exact: true })).toHaveCount(0);
+  await denied.getByTestId('logout').click();
+  await expect(page.getByTestId('logout-confirm')).toContainText('Log out? You will need your PIN to open the app again.');
+  await page.getByTestId('logout-confirm').getByRole('button', { name: 'Cancel' }).click();
+  await denied.getByRole('link', { name: 'Home' }).click();
+  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Home');
+  // The More page greets the staff member instead of offering to switch business.
+  await page.getByTestId('sidebar').getByRole('link', { name: 'More' }).click();
+  await expect(page.getByTestId('more-who')).toHaveText('Logged in as Ravi');
+  await expect(page.getByRole('button', { name: /^Switch business/ })).toHaveCount(0);
+});
+
 for (const look of ['light', 'dark'] as const) {
   test(`the frame with its sidebar reads well in the ${look} look`, async ({ page }, info) => {
     await coreCall('setTheme', look);
