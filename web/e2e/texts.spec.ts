@@ -9,14 +9,19 @@ import { coreCall } from './app';
 
 const WEB = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const EN_DIR = join(WEB, '..', 'resources', 'texts', 'en');
-// The English table as the core joins it: each area's file in name order.
-const EN = Object.assign(
-  {},
-  ...readdirSync(EN_DIR)
-    .filter((f) => f.endsWith('.json'))
-    .sort()
-    .map((f) => JSON.parse(readFileSync(join(EN_DIR, f), 'utf8')) as Record<string, string>),
-) as Record<string, string>;
+// The English table as the core joins it: each area's file in name order,
+// with the program's name put in for "{app}".
+const EN = Object.fromEntries(
+  Object.entries(
+    Object.assign(
+      {},
+      ...readdirSync(EN_DIR)
+        .filter((f) => f.endsWith('.json'))
+        .sort()
+        .map((f) => JSON.parse(readFileSync(join(EN_DIR, f), 'utf8')) as Record<string, string>),
+    ) as Record<string, string>,
+  ).map(([k, v]) => [k, v.replaceAll('{app}', 'Brisko')]),
+);
 
 test('texts, t and langs answer the page with English as the fallback', async () => {
   const en = await coreCall<Record<string, string>>('texts', 'en');
