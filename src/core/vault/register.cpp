@@ -1,4 +1,5 @@
 // Vault, unlock and business lifecycle operations.
+#include "audit/audit.hpp"
 #include "bridge/registry.hpp"
 #include "core/store.hpp"
 #include "core/vault/vault.hpp"
@@ -10,6 +11,23 @@ namespace {
 Vault& vaultOf(OpContext& c) {
   if (!c.vault) throw ArgumentError("The vault is not available in this mode.");
   return *c.vault;
+}
+
+// The owner opened the vault: the account (else the business) names the actor.
+void recordUnlock(Store& store) {
+  const State& state = store.getState();
+  std::string id = textField(state.value("user"), "uid");
+  std::string name = textField(state.value("user"), "name");
+  if (name.empty()) name = textField(state.value("business"), "name");
+  if (name.empty()) name = "Owner";
+  addAuditLog(store, {{"action", "security.unlock"},
+                      {"module", "security"},
+                      {"entityType", "vault"},
+                      {"entityId", activeBusinessId(state)},
+                      {"actorType", "owner"},
+                      {"actorId", id.empty() ? "owner" : id},
+                      {"actorName", name},
+                      {"summary", name + " logged in"}});
 }
 
 template <class T>
@@ -28,9 +46,22 @@ void registerVaultOperations(Registry& r) {
   r.add("setupPin", [](OpContext& c, const Args& a) -> Result<Json> {
     return toJson(vaultOf(c).setupPin(a.text(0), a.objectOrEmpty(1, "the options")));
   });
-  r.add("unlock", [](OpContext& c, const Args& a) -> Result<Json> { return Json(vaultOf(c).unlock(a.text(0))); });
+  r.add("unlock", [](OpContext& c, const Args& a) -> Result<Json> {
+    if (!vaultOf(c).unlock(a.text(0))) return Json(false);
+    recordUnlock(c.store);
+    return Json(true);
+  });
   r.add("lock", [](OpContext& c, const Args&) -> Result<Json> {
-    vaultOf(c).lock();
+    Vault& vault = vaultOf(c);
+    // Recorded before locking, so the lock's own save keeps the entry.
+    const State& state = c.store.getState();
+    if (state.value("locked") == false && !activeBusinessId(state).empty())
+      addAuditLog(c.store, {{"action", "security.lock"},
+                            {"module", "security"},
+                            {"entityType", "vault"},
+                            {"entityId", activeBusinessId(state)},
+                            {"summary", "Business vault locked"}});
+    vault.lock();
     return Json(nullptr);
   });
   r.add("verifyOwnerPin", [](OpContext& c, const Args& a) -> Result<Json> {

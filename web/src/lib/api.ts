@@ -272,12 +272,523 @@ export interface GstinVerdict {
   message: string;
 }
 
+// ---- Audit trail ---------------------------------------------------------------
+
+export type AuditActorType = 'owner' | 'staff' | 'system' | 'integration';
+export type AuditOutcome = 'success' | 'failure' | 'denied';
+export type AuditModuleChip = 'all' | 'sales' | 'staff' | 'inventory' | 'finance' | 'security' | 'settings';
+export type AuditRange = 'all' | 'today' | 'yesterday' | '7days' | '30days';
+export interface AuditChange {
+  old: unknown;
+  new: unknown;
+}
+export interface AuditEntry {
+  id: string;
+  businessId: string;
+  actorType: AuditActorType;
+  actorId: string;
+  actorName: string;
+  action: string;
+  module: string;
+  entityType: string;
+  entityId: string;
+  summary: string;
+  timestamp: string;
+  source: 'mobile' | 'desktop' | 'web';
+  outcome: AuditOutcome;
+  diff?: Record<string, AuditChange>;
+  failureReason?: string;
+  reason?: string;
+  correlationId: string;
+  undo?: Record<string, unknown>;
+  undoneAt?: string;
+  undoneBy?: string;
+}
+// What the page may record itself; the core names the actor from the session.
+export interface AuditInput {
+  action: string;
+  module: string;
+  entityType?: string;
+  entityId?: string;
+  summary: string;
+  outcome?: AuditOutcome;
+  failureReason?: string;
+  reason?: string;
+  correlationId?: string;
+  diff?: Record<string, AuditChange>;
+}
+// Text keys of the undo texts (catalogue keys).
+export type UndoReason =
+  | 'und_why_kind'
+  | 'und_why_done'
+  | 'und_why_gone'
+  | 'und_why_old'
+  | 'und_why_returns'
+  | 'und_why_item_used'
+  | 'und_why_party_used'
+  | 'und_why_perm';
+export type UndoWarning = 'und_warn_payments' | 'und_warn_import';
+export interface UndoCheckResult {
+  ok: boolean;
+  why: UndoReason | null;
+  warn: UndoWarning | null;
+}
+export interface AuditTime {
+  formatted: string;
+  date: string;
+  time: string;
+  relative: string;
+}
+export interface AuditRowView {
+  // For unlocks and staff sign-ins: the actor's name and "logged in".
+  summary: string;
+  formatted: string;
+  relative: string;
+  badges: { failed: boolean; denied: boolean; undone: boolean };
+  // Entity type and id, or "N/A".
+  entityTarget: string;
+  // Values as shown: objects as JSON, empty values as "—".
+  diffRows: { field: string; old: string; new: string }[];
+  trace: string;
+  undo: {
+    undoable: boolean;
+    allowed: boolean;
+    undone: boolean;
+    undoneBy?: string;
+    undoneAtText?: string;
+    check: UndoCheckResult;
+  };
+}
+export interface AuditFilter {
+  module?: AuditModuleChip;
+  actorType?: AuditActorType | '';
+  outcome?: AuditOutcome | '';
+  range?: AuditRange;
+  search?: string;
+  trace?: string | null;
+  // Rows to show: 30 at first, 30 more per "Show more".
+  limit?: number;
+}
+export interface AuditView {
+  entries: (AuditEntry & { view: AuditRowView })[];
+  total: number;
+  shown: number;
+  hasMore: boolean;
+  figures: { totalEvents: number; activeActors: number; security: number; flagged: number };
+  // Active actor, outcome and date filters (the number on "Filters").
+  filterCount: number;
+  canUndo: boolean;
+  filter: Required<AuditFilter>;
+}
+export interface CsvFile {
+  fileName: string;
+  mime: string;
+  count: number;
+  text: string;
+}
+
+// ---- Inventory -------------------------------------------------------------------
+
+export type StockReason = 'opening' | 'sale' | 'purchase' | 'return' | 'wastage' | 'adjust';
+export type AdjustKind = 'purchase' | 'wastage' | 'adjust' | 'return';
+export type StockStatusKey = 'ok' | 'low' | 'out';
+export type InventorySort = 'recent' | 'name' | 'stock' | 'value' | 'margin';
+export type InventoryStatus = 'all' | 'low' | 'out' | 'archived';
+export interface StockMoveEntry {
+  date: string;
+  time: string;
+  delta: number;
+  reason: StockReason;
+  note?: string;
+  after: number;
+}
+export interface ItemBatch {
+  no: string;
+  exp?: string;
+  mrp?: number;
+  qty: number;
+}
+export interface Item {
+  id: string;
+  kind: 'product' | 'service';
+  name: string;
+  sku: string;
+  barcode?: string;
+  category?: string;
+  unit?: string;
+  unitPrecision?: number;
+  loose?: boolean;
+  price: number;
+  cost: number;
+  prices?: { wholesale?: number; distributor?: number };
+  slabs?: { minQty: number; price: number }[];
+  mrp?: number;
+  hsn?: string;
+  gstRate?: number;
+  pack?: { unit: string; size: number };
+  scheme?: { buy: number; free: number };
+  batchTrack?: boolean;
+  batches?: ItemBatch[];
+  stock: number;
+  stockAt?: Record<string, number>;
+  lowAt: number;
+  supplier?: string;
+  supplierPhone?: string;
+  image?: string;
+  duration?: string;
+  status: 'active' | 'archived';
+  stockLog: StockMoveEntry[];
+  costHistory?: { date: string; cost: number }[];
+  createdDate: string;
+  updatedDate: string;
+}
+export interface UnitInfo {
+  id: string;
+  short: string;
+  label: string;
+  precision: number;
+  group: 'count' | 'weight' | 'volume' | 'length';
+  groupLabel: string;
+  // "{group} — {unit label}"
+  pickerLabel: string;
+}
+export interface UnitTable {
+  units: UnitInfo[];
+  groups: { id: UnitInfo['group']; label: string }[];
+}
+export interface GodownEntry {
+  // Empty for Main.
+  id: string;
+  name: string;
+}
+export interface InventoryFilter {
+  search?: string;
+  category?: string;
+  status?: InventoryStatus;
+  sort?: InventorySort;
+  // A chosen godown chip ('' is Main); null or absent for none.
+  godown?: string | null;
+  offset?: number;
+  limit?: number;
+}
+export interface InventoryRow {
+  id: string;
+  name: string;
+  sku: string;
+  barcode: string;
+  category: string;
+  unit: string;
+  stock: number;
+  stockText: string;
+  packsText: string;
+  status: StockStatusKey;
+  statusLabel: string;
+  price: number;
+  priceText: string;
+  cost: number;
+  value: number;
+  valueText: string;
+  marginPct: number;
+  archived: boolean;
+  batchTrack: boolean;
+  image: string;
+  // With a godown chip: "{qty} in {godown} · {total} total".
+  godownQty?: number;
+  godownText?: string;
+}
+export interface ExpiringBatch {
+  itemId: string;
+  name: string;
+  no: string;
+  exp: string;
+  qty: number;
+  qtyText: string;
+  mrp: number | null;
+  value: number;
+  expired: boolean;
+}
+export interface InventoryView {
+  rows: InventoryRow[];
+  total: number;
+  offset: number;
+  limit: number;
+  tracked: number;
+  figures: {
+    atCost: number;
+    atRetail: number;
+    items: number;
+    low: number;
+    out: number;
+    blockedCost: number;
+    atCostText: string;
+    atRetailText: string;
+    blockedCostText: string;
+  };
+  alerts: {
+    out: number;
+    low: number;
+    blockedCost: number;
+    blockedCostText: string;
+    expired: number;
+    expiring: number;
+    expiryValue: number;
+    expiryValueText: string;
+    batches: ExpiringBatch[];
+  };
+  segments: { all: number; low: number; out: number; archived: number };
+  categories: string[];
+  godowns: GodownEntry[];
+  filter: Required<Omit<InventoryFilter, 'offset' | 'limit'>>;
+  sortLabel: string;
+  sortNext: InventorySort;
+}
+export interface ItemDetails {
+  item: Item;
+  status: StockStatusKey;
+  statusLabel: string;
+  archived: boolean;
+  onShelf: string;
+  onShelfPacks: string;
+  costValue: number;
+  costValueText: string;
+  marginPct: number;
+  marginAbs: number;
+  priceText: string;
+  profitPerUnitText: string;
+  unitLabel: string;
+  valueIfSold: number;
+  valueIfSoldText: string;
+  // null: never warn.
+  warnAt: string | null;
+  batchTrack: boolean;
+  batches: {
+    no: string;
+    exp: string;
+    expText: string;
+    mrp: number | null;
+    qty: number;
+    qtyText: string;
+    worth: number;
+    worthText: string;
+    expired: boolean;
+    expiresSoon: boolean;
+  }[];
+  unbatched: number;
+  unbatchedText: string;
+  // null when the business has no godowns.
+  godowns: { id: string; name: string; qty: number; qtyText: string }[] | null;
+  recentSales: { saleId: string; date: string; qty: number; qtyText: string; amount: number; amountText: string; customer: string }[];
+  soldQty: number;
+  soldQtyText: string;
+  earned: number;
+  earnedText: string;
+  history: {
+    date: string;
+    time: string;
+    delta: number;
+    deltaText: string;
+    reason: StockReason;
+    label: string;
+    note: string;
+    after: number;
+    afterText: string;
+  }[];
+  // The item holds the last 40 movements only.
+  historyCapped: boolean;
+}
+// The item form as typed; the core checks it and builds the item.
+export interface ItemForm {
+  name: string;
+  sku?: string;
+  barcode?: string;
+  category?: string;
+  unit?: string;
+  unitPrecision?: string | number;
+  loose?: boolean;
+  price: string | number;
+  cost?: string | number;
+  wholesale?: string | number;
+  distributor?: string | number;
+  slabs?: { minQty: string | number; price: string | number }[];
+  mrp?: string | number;
+  hsn?: string;
+  gstRate?: string | number;
+  packUnit?: string;
+  packSize?: string | number;
+  schemeBuy?: string | number;
+  schemeFree?: string | number;
+  batchTrack?: boolean;
+  lowAt?: string | number;
+  supplier?: string;
+  supplierPhone?: string;
+  image?: string;
+  imageChanged?: boolean;
+  // Opening stock of a new item; "Stock now" of an edited one (blank keeps it).
+  stock?: string | number;
+}
+export interface ItemFormHints {
+  unit: string;
+  precision: number;
+  marginPct: number | null;
+  earnText: string | null;
+  unitLabel: string;
+  stepHint: string | null;
+}
+export interface AdjustPreview {
+  delta: number;
+  after: number;
+  afterText: string;
+}
+export interface GodownRow {
+  id: string;
+  name: string;
+  itemsInStock: number;
+  counter: boolean;
+}
+export interface StockCountTally {
+  items: Record<string, number>;
+  unknown: Record<string, number>;
+}
+export type StockCountStep =
+  | { scan: string }
+  | { id: string; set: number | string }
+  | { id: string; step: 1 | -1 }
+  | { forget: string }
+  | { reset: true }
+  | null;
+export interface StockCountView {
+  tally: StockCountTally;
+  matched: string | null;
+  rows: {
+    id: string;
+    name: string;
+    counted: number;
+    countedText: string;
+    book: number;
+    bookText: string;
+    diff: number;
+    diffText: string;
+    changed: boolean;
+  }[];
+  unknown: { code: string; count: number }[];
+  changes: number;
+  // What saveStockCount takes.
+  counts: Record<string, number>;
+}
+export interface OverStockLine {
+  productId: string;
+  name: string;
+  have: number;
+  want: number;
+  haveText: string;
+  wantText: string;
+}
+export type CatalogueSourceKey = 'food' | 'beauty';
+export interface CatalogueHit {
+  barcode: string;
+  name: string;
+  brand: string;
+  quantity: string;
+  image: string | null;
+  source: CatalogueSourceKey;
+  sourceLabel: string;
+}
+export interface CatalogueRequest {
+  source: CatalogueSourceKey;
+  host: string;
+  path: string;
+  query: Record<string, string>;
+}
+export interface CatalogueFields {
+  name: string;
+  barcode: string;
+  category?: string;
+  image: string | null;
+  unit?: string;
+  unitPrecision?: number;
+  price: number | null;
+}
+
 interface Op<A extends unknown[], R> {
   args: A;
   result: R;
 }
 
 export interface Ops {
+  // The audit trail and undo.
+  addAuditLog: Op<[entry: AuditInput], AuditEntry>;
+  auditView: Op<[filter: AuditFilter], AuditView>;
+  auditCsv: Op<[filter: AuditFilter], CsvFile>;
+  formatAuditTimestamp: Op<[iso: string], AuditTime>;
+  computeAuditDiff: Op<[before: unknown, after: unknown], Record<string, AuditChange> | null>;
+  sanitizeAuditData: Op<[value: unknown], unknown>;
+  undoableActions: Op<[], string[]>;
+  canUndoAs: Op<[], boolean>;
+  undoCheck: Op<[entryId: string], UndoCheckResult>;
+  // null when undone, else the text key of the reason.
+  undoActivity: Op<[entryId: string], UndoReason | null>;
+  // Inventory: views.
+  inventoryView: Op<[filter: InventoryFilter], InventoryView>;
+  filterInventory: Op<[filter: InventoryFilter], string[]>;
+  inventorySelection: Op<[ids: string[]], { count: number; allArchived: boolean }>;
+  inventoryValue: Op<[], InventoryView['figures']>;
+  expiringBatches: Op<[days?: number], ExpiringBatch[]>;
+  categoriesOf: Op<[], string[]>;
+  godownList: Op<[], GodownEntry[]>;
+  godownsView: Op<[], GodownRow[]>;
+  itemDetails: Op<[id: string], ItemDetails | null>;
+  adjustPreview: Op<[id: string, kind: AdjustKind, qty: number | string], AdjustPreview>;
+  itemFormHints: Op<[form: Partial<ItemForm>], ItemFormHints>;
+  overStock: Op<[lines: { productId?: string; qty: number; packSize?: number }[]], OverStockLine[]>;
+  // Inventory: quantities and units.
+  units: Op<[], UnitTable>;
+  gstRateChoices: Op<[], number[]>;
+  precisionOf: Op<[item: Partial<Item>], number>;
+  roundQty: Op<[qty: number, precision: number], number>;
+  unitShort: Op<[item: Partial<Item>], string>;
+  fmtQty: Op<[qty: number, item: Partial<Item>], string>;
+  fmtPacks: Op<[qty: number, item: Partial<Item>], string>;
+  lineFactor: Op<[line: { packSize?: number }], number>;
+  looseQty: Op<[item: Partial<Item>], number>;
+  stockIn: Op<[item: Partial<Item>, godownId: string], number>;
+  stockStatus: Op<[item: Partial<Item>], { status: StockStatusKey; label: string }>;
+  marginOf: Op<[item: Partial<Item>], { abs: number; pct: number }>;
+  isExpired: Op<[batch: ItemBatch], boolean>;
+  // Inventory: items and stock.
+  addProduct: Op<[item: Partial<Item> & { name: string }], string>;
+  updateProduct: Op<[id: string, patch: Partial<Item>], boolean>;
+  saveItemForm: Op<[form: ItemForm, id?: string], string>;
+  adjustStock: Op<
+    [id: string, delta: number, reason?: StockReason, note?: string, batch?: string, godown?: string],
+    boolean
+  >;
+  restoreStock: Op<[id: string, delta: number, reason?: StockReason, note?: string], boolean>;
+  archiveProduct: Op<[id: string, archived: boolean], boolean>;
+  deleteProduct: Op<[id: string], boolean>;
+  bulkUpdateProducts: Op<[ids: string[], patch: Partial<Pick<Item, 'category' | 'supplier' | 'supplierPhone' | 'status'>>], number>;
+  bulkDeleteProducts: Op<[ids: string[]], number>;
+  renameCategory: Op<[from: string, to: string], number>;
+  removeCategory: Op<[name: string], number>;
+  tagBatch: Op<[id: string, no: string, exp: string, qty: number | string], boolean>;
+  writeOffBatch: Op<[id: string, no: string], boolean>;
+  // Inventory: godowns ('' is Main).
+  saveGodown: Op<[name: string, id?: string], string>;
+  deleteGodown: Op<[id: string], boolean>;
+  transferStock: Op<[id: string, from: string, to: string, qty: number | string], boolean>;
+  setCounterGodown: Op<[id: string], boolean>;
+  // Inventory: the stock count (the tally stays with the page while the program runs).
+  stockCount: Op<[tally: StockCountTally | null, step: StockCountStep], StockCountView>;
+  stockCountAddItem: Op<[tally: StockCountTally | null, code: string, name: string, price: number | string], StockCountView>;
+  saveStockCount: Op<[counts: Record<string, number>], number>;
+  // Inventory: the product databases (the requests go through the HTTP client; these read the answers).
+  lookupRequests: Op<[code: string], CatalogueRequest[]>;
+  searchRequests: Op<[query: string], CatalogueRequest[]>;
+  parseLookupAnswer: Op<[answer: unknown, source: CatalogueSourceKey], CatalogueHit | null>;
+  parseSearchAnswer: Op<[answer: unknown, source: CatalogueSourceKey], CatalogueHit[]>;
+  rankSearchHits: Op<[query: string, hits: CatalogueHit[], limit?: number], CatalogueHit[]>;
+  fieldsFromCatalogue: Op<[hit: CatalogueHit], CatalogueFields>;
+  guessUnit: Op<[text: string], { unit: string; unitPrecision: number } | null>;
+  suggestPrice: Op<[], number | null>;
   // The text catalogue.
   texts: Op<[lang: string], TextTable>;
   t: Op<[lang: string, key: string, params?: TextParams], string>;
@@ -394,6 +905,27 @@ const PURE: ReadonlySet<OpName> = new Set<OpName>([
   'marginCalc',
   'discountCalc',
   'breakevenCalc',
+  'units',
+  'gstRateChoices',
+  'precisionOf',
+  'roundQty',
+  'unitShort',
+  'fmtQty',
+  'fmtPacks',
+  'lineFactor',
+  'looseQty',
+  'stockIn',
+  'stockStatus',
+  'marginOf',
+  'computeAuditDiff',
+  'sanitizeAuditData',
+  'undoableActions',
+  'lookupRequests',
+  'searchRequests',
+  'parseLookupAnswer',
+  'parseSearchAnswer',
+  'rankSearchHits',
+  'guessUnit',
   'langs',
   'gstinChecksum',
   'verifyGSTIN',

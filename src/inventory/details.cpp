@@ -1,0 +1,208 @@
+#include "inventory/details.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "billing/money.hpp"
+#include "core/records.hpp"
+#include "inventory/quantity.hpp"
+#include "inventory/stock.hpp"
+
+namespace brisko {
+
+namespace {
+
+constexpr size_t kRecentSales = 5;
+
+// "2026-03" as "03/2026".
+std::string expText(const std::string& exp) {
+  if (exp.size() >= 7 && exp[4] == '-') return exp.substr(5, 2) + "/" + exp.substr(0, 4);
+  return exp;
+}
+
+bool saleHasItem(const Json& sale, std::string_view id, double& qty, double& amount) {
+  bool found = false;
+  qty = amount = 0;
+  if (const Json* lines = field(sale, "lines"); lines && lines->is_array() && !lines->empty()) {
+    for (const auto& line : *lines) {
+      if (textField(line, "productId") != id) continue;
+      found = true;
+      qty += numOr0(line, "qty");
+      amount += numOr0(line, "qty") * numOr0(line, "price");
+    }
+    return found;
+  }
+  if (textField(sale, "productId") == id) {
+    qty = numOr0(sale, "qty");
+    amount = numOr0(sale, "amount");
+    return true;
+  }
+  return false;
+}
+
+std::string customerOf(const Json& sale) {
+  const std::string c = trimText(textField(sale, "customer"));
+  return c.empty() ? "Walk-in" : c;
+}
+
+}  // namespace
+
+std::string moveLabel(std::string_view reason, double delta) {
+  if (delta == 0) return "Godown transfer";
+  if (reason == "opening") return "Opening stock";
+  if (reason == "sale") return "Sold";
+  if (reason == "purchase") return "Stock in";
+  if (reason == "return") return "Returned";
+  if (reason == "wastage") return "Wastage";
+  return "Correction";
+}
+
+Json itemDetails(const State& state, std::string_view id, std::string_view today) {
+  const RecordPtr found = findById(state.list("products"), id);
+  if (!found) return nullptr;
+  const Json& item = *found;
+  const double stock = stockOf(item);
+  const double cost = numOr0(item, "cost");
+  const double price = numOr0(item, "price");
+  const StockStatus status = stockStatus(item);
+  const Margin margin = marginOf(item);
+  const UnitInfo* unit = findUnit(textField(item, "unit"));
+  std::string unitLabel = unit ? unit->label : "item";
+  std::transform(unitLabel.begin(), unitLabel.end(), unitLabel.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const double lowAt = numOr0(item, "lowAt");
+
+  // Batches with stock, earliest expiry first (no expiry last).
+  Json batches = Json::array();
+  if (const Json* list = field(item, "batches"); list && list->is_array()) {
+    const std::string soonCutoff = monthAfterDays(today, 30);
+    std::vector<const Json*> held;
+    for (const auto& b : *list)
+      if (numOr0(b, "qty") > 0) held.push_back(&b);
+    auto expOf = [](const Json* b) {
+      const std::string e = textField(*b, "exp");
+      return e.empty() ? std::string("9999") : e;
+    };
+    std::stable_sort(held.begin(), held.end(), [&](const Json* a, const Json* b) { return expOf(a) < expOf(b); });
+    for (const Json* b : held) {
+      const std::string exp = textField(*b, "exp");
+      const bool expired = isExpired(*b, today);
+      const double qty = numOr0(*b, "qty");
+      batches.push_back({{"no", textField(*b, "no")},
+                         {"exp", exp},
+                         {"expText", exp.empty() ? "" : expText(exp)},
+                         {"mrp", field(*b, "mrp") ? (*b)["mrp"] : Json(nullptr)},
+                         {"qty", qty},
+                         {"qtyText", fmtQty(qty, item)},
+                         {"worth", round2(qty * cost)},
+                         {"worthText", inr(qty * cost)},
+                         {"expired", expired},
+                         {"expiresSoon", !expired && !exp.empty() && exp <= soonCutoff}});
+    }
+  }
+
+  Json godowns = nullptr;
+  const Records& stored = *state.list("godowns");
+  if (!stored.empty()) {
+    godowns = Json::array();
+    for (const auto& g : godownList(stored)) {
+      const double here = stockIn(item, g["id"].get<std::string>());
+      godowns.push_back({{"id", g["id"]}, {"name", g["name"]}, {"qty", here}, {"qtyText", fmtQty(here, item)}});
+    }
+  }
+
+  Json recent = Json::array();
+  double soldQty = 0, earned = 0;
+  for (const auto& s : *state.list("sales")) {
+    double qty = 0, amount = 0;
+    if (!saleHasItem(*s, id, qty, amount)) continue;
+    soldQty += qty;
+    earned += amount;
+    if (recent.size() < kRecentSales)
+      recent.push_back({{"saleId", textField(*s, "id")},
+                        {"date", textField(*s, "date")},
+                        {"qty", qty},
+                        {"qtyText", fmtQty(qty, item)},
+                        {"amount", round2(amount)},
+                        {"amountText", inr(amount)},
+                        {"customer", customerOf(*s)}});
+  }
+
+  Json history = Json::array();
+  size_t logSize = 0;
+  if (const Json* log = field(item, "stockLog"); log && log->is_array()) {
+    logSize = log->size();
+    for (auto it = log->rbegin(); it != log->rend(); ++it) {
+      const double delta = numOr0(*it, "delta");
+      history.push_back({{"date", textField(*it, "date")},
+                         {"time", textField(*it, "time")},
+                         {"delta", delta},
+                         {"deltaText", (delta > 0 ? "+" : "") + fmtQty(delta, item)},
+                         {"reason", textField(*it, "reason")},
+                         {"label", moveLabel(textField(*it, "reason"), delta)},
+                         {"note", textField(*it, "note")},
+                         {"after", numOr0(*it, "after")},
+                         {"afterText", fmtQty(numOr0(*it, "after"), item)}});
+    }
+  }
+
+  return {{"item", item},
+          {"status", stockStatusKey(status)},
+          {"statusLabel", stockStatusLabel(status)},
+          {"archived", isArchived(item)},
+          {"onShelf", fmtQty(stock, item)},
+          {"onShelfPacks", fmtPacks(stock, item)},
+          {"costValue", round2(stock * cost)},
+          {"costValueText", inr(stock * cost)},
+          {"marginPct", jsRound(margin.pct)},
+          {"marginAbs", round2(margin.abs)},
+          {"priceText", inr(price)},
+          {"profitPerUnitText", inr(margin.abs)},
+          {"unitLabel", unitLabel},
+          {"valueIfSold", round2(stock * price)},
+          {"valueIfSoldText", inr(stock * price)},
+          {"warnAt", lowAt > 0 ? Json(fmtQty(lowAt, item)) : Json(nullptr)},
+          {"batchTrack", truthy(field(item, "batchTrack"))},
+          {"batches", std::move(batches)},
+          {"unbatched", looseQty(item)},
+          {"unbatchedText", fmtQty(looseQty(item), item)},
+          {"godowns", std::move(godowns)},
+          {"recentSales", std::move(recent)},
+          {"soldQty", soldQty},
+          {"soldQtyText", fmtQty(soldQty, item)},
+          {"earned", round2(earned)},
+          {"earnedText", inr(earned)},
+          {"history", std::move(history)},
+          {"historyCapped", logSize >= kStockLogLimit}};
+}
+
+Result<Json> adjustPreview(const State& state, std::string_view id, std::string_view kind, double qty) {
+  const RecordPtr item = findById(state.list("products"), id);
+  if (!item) return Error{"That item is no longer in the list."};
+  double sign = 0;
+  if (kind == "purchase" || kind == "return") sign = 1;
+  else if (kind == "wastage" || kind == "adjust") sign = -1;
+  else return Error{"Pick what kind of change this is."};
+  const int p = precisionOf(*item);
+  const double q = std::isfinite(qty) ? roundQty(qty, p) : 0;
+  if (!(q > 0)) return Error{"Type how many."};
+  const double after = roundQty(numOr0(*item, "stock") + sign * q, p);
+  return Json{{"delta", sign * q}, {"after", after}, {"afterText", fmtQty(after, *item)}};
+}
+
+Json godownsView(const State& state) {
+  const Records& stored = *state.list("godowns");
+  const Records& items = *state.list("products");
+  const std::string counter = textField(state.value("business"), "counterGodownId");
+  Json out = Json::array();
+  for (const auto& g : godownList(stored)) {
+    const std::string id = g["id"].get<std::string>();
+    size_t n = 0;
+    for (const auto& r : items)
+      if (isProduct(*r) && stockIn(*r, id) > 0) ++n;
+    out.push_back({{"id", id}, {"name", g["name"]}, {"itemsInStock", n}, {"counter", id == counter}});
+  }
+  return out;
+}
+
+}  // namespace brisko

@@ -1,0 +1,42 @@
+#pragma once
+// The item form's rules: what a filled form becomes as an item record, and
+// the hints shown while it is filled. The form sends what was typed; the
+// core checks it and builds the record.
+//
+// Form fields (texts as typed unless noted): name, sku, barcode, category,
+// unit, unitPrecision ("" = the unit's), loose (boolean), price, cost,
+// wholesale, distributor, slabs ([{minQty, price}]), mrp, hsn, gstRate (""
+// = default 18 %), packUnit, packSize, schemeBuy, schemeFree, batchTrack
+// (boolean), lowAt, supplier, supplierPhone, image, imageChanged (boolean),
+// stock (the opening stock of a new item; "Stock now" of an edited one,
+// blank = unchanged).
+#include <string>
+
+#include "core/json.hpp"
+#include "core/result.hpp"
+#include "core/state.hpp"
+
+namespace brisko {
+
+class Store;
+
+// GST rates the form offers.
+const std::vector<double>& gstRateChoices();
+
+// The record a form describes, checked ("Give the item a name.", "Selling
+// price must be more than zero."). `editing` is the item being edited, or
+// null for a new one. Gives {record, remove (keys an edit drops), stock
+// (number or null when unchanged)}.
+Result<Json> itemFromForm(const Json& form, const Json& editing);
+
+// Saves the form: a new item (id empty) through addProduct, an edit through
+// updateProduct. Gives the item's id.
+Result<std::string> saveItemForm(Store& store, const Json& form, const std::string& id);
+
+// Hints while typing: {unit (the unit in effect: a loose item in a whole-number
+// unit is sold by kg), precision, marginPct (whole percent, or null),
+// earnText ("₹5" or null), unitLabel ("kilogram" or "item"), stepHint
+// ("0.01 KG" or null)}.
+Json itemFormHints(const Json& form);
+
+}  // namespace brisko

@@ -1,0 +1,505 @@
+#include "inventory/products.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "audit/audit.hpp"
+#include "billing/money.hpp"
+#include "core/records.hpp"
+#include "core/store.hpp"
+#include "inventory/products_edit.hpp"
+#include "inventory/quantity.hpp"
+#include "inventory/stock.hpp"
+
+namespace brisko {
+
+namespace {
+
+constexpr size_t kCostHistoryKept = 12;
+// Fields that only the movement rule may change.
+constexpr const char* kStockFields[] = {"stock", "stockAt", "batches", "stockLog"};
+
+const char* const kReasons[] = {"opening", "sale", "purchase", "return", "wastage", "adjust"};
+
+bool knownReason(std::string_view r) {
+  return std::any_of(std::begin(kReasons), std::end(kReasons), [&](const char* k) { return r == k; });
+}
+
+std::string quoted(const Json& item) { return "\"" + textField(item, "name") + "\""; }
+
+std::string signedQty(double delta, const Json& item) {
+  return (delta > 0 ? "+" : "") + fmtQty(delta, item);
+}
+
+Json auditFor(const char* action, const std::string& entityId, std::string summary) {
+  return {{"action", action},
+          {"module", "inventory"},
+          {"entityType", "product"},
+          {"entityId", entityId},
+          {"summary", std::move(summary)}};
+}
+
+bool godownExists(const Store& store, std::string_view id) {
+  if (id.empty()) return true;
+  for (const auto& g : *store.getState().list("godowns"))
+    if (textField(*g, "id") == id) return true;
+  return false;
+}
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<std::string> idList(const Json& ids) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  if (ids.is_array())
+    for (const auto& v : ids) {
+      std::string id = v.is_string() ? v.get<std::string>() : v.is_number() ? jsNumberText(v.get<double>()) : "";
+      if (!id.empty() && seen.insert(id).second) out.push_back(std::move(id));
+    }
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> addProduct(Store& store, const Json& item) {
+  if (!item.is_object()) return Error{"The new item must be a record."};
+  const std::string name = trimText(textField(item, "name"));
+  if (name.empty()) return Error{"Give the item a name."};
+  const std::string id = store.newId("p");
+  const std::string now = store.now();
+
+  Json rec = withNewId(id, item);
+  rec["name"] = name;
+  if (textField(rec, "kind").empty()) rec["kind"] = "product";
+  if (textField(rec, "status").empty()) rec["status"] = "active";
+  const int p = precisionOf(rec);
+  const double opening = roundQty(numOr0(item, "stock"), p);
+  rec["stock"] = 0;
+  rec["stockLog"] = Json::array();
+  rec["createdDate"] = now;
+  rec["updatedDate"] = now;
+
+  FieldChanges changes;
+  ProductsEdit products(store, changes);
+  if (isProduct(rec) && opening > 0) {
+    StockMove m;
+    m.delta = opening;
+    m.reason = "opening";
+    // The opening stock lies in no batch and no godown yet.
+    Json plain = rec;
+    plain["batchTrack"] = false;
+    MoveOutcome opened = applyMove(plain, m, products.clock());
+    rec["stock"] = opened.item["stock"];
+    rec["stockLog"] = opened.item["stockLog"];
+  } else {
+    rec["stock"] = isProduct(rec) ? Json(opening) : (field(item, "stock") ? item["stock"] : Json(0));
+  }
+  const std::string summary = "Added item " + quoted(rec) + " with stock " + fmtQty(numOr0(rec, "stock"), rec) +
+                              " at " + inr(numOr0(rec, "price"));
+  products.add(std::move(rec));
+  products.finish();
+  appendAuditEntry(store, changes, auditFor("inventory.product_create", id, summary));
+  store.commit(changes);
+  return id;
+}
+
+Result<bool> updateProduct(Store& store, std::string_view id, const Json& patch) {
+  return editProduct(store, id, patch, {});
+}
+
+Result<bool> editProduct(Store& store, std::string_view id, const Json& patch, const std::vector<std::string>& remove) {
+  if (!patch.is_object()) return Error{"The changes to the item must be a record."};
+  FieldChanges changes;
+  ProductsEdit products(store, changes);
+  const Json* found = products.find(id);
+  if (!found) return false;
+  const Json before = *found;
+  Json base = before;
+  for (const auto& key : remove)
+    if (key != "id" && std::none_of(std::begin(kStockFields), std::end(kStockFields),
+                                    [&](const char* f) { return key == f; }))
+      base.erase(key);
+
+  Json clean = patch;
+  clean.erase("id");
+  // Batches, godown stock and the log change only through movements.
+  for (const char* f : {"stockAt", "batches", "stockLog"}) clean.erase(f);
+  if (field(clean, "name")) {
+    const std::string name = trimText(textField(clean, "name"));
+    if (name.empty()) return Error{"Give the item a name."};
+    clean["name"] = name;
+  }
+  Json withoutStock = clean;
+  withoutStock.erase("stock");
+  Json next = mergePatch(base, withoutStock);
+
+  if (const Json* cost = field(clean, "cost")) {
+    const double oldCost = numOr0(before, "cost");
+    const double newCost = jsNumber(*cost);
+    if (!field(before, "cost") || oldCost != newCost) {
+      Json history = Json::array();
+      if (const Json* h = field(before, "costHistory"); h && h->is_array()) history = *h;
+      history.push_back({{"date", store.today()}, {"cost", *cost}});
+      if (history.size() > kCostHistoryKept)
+        history.erase(history.begin(), history.begin() + static_cast<long>(history.size() - kCostHistoryKept));
+      next["costHistory"] = std::move(history);
+    }
+  }
+  if (const Json* stock = field(clean, "stock")) {
+    if (isProduct(next)) {
+      const double target = jsNumber(*stock);
+      if (!std::isfinite(target)) return Error{"Stock must be a number."};
+      const int p = precisionOf(next);
+      const double delta = roundQty(roundQty(target, p) - roundQty(numOr0(before, "stock"), p), p);
+      if (delta != 0) {
+        StockMove m;
+        m.delta = delta;
+        m.reason = "adjust";
+        m.note = "Edited in inventory";
+        next = applyMove(next, m, products.clock()).item;
+      }
+    } else {
+      next["stock"] = *stock;
+    }
+  }
+  const Json diff = computeAuditDiff(before, mergePatch(base, clean));
+  products.replace(id, std::move(next));
+  products.finish();
+  Json entry = auditFor("inventory.product_update", std::string(id), "Updated item " + quoted(before));
+  if (!diff.is_null()) entry["diff"] = diff;
+  appendAuditEntry(store, changes, entry);
+  store.commit(changes);
+  return true;
+}
+
+namespace {
+
+Result<bool> moveStock(Store& store, std::string_view id, double delta, std::string reason, std::string note,
+                       std::string batch, std::string godown, bool audited) {
+  if (!std::isfinite(delta)) return Error{"The quantity must be a number."};
+  if (reason.empty()) reason = audited ? "adjust" : "return";
+  if (!knownReason(reason)) return Error{"\"" + reason + "\" is not a kind of stock movement."};
+  FieldChanges changes;
+  ProductsEdit products(store, changes);
+  const Json* found = products.find(id);
+  if (!found) return false;
+  if (!isProduct(*found)) return Error{"Services have no stock to adjust."};
+  if (!godownExists(store, godown)) return Error{"That godown does not exist."};
+  const Json before = *found;
+  const int p = precisionOf(before);
+  if (roundQty(delta, p) == 0) return false;
+
+  StockMove m;
+  m.delta = roundQty(delta, p);
+  m.reason = reason;
+  m.note = note;
+  m.batch = trimText(batch);
+  m.godown = godown;
+  products.move(id, m);
+  if (audited) {
+    const Json* after = products.find(id);
+    Json entry = auditFor("inventory.stock_adjust", std::string(id),
+                          "Adjusted stock of " + quoted(before) + " by " + signedQty(m.delta, before) + " (" + reason + ")");
+    entry["diff"] = {{"stock", {{"old", numOr0(before, "stock")}, {"new", numOr0(*after, "stock")}}}};
+    if (!trimText(note).empty()) entry["reason"] = note;
+    products.finish();
+    appendAuditEntry(store, changes, entry);
+  } else {
+    products.finish();
+  }
+  store.commit(changes);
+  return true;
+}
+
+}  // namespace
+
+Result<bool> adjustStock(Store& store, std::string_view id, double delta, std::string reason, std::string note,
+                         std::string batch, std::string godown) {
+  return moveStock(store, id, delta, std::move(reason), std::move(note), std::move(batch), std::move(godown), true);
+}
+
+Result<bool> restoreStock(Store& store, std::string_view id, double delta, std::string reason, std::string note) {
+  return moveStock(store, id, delta, std::move(reason), std::move(note), "", "", false);
+}
+
+bool archiveProduct(Store& store, std::string_view id, bool archived) {
+  FieldChanges changes;
+  ProductsEdit products(store, changes);
+  const Json* found = products.find(id);
+  if (!found) return false;
+  Json next = *found;
+  next["status"] = archived ? "archived" : "active";
+  products.replace(id, std::move(next));
+  products.finish();
+  store.commit(changes);
+  return true;
+}
+
+bool deleteProductInto(Store& store, FieldChanges& changes, std::string_view id) {
+  ProductsEdit products(store, changes);
+  const Json* found = products.find(id);
+  if (!found) return false;
+  const std::string summary = "Deleted item " + quoted(*found);
+  products.remove(id);
+  products.finish();
+  appendAuditEntry(store, changes, auditFor("inventory.product_delete", std::string(id), summary));
+  return true;
+}
+
+bool deleteProduct(Store& store, std::string_view id) {
+  FieldChanges changes;
+  if (!deleteProductInto(store, changes, id)) return false;
+  store.commit(changes);
+  return true;
+}
+
+size_t bulkUpdateProducts(Store& store, const Json& ids, const Json& patch) {
+  if (!patch.is_object()) return 0;
+  Json clean = patch;
+  clean.erase("id");
+  for (const char* f : kStockFields) clean.erase(f);
+  if (clean.empty()) return 0;
+  FieldChanges changes;
+  ProductsEdit products(store, changes);
+  size_t n = 0;
+  for (const auto& id : idList(ids)) {
+    const Json* found = products.find(id);
+    if (!found) continue;
+    // The list's "recent" order follows updatedDate, so a bulk change refreshes it as an edit does.
+    products.replace(id, mergePatch(*found, clean));
+    ++n;
+  }
+  products.finish();
+  if (n) store.commit(changes);
+  return n;
+}
+
+size_t bulkDeleteProducts(Store& store, const Json& ids) {
+  FieldChanges changes;
+  size_t n = 0;
+  for (const auto& id : idList(ids))
+    if (deleteProductInto(store, changes, id)) ++n;
+  if (n) store.commit(changes);
+  return n;
+}
+
+Result<std::string> saveGodown(Store& store, const std::string& name, const std::string& id) {
+  const std::string clean = trimText(name);
+  if (clean.empty()) return Error{"Type a name for the godown."};
+  const List& godowns = store.getState().list("godowns");
+  if (!id.empty() && !findById(godowns, id)) return Error{"That godown does not exist."};
+  const std::string lower = lowerAscii(clean);
+  bool taken = lower == "main";
+  for (const auto& g : *godowns)
+    if (textField(*g, "id") != id && lowerAscii(trimText(textField(*g, "name"))) == lower) taken = true;
+  if (taken) return Error{clean + " already exists"};
+  if (!id.empty()) {
+    auto next = replaceById(godowns, id, [&](const Json& g) { return mergePatch(g, {{"name", clean}}); });
+    store.commit({{"godowns", Field::of(*next)}});
+    return id;
+  }
+  const std::string newId = store.newId("gd");
+  store.commit({{"godowns", Field::of(append(godowns, makeRecord({{"id", newId}, {"name", clean}})))}});
+  return newId;
+}
+
+bool deleteGodown(Store& store, std::string_view id) {
+  if (id.empty()) return false;
+  const List& godowns = store.getState().list("godowns");
+  auto remaining = removeById(godowns, id);
+  if (!remaining) return false;
+  for (const auto& item : *store.getState().list("products"))
+    if (const Json* at = field(*item, "stockAt"); at && numOr0(*at, id) > 0) return false;
+
+  FieldChanges changes;
+  changes.emplace_back("godowns", Field::of(*remaining));
+  ProductsEdit products(store, changes);
+  for (const auto& item : *store.getState().list("products")) {
+    const Json* at = field(*item, "stockAt");
+    if (!at || !at->is_object() || !at->contains(id)) continue;
+    Json next = *item;
+    next["stockAt"].erase(std::string(id));
+    products.replace(textField(*item, "id"), std::move(next), false);
+  }
+  products.finish();
+  const Json& business = store.getState().value("business");
+  if (textField(business, "counterGodownId") == id) {
+    Json profile = business;
+    profile["counterGodownId"] = "";
+    changes.emplace_back("business", Field::of(std::move(profile)));
+  }
+  store.commit(changes);
+  return true;
+}
+
+Result<bool> transferStock(Store& store, std::string_view id, const std::string& from, const std::string& to,
+                           double qty) {
+  FieldChanges changes;
+  ProductsEdit products(store, changes);
+  const Json* found = products.find(id);
+  if (!found) return false;
+  if (from == to) return Error{"Pick two different godowns."};
+  if (!godownExists(store, from) || !godownExists(store, to)) return Error{"That godown does not exist."};
+  const Json before = *found;
+  const int p = precisionOf(before);
+  if (!std::isfinite(qty) || !(roundQty(qty, p) > 0)) return Error{"Type how many to move."};
+  const Records& godowns = *store.getState().list("godowns");
+  const std::string fromName = godownName(godowns, from), toName = godownName(godowns, to);
+  const double have = stockIn(before, from);
+  if (roundQty(qty, p) > have + 1e-9) return Error{fromName + " has only " + fmtQty(have, before) + "."};
+  auto next = transferMove(before, from, to, qty, fromName, toName, products.clock());
+  if (!next) return Error{"Could not move. Check the quantity."};
+  const std::string note = textField(next->at("stockLog").back(), "note");
+  Json entry = auditFor("inventory.transfer", std::string(id), textField(before, "name") + ": " + note);
+  const Json beforeAt = {{"stockAt", field(before, "stockAt") ? before["stockAt"] : Json::object()}};
+  const Json diff = computeAuditDiff(beforeAt, {{"stockAt", (*next)["stockAt"]}});
+  if (!diff.is_null()) entry["diff"] = diff;
+  products.replace(id, std::move(*next));
+  products.finish();
+  appendAuditEntry(store, changes, entry);
+  store.commit(changes);
+  return true;
+}
+
+Result<bool> setCounterGodown(Store& store, const std::string& id) {
+  if (!godownExists(store, id)) return Error{"That godown does not exist."};
+  const Json& business = store.getState().value("business");
+  Json profile = business.is_object() ? business : Json::object();
+  const Json before = profile;
+  profile["counterGodownId"] = id;
+  FieldChanges changes;
+  changes.emplace_back("business", Field::of(profile));
+  std::string name = textField(profile, "name");
+  if (name.empty()) name = "Business";
+  Json entry = {{"action", "settings.business_update"},
+                {"module", "settings"},
+                {"entityType", "business"},
+                {"entityId", activeBusinessId(store.getState())},
+                {"summary", "Updated business profile of " + name}};
+  const Json diff = computeAuditDiff(before, profile);
+  if (!diff.is_null()) entry["diff"] = diff;
+  appendAuditEntry(store, changes, entry);
+  store.commit(changes);
+  return true;
+}
+
+Result<size_t> renameCategory(Store& store, const std::string& from, const std::string& to) {
+  const std::string oldName = trimText(from), newName = trimText(to);
+  if (oldName.empty()) return Error{"Pick the category to rename."};
+  if (newName.empty()) return Error{"Type a name for the category."};
+  FieldChanges changes;
+  ProductsEdit products(store, changes);
+  size_t n = 0;
+  for (const auto& item : *store.getState().list("products")) {
+    if (!isProduct(*item) || trimText(textField(*item, "category")) != oldName) continue;
+    Json next = *item;
+    next["category"] = newName;
+    products.replace(textField(*item, "id"), std::move(next));
+    ++n;
+  }
+  products.finish();
+  if (n) store.commit(changes);
+  return n;
+}
+
+size_t removeCategory(Store& store, const std::string& name) {
+  const std::string clean = trimText(name);
+  if (clean.empty()) return 0;
+  FieldChanges changes;
+  ProductsEdit products(store, changes);
+  size_t n = 0;
+  for (const auto& item : *store.getState().list("products")) {
+    if (!isProduct(*item) || trimText(textField(*item, "category")) != clean) continue;
+    Json next = *item;
+    next.erase("category");
+    products.replace(textField(*item, "id"), std::move(next));
+    ++n;
+  }
+  products.finish();
+  if (n) store.commit(changes);
+  return n;
+}
+
+Result<bool> tagBatch(Store& store, std::string_view id, const std::string& no, const std::string& exp, double qty) {
+  FieldChanges changes;
+  ProductsEdit products(store, changes);
+  const Json* found = products.find(id);
+  if (!found) return false;
+  if (!truthy(field(*found, "batchTrack"))) return Error{"This item does not keep batches."};
+  const std::string batchNo = trimText(no);
+  if (batchNo.empty()) return Error{"Type the batch no."};
+  const int p = precisionOf(*found);
+  const double q = std::isfinite(qty) ? roundQty(qty, p) : 0;
+  if (!(q > 0)) return Error{"Type how many."};
+  const double loose = looseQty(*found);
+  if (q > loose + 1e-9) return Error{"Only " + fmtQty(loose, *found) + " has no batch."};
+  Json next = *found;
+  Json batches = field(next, "batches") && next["batches"].is_array() ? next["batches"] : Json::array();
+  const std::string month = trimText(exp);
+  bool merged = false;
+  for (auto& b : batches)
+    if (textField(b, "no") == batchNo) {
+      b["qty"] = roundQty(numOr0(b, "qty") + q, p);
+      if (!month.empty()) b["exp"] = month;
+      merged = true;
+      break;
+    }
+  if (!merged) {
+    Json b = {{"no", batchNo}};
+    if (!month.empty()) b["exp"] = month;
+    b["qty"] = q;
+    batches.push_back(std::move(b));
+  }
+  next["batches"] = std::move(batches);
+  products.replace(id, std::move(next));
+  products.finish();
+  store.commit(changes);
+  return true;
+}
+
+Result<bool> writeOffBatch(Store& store, std::string_view id, const std::string& no) {
+  const RecordPtr item = findById(store.getState().list("products"), id);
+  if (!item) return false;
+  const Json* batches = field(*item, "batches");
+  if (batches && batches->is_array())
+    for (const auto& b : *batches) {
+      if (textField(b, "no") != no || !(numOr0(b, "qty") > 0)) continue;
+      if (!isExpired(b, store.today())) return Error{"Only an expired batch can be written off."};
+      return adjustStock(store, id, -numOr0(b, "qty"), "wastage", "Expired, written off", no, "");
+    }
+  return Error{"That batch holds no stock."};
+}
+
+Result<size_t> saveStockCount(Store& store, const Json& counts) {
+  if (!counts.is_object()) return Error{"The count must be a record of item ids and quantities."};
+  for (const auto& [id, v] : counts.items()) {
+    const double q = v.is_number() ? v.get<double>() : jsNumber(v);
+    if (!std::isfinite(q) || q < 0) return Error{"A counted quantity must be a number of 0 or more."};
+  }
+  FieldChanges changes;
+  ProductsEdit products(store, changes);
+  size_t n = 0;
+  for (const auto& [id, v] : counts.items()) {
+    const Json* item = products.find(id);
+    if (!item || !isProduct(*item)) continue;
+    const int p = precisionOf(*item);
+    const double counted = roundQty(v.is_number() ? v.get<double>() : jsNumber(v), p);
+    const double book = stockOf(*item);
+    if (counted == book) continue;
+    StockMove m;
+    m.delta = roundQty(counted - book, p);
+    m.reason = "adjust";
+    m.note = "Stock count";
+    products.move(id, m);
+    ++n;
+  }
+  products.finish();
+  if (n) store.commit(changes);
+  return n;
+}
+
+}  // namespace brisko

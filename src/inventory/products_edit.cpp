@@ -1,0 +1,80 @@
+#include "inventory/products_edit.hpp"
+
+#include <cstdio>
+#include <ctime>
+
+#include "audit/audit.hpp"
+#include "core/store.hpp"
+
+namespace brisko {
+
+std::string clockTime(Store& store) {
+  const int64_t ms = store.clock().nowMs();
+  std::time_t t = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", tm.tm_hour, tm.tm_min);
+  return buf;
+}
+
+ProductsEdit::ProductsEdit(Store& store, FieldChanges& changes)
+    : store_(store),
+      changes_(changes),
+      items_(*pendingList(store, changes, "products")),
+      at_{store.today(), clockTime(store)},
+      now_(store.now()) {}
+
+long ProductsEdit::indexOf(std::string_view id) const {
+  if (id.empty()) return -1;
+  if (!indexed_) {
+    index_.clear();
+    for (size_t i = 0; i < items_.size(); ++i) index_.emplace(textField(*items_[i], "id"), i);
+    indexed_ = true;
+  }
+  auto it = index_.find(std::string(id));
+  return it == index_.end() ? -1 : static_cast<long>(it->second);
+}
+
+const Json* ProductsEdit::find(std::string_view id) const {
+  const long i = indexOf(id);
+  return i < 0 ? nullptr : items_[static_cast<size_t>(i)].get();
+}
+
+bool ProductsEdit::replace(std::string_view id, Json next, bool stamp) {
+  const long i = indexOf(id);
+  if (i < 0) return false;
+  if (stamp) next["updatedDate"] = now_;
+  items_[static_cast<size_t>(i)] = makeRecord(std::move(next));
+  changed_ = true;
+  return true;
+}
+
+void ProductsEdit::add(Json item) {
+  if (indexed_) index_.emplace(textField(item, "id"), items_.size());
+  items_.push_back(makeRecord(std::move(item)));
+  changed_ = true;
+}
+
+bool ProductsEdit::remove(std::string_view id) {
+  const long i = indexOf(id);
+  if (i < 0) return false;
+  items_.erase(items_.begin() + i);
+  indexed_ = false;
+  changed_ = true;
+  return true;
+}
+
+std::optional<Json> ProductsEdit::move(std::string_view id, const StockMove& m) {
+  const Json* item = find(id);
+  if (!item) return std::nullopt;
+  MoveOutcome out = applyMove(*item, m, at_);
+  replace(id, std::move(out.item));
+  return std::move(out.taken);
+}
+
+void ProductsEdit::finish() {
+  if (changed_) setChange(changes_, "products", Field::of(makeList(items_)));
+}
+
+}  // namespace brisko

@@ -1,0 +1,329 @@
+#include "inventory/stock.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <set>
+
+#include "billing/money.hpp"
+#include "core/dates.hpp"
+#include "core/records.hpp"
+#include "inventory/quantity.hpp"
+
+namespace brisko {
+
+namespace {
+
+constexpr double kQtyTolerance = 1e-9;
+
+std::string withBatchNote(const std::string& note, const std::string& batch) {
+  if (batch.empty()) return note;
+  return note.empty() ? "Batch " + batch : note + " · Batch " + batch;
+}
+
+Json logEntry(const StockMove& move, const MoveClock& at, double delta, double after, const std::string& note) {
+  Json e = Json::object();
+  e["date"] = move.date.empty() ? at.today : move.date;
+  e["time"] = move.time.empty() ? at.time : move.time;
+  e["delta"] = delta;
+  e["reason"] = move.reason;
+  if (!note.empty()) e["note"] = note;
+  e["after"] = after;
+  return e;
+}
+
+void appendLog(Json& item, Json entry) {
+  Json log = Json::array();
+  if (const Json* old = field(item, "stockLog"); old && old->is_array()) {
+    const size_t from = old->size() + 1 > kStockLogLimit ? old->size() + 1 - kStockLogLimit : 0;
+    for (size_t i = from; i < old->size(); ++i) log.push_back((*old)[i]);
+  }
+  log.push_back(std::move(entry));
+  item["stockLog"] = std::move(log);
+}
+
+// A number kept as an integer when whole, as JSON.stringify would print it anyway.
+Json qtyJson(double q) { return Json(q); }
+
+// All batches with stock, plus the last few emptied ones.
+Json keepBatches(const Json& batches) {
+  std::vector<size_t> emptied;
+  for (size_t i = 0; i < batches.size(); ++i)
+    if (!(numOr0(batches[i], "qty") > 0)) emptied.push_back(i);
+  std::set<size_t> dropped;
+  if (emptied.size() > kEmptiedBatchesKept)
+    dropped.insert(emptied.begin(), emptied.end() - static_cast<std::ptrdiff_t>(kEmptiedBatchesKept));
+  Json out = Json::array();
+  for (size_t i = 0; i < batches.size(); ++i)
+    if (!dropped.count(i)) out.push_back(batches[i]);
+  return out;
+}
+
+Json* findBatch(Json& batches, std::string_view no) {
+  for (auto& b : batches)
+    if (textField(b, "no") == no) return &b;
+  return nullptr;
+}
+
+}  // namespace
+
+bool isExpired(const Json& batch, std::string_view today) {
+  const std::string exp = textField(batch, "exp");
+  return !exp.empty() && exp < today.substr(0, 7);
+}
+
+MoveOutcome applyMove(const Json& item, const StockMove& move, const MoveClock& at) {
+  const int p = precisionOf(item);
+  const double oldStock = numOr0(item, "stock");
+  const double delta = std::isfinite(move.delta) ? move.delta : 0;
+  const double newStock = roundQty(oldStock + delta, p);
+
+  MoveOutcome out{item, Json::array()};
+  Json& next = out.item;
+  next["stock"] = qtyJson(newStock);
+  appendLog(next, logEntry(move, at, roundQty(delta, p), newStock, withBatchNote(move.note, move.batch)));
+
+  if (!move.godown.empty()) {
+    Json stockAt = field(item, "stockAt") && item["stockAt"].is_object() ? item["stockAt"] : Json::object();
+    stockAt[move.godown] = std::max(0.0, roundQty(numOr0(stockAt, move.godown) + delta, p));
+    next["stockAt"] = std::move(stockAt);
+  }
+
+  if (!truthy(field(item, "batchTrack"))) return out;
+  Json batches = field(item, "batches") && item["batches"].is_array() ? item["batches"] : Json::array();
+  if (delta > 0 && !move.batch.empty()) {
+    if (Json* held = findBatch(batches, move.batch)) {
+      (*held)["qty"] = roundQty(numOr0(*held, "qty") + delta, p);
+      if (!move.exp.empty()) (*held)["exp"] = move.exp;
+      if (!move.mrp.is_null()) (*held)["mrp"] = move.mrp;
+    } else {
+      Json fresh = {{"no", move.batch}};
+      if (!move.exp.empty()) fresh["exp"] = move.exp;
+      if (!move.mrp.is_null()) fresh["mrp"] = move.mrp;
+      fresh["qty"] = roundQty(delta, p);
+      batches.push_back(std::move(fresh));
+    }
+  } else if (delta < 0) {
+    double need = roundQty(-delta, p);
+    double inBatches = 0;
+    for (const auto& b : batches) inBatches += numOr0(b, "qty");
+    const double loose = std::max(0.0, roundQty(oldStock - inBatches, p));
+    std::map<std::string, size_t> takenAt;  // batch number -> index in `taken`
+    auto take = [&](Json& b, double amount) {
+      if (!(amount > 0)) return;
+      b["qty"] = roundQty(numOr0(b, "qty") - amount, p);
+      need = roundQty(need - amount, p);
+      const std::string no = textField(b, "no");
+      if (auto it = takenAt.find(no); it != takenAt.end()) {
+        Json& t = out.taken[it->second];
+        t["qty"] = roundQty(numOr0(t, "qty") + amount, p);
+      } else {
+        takenAt[no] = out.taken.size();
+        out.taken.push_back({{"no", no}, {"qty", roundQty(amount, p)}});
+      }
+    };
+    if (!move.batch.empty())
+      if (Json* b = findBatch(batches, move.batch); b && numOr0(*b, "qty") > 0) take(*b, std::min(need, numOr0(*b, "qty")));
+    if (need > kQtyTolerance) need = roundQty(need - std::min(need, loose), p);
+    if (need > kQtyTolerance) {
+      std::vector<size_t> order;
+      for (size_t i = 0; i < batches.size(); ++i)
+        if (numOr0(batches[i], "qty") > 0 && !isExpired(batches[i], at.today)) order.push_back(i);
+      auto expOf = [&](size_t i) {
+        const std::string e = textField(batches[i], "exp");
+        return e.empty() ? std::string("9999") : e;
+      };
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return expOf(a) < expOf(b); });
+      for (size_t i : order) {
+        if (!(need > kQtyTolerance)) break;
+        take(batches[i], std::min(need, numOr0(batches[i], "qty")));
+      }
+    }
+  }
+  next["batches"] = keepBatches(batches);
+  return out;
+}
+
+std::optional<Json> transferMove(const Json& item, std::string_view from, std::string_view to, double qty,
+                                 std::string_view fromName, std::string_view toName, const MoveClock& at) {
+  const int p = precisionOf(item);
+  const double q = roundQty(qty, p);
+  if (!(q > 0) || from == to || q > stockIn(item, from) + kQtyTolerance) return std::nullopt;
+  Json next = item;
+  Json stockAt = field(item, "stockAt") && item["stockAt"].is_object() ? item["stockAt"] : Json::object();
+  if (!from.empty()) stockAt[std::string(from)] = roundQty(numOr0(stockAt, from) - q, p);
+  if (!to.empty()) stockAt[std::string(to)] = roundQty(numOr0(stockAt, to) + q, p);
+  next["stockAt"] = std::move(stockAt);
+  StockMove move;
+  move.reason = "adjust";
+  const std::string note = "Transfer " + jsNumberText(q) + " " + std::string(fromName.empty() ? "Main" : fromName) +
+                           " → " + std::string(toName.empty() ? "Main" : toName);
+  appendLog(next, logEntry(move, at, 0, roundQty(numOr0(item, "stock"), p), note));
+  return next;
+}
+
+StockStatus stockStatus(const Json& item) {
+  if (!isProduct(item)) return StockStatus::Ok;
+  const double stock = stockOf(item);
+  if (stock <= 0) return StockStatus::Out;
+  const double lowAt = numOr0(item, "lowAt");
+  if (lowAt > 0 && stock <= lowAt) return StockStatus::Low;
+  return StockStatus::Ok;
+}
+
+const char* stockStatusKey(StockStatus s) {
+  switch (s) {
+    case StockStatus::Ok: return "ok";
+    case StockStatus::Low: return "low";
+    case StockStatus::Out: return "out";
+  }
+  return "ok";
+}
+
+const char* stockStatusLabel(StockStatus s) {
+  switch (s) {
+    case StockStatus::Ok: return "In stock";
+    case StockStatus::Low: return "Low stock";
+    case StockStatus::Out: return "Out of stock";
+  }
+  return "In stock";
+}
+
+Margin marginOf(const Json& item) {
+  const double price = numOr0(item, "price");
+  const double cost = numOr0(item, "cost");
+  Margin m;
+  m.abs = price - cost;
+  m.pct = price > 0 ? m.abs / price * 100 : 0;
+  return m;
+}
+
+InventoryValue inventoryValue(const Records& items) {
+  InventoryValue v;
+  for (const auto& r : items) {
+    const Json& item = *r;
+    if (!isProduct(item) || isArchived(item)) continue;
+    const double stock = stockOf(item);
+    const double cost = numOr0(item, "cost");
+    v.atCost += stock * cost;
+    v.atRetail += stock * numOr0(item, "price");
+    ++v.items;
+    switch (stockStatus(item)) {
+      case StockStatus::Low:
+        ++v.low;
+        v.blockedCost += stock * cost;
+        break;
+      case StockStatus::Out: ++v.out; break;
+      case StockStatus::Ok: break;
+    }
+  }
+  v.atCost = round2(v.atCost);
+  v.atRetail = round2(v.atRetail);
+  v.blockedCost = round2(v.blockedCost);
+  return v;
+}
+
+Json inventoryValueJson(const InventoryValue& v) {
+  return {{"atCost", v.atCost}, {"atRetail", v.atRetail}, {"items", v.items},
+          {"low", v.low},       {"out", v.out},           {"blockedCost", v.blockedCost}};
+}
+
+std::string monthAfterDays(std::string_view today, int days) {
+  int y = 0, m = 0, d = 0;
+  if (!parseISODate(today, y, m, d)) return std::string(today.substr(0, 7));
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = m - 1;
+  tm.tm_mday = d + days;
+  tm.tm_hour = 12;
+  timegm(&tm);  // normalises the day overflow into month and year
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d", tm.tm_year + 1900, tm.tm_mon + 1);
+  return buf;
+}
+
+Json expiringBatches(const Records& items, std::string_view today, int days) {
+  const std::string cutoff = monthAfterDays(today, days);
+  struct Row {
+    std::string exp;
+    Json row;
+  };
+  std::vector<Row> rows;
+  for (const auto& r : items) {
+    const Json& item = *r;
+    if (!truthy(field(item, "batchTrack")) || isArchived(item)) continue;
+    const Json* batches = field(item, "batches");
+    if (!batches || !batches->is_array()) continue;
+    const double cost = numOr0(item, "cost");
+    for (const auto& b : *batches) {
+      const double qty = numOr0(b, "qty");
+      const std::string exp = textField(b, "exp");
+      if (!(qty > 0) || exp.empty() || exp > cutoff) continue;
+      Json row = {{"itemId", textField(item, "id")}, {"name", textField(item, "name")}, {"no", textField(b, "no")},
+                  {"exp", exp},  {"qty", qty}, {"qtyText", fmtQty(qty, item)},
+                  {"mrp", field(b, "mrp") ? b["mrp"] : Json(nullptr)},
+                  {"value", round2(qty * cost)}, {"expired", isExpired(b, today)}};
+      rows.push_back({exp, std::move(row)});
+    }
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.exp < b.exp; });
+  Json out = Json::array();
+  for (auto& r : rows) out.push_back(std::move(r.row));
+  return out;
+}
+
+Json overStock(const Json& lines, const Records& items) {
+  std::vector<std::string> order;
+  std::map<std::string, double> demand;
+  if (lines.is_array())
+    for (const auto& line : lines) {
+      const std::string id = textField(line, "productId");
+      const double qty = numOr0(line, "qty");
+      if (id.empty() || !(qty > 0)) continue;
+      if (!demand.count(id)) order.push_back(id);
+      demand[id] += qty * lineFactor(line);
+    }
+  Json out = Json::array();
+  for (const auto& id : order) {
+    const Json* item = nullptr;
+    for (const auto& r : items)
+      if (textField(*r, "id") == id) {
+        item = r.get();
+        break;
+      }
+    if (!item || !isProduct(*item)) continue;
+    const int p = precisionOf(*item);
+    const double have = numOr0(*item, "stock");
+    const double want = roundQty(demand[id], p);
+    if (want > roundQty(have, p))
+      out.push_back({{"productId", id}, {"name", textField(*item, "name")}, {"have", have}, {"want", want},
+                     {"haveText", fmtQty(have, *item)}, {"wantText", fmtQty(want, *item)}});
+  }
+  return out;
+}
+
+std::vector<std::string> categoriesOf(const Records& items) {
+  std::set<std::string> seen;
+  for (const auto& r : items) {
+    if (!isProduct(*r)) continue;
+    std::string c = trimText(textField(*r, "category"));
+    if (!c.empty()) seen.insert(std::move(c));
+  }
+  return {seen.begin(), seen.end()};
+}
+
+Json godownList(const Records& godowns) {
+  Json out = Json::array({{{"id", ""}, {"name", "Main"}}});
+  for (const auto& g : godowns) out.push_back({{"id", textField(*g, "id")}, {"name", textField(*g, "name")}});
+  return out;
+}
+
+std::string godownName(const Records& godowns, std::string_view id) {
+  if (id.empty()) return "Main";
+  for (const auto& g : godowns)
+    if (textField(*g, "id") == id) return textField(*g, "name");
+  return "Main";
+}
+
+}  // namespace brisko

@@ -1,0 +1,115 @@
+// Undoing audit entries: who may, which entries, and what an undo changes.
+#include <gtest/gtest.h>
+
+#include "audit/audit.hpp"
+#include "audit/undo.hpp"
+#include "core/records.hpp"
+#include "core/store.hpp"
+#include "inventory/products.hpp"
+
+namespace brisko {
+namespace {
+
+struct UndoFixture : ::testing::Test {
+  FixedClock clock{1749969000000};
+  SeededRandom random{9};
+  ManualTimers timers;
+  Store store{clock, random, timers};
+
+  void SetUp() override { store.setState({{"business", Field::of(Json{{"owner", "Ramesh"}})}}); }
+  // The id of the newest entry with this action.
+  std::string entryOf(const std::string& action) const {
+    for (const auto& e : *store.getState().list("auditLogs"))
+      if (e->at("action") == action) return e->at("id");
+    return "";
+  }
+  Json entry(const std::string& id) const { return *findById(store.getState().list("auditLogs"), id); }
+  bool hasItem(const std::string& id) const { return findById(store.getState().list("products"), id) != nullptr; }
+  void setSales(Json sales) {
+    Records list;
+    for (auto& s : sales) list.push_back(makeRecord(s));
+    store.setState({{"sales", Field::of(makeList(std::move(list)))}});
+  }
+};
+
+TEST_F(UndoFixture, UndoingItemCreatedRemovesAnUnusedItemAndMarksTheEntry) {
+  const std::string tea = addProduct(store, {{"name", "Tea"}, {"price", 10}}).value();
+  const std::string created = entryOf("inventory.product_create");
+  EXPECT_TRUE(undoCheck(entry(created), store.getState()).ok);
+
+  EXPECT_EQ(undoActivity(store, created), "");
+  EXPECT_FALSE(hasItem(tea));
+  const Json undone = entry(created);
+  EXPECT_EQ(undone["undoneBy"], "Ramesh");
+  EXPECT_EQ(undone["undoneAt"], "2025-06-15T06:30:00.000Z");
+  const Json& newest = *(*store.getState().list("auditLogs"))[0];
+  EXPECT_EQ(newest["action"], "activity.undo");
+  EXPECT_EQ(newest["module"], "inventory");
+  EXPECT_EQ(newest["entityId"], tea);
+  EXPECT_EQ(newest["summary"], "Undid: Added item \"Tea\" with stock 0 pcs at ₹10");
+  EXPECT_NE(entryOf("inventory.product_delete"), "");
+  EXPECT_EQ(undoActivity(store, created), "und_why_done");
+}
+
+TEST_F(UndoFixture, AnItemAlreadyOnABillCannotBeUndoneUntilTheBillIsGone) {
+  const std::string tea = addProduct(store, {{"name", "Tea"}, {"price", 10}}).value();
+  const std::string created = entryOf("inventory.product_create");
+  const struct {
+    const char* list;
+    Json record;
+  } uses[] = {
+      {"sales", {{"id", "sale_1"}, {"lines", {{{"productId", tea}, {"qty", 1}}}}}},
+      {"sales", {{"id", "sale_2"}, {"productId", tea}, {"qty", 1}}},
+      {"invoices", {{"id", "inv_1"}, {"items", {{{"productId", tea}, {"qty", 1}}}}}},
+      {"purchaseBills", {{"id", "pur_1"}, {"items", {{{"productId", tea}, {"qty", 1}}}}}},
+  };
+  for (const auto& use : uses) {
+    store.setState({{use.list, Field::of(makeList({makeRecord(use.record)}))}});
+    EXPECT_EQ(undoCheck(entry(created), store.getState()).why, "und_why_item_used") << use.record;
+    EXPECT_EQ(undoActivity(store, created), "und_why_item_used") << use.record;
+    EXPECT_TRUE(hasItem(tea));
+    store.setState({{use.list, Field::of(emptyList())}});
+  }
+  EXPECT_EQ(undoActivity(store, created), "");
+  EXPECT_FALSE(hasItem(tea));
+}
+
+TEST_F(UndoFixture, OnlyTheOwnerOrStaffWithTheUndoRightMayUndo) {
+  const Json staff = {{"kind", "staff"}, {"staffId", "st_1"}, {"name", "Meena"}, {"perms", {"sales"}}};
+  EXPECT_TRUE(canUndoAs(nullptr));
+  EXPECT_TRUE(canUndoAs({{"kind", "owner"}}));
+  EXPECT_FALSE(canUndoAs(staff));
+
+  const std::string tea = addProduct(store, {{"name", "Tea"}, {"price", 10}}).value();
+  const std::string created = entryOf("inventory.product_create");
+  store.setState({{"session", Field::of(staff)}});
+  EXPECT_EQ(undoActivity(store, created), "und_why_perm");
+  EXPECT_TRUE(hasItem(tea));
+
+  Json allowed = staff;
+  allowed["perms"].push_back("undo");
+  store.setState({{"session", Field::of(allowed)}});
+  EXPECT_EQ(undoActivity(store, created), "");
+  EXPECT_EQ(entry(created)["undoneBy"], "Meena");
+}
+
+TEST_F(UndoFixture, EntriesThatCannotBeUndoneSayWhy) {
+  const std::string tea = addProduct(store, {{"name", "Tea"}, {"price", 10}, {"stock", 5}}).value();
+  ASSERT_TRUE(adjustStock(store, tea, 1, "purchase", "", "", "").value());
+  EXPECT_EQ(undoActivity(store, entryOf("inventory.stock_adjust")), "und_why_kind");
+  // Undoable in principle, but its record's reversal belongs to a part not built into this program yet.
+  addAuditLog(store, {{"action", "sale.create"}, {"module", "sales"}, {"entityId", "sale_1"}});
+  EXPECT_EQ(undoActivity(store, entryOf("sale.create")), "und_why_kind");
+  EXPECT_TRUE(isUndoable("sale.create"));
+  EXPECT_FALSE(undoBuilt("sale.create"));
+  addAuditLog(store, {{"action", "inventory.product_create"}, {"outcome", "failure"}, {"entityId", tea}});
+  EXPECT_EQ(undoActivity(store, entryOf("inventory.product_create")), "und_why_kind");
+  EXPECT_EQ(undoActivity(store, "aud_missing"), "und_why_gone");
+
+  const std::string created = (*store.getState().list("auditLogs")).back()->at("id");  // the real creation
+  ASSERT_TRUE(deleteProduct(store, tea));
+  EXPECT_EQ(undoActivity(store, created), "und_why_gone");
+}
+
+}  // namespace
+}  // namespace brisko
