@@ -38,16 +38,6 @@ void appendLowerField(std::string& out, const Json& item, std::string_view key) 
   else appendLower(out, textField(item, key));
 }
 
-int compareFolded(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const char x = lowerChar(a[i]), y = lowerChar(b[i]);
-    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
-  }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return 0;
-}
-
 size_t sortIndex(std::string_view sort) {
   for (size_t i = 0; i < std::size(kSorts); ++i)
     if (sort == kSorts[i]) return i;
@@ -109,35 +99,44 @@ std::vector<const Json*> filterInventory(const Records& items, const InventoryFi
     out.push_back(&item);
   }
 
-  switch (sortIndex(filter.sort)) {
-    case 0: {  // recent: updatedDate, else createdDate, newest first
-      auto when = [](const Json* i) -> const std::string& {
-        const std::string& u = strRef(*i, "updatedDate");
-        return u.empty() ? strRef(*i, "createdDate") : u;
-      };
-      std::stable_sort(out.begin(), out.end(), [&](const Json* a, const Json* b) { return when(a) > when(b); });
-      break;
+  // Sort keys are read once per item, not once per comparison: a record's
+  // field lookup walks its keys.
+  const size_t kind = sortIndex(filter.sort);
+  if (kind <= 1) {
+    std::vector<std::pair<const std::string*, const Json*>> keyed;
+    keyed.reserve(out.size());
+    for (const Json* i : out) {
+      const std::string* key = &strRef(*i, kind == 0 ? "updatedDate" : "name");
+      if (kind == 0 && key->empty()) key = &strRef(*i, "createdDate");
+      keyed.emplace_back(key, i);
     }
-    case 1:
-      std::stable_sort(out.begin(), out.end(), [](const Json* a, const Json* b) {
-        return compareFolded(strRef(*a, "name"), strRef(*b, "name")) < 0;
-      });
-      break;
-    default: {
-      // Numeric sorts: the key is worked out once per item, not once per comparison.
-      const size_t kind = sortIndex(filter.sort);
-      std::vector<std::pair<double, const Json*>> keyed;
-      keyed.reserve(out.size());
-      for (const Json* i : out) {
-        double k = 0;
-        if (kind == 2) k = stockOf(*i);
-        else if (kind == 3) k = -(stockOf(*i) * numOr0(*i, "cost"));
-        else k = -marginOf(*i).pct;
-        keyed.emplace_back(k, i);
+    if (kind == 0)  // recent: updatedDate, else createdDate, newest first
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return *a.first > *b.first; });
+    if (kind == 1) {  // A to Z, ignoring case: each name folded once
+      std::vector<std::pair<std::string, const Json*>> folded;
+      folded.reserve(keyed.size());
+      for (const auto& [name, item] : keyed) {
+        std::string f;
+        appendLower(f, *name);
+        folded.emplace_back(std::move(f), item);
       }
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (size_t n = 0; n < keyed.size(); ++n) out[n] = keyed[n].second;
+      std::stable_sort(folded.begin(), folded.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (size_t n = 0; n < folded.size(); ++n) out[n] = folded[n].second;
+      return out;
     }
+    for (size_t n = 0; n < keyed.size(); ++n) out[n] = keyed[n].second;
+  } else {
+    std::vector<std::pair<double, const Json*>> keyed;
+    keyed.reserve(out.size());
+    for (const Json* i : out) {
+      double k = 0;
+      if (kind == 2) k = stockOf(*i);
+      else if (kind == 3) k = -(stockOf(*i) * numOr0(*i, "cost"));
+      else k = -marginOf(*i).pct;
+      keyed.emplace_back(k, i);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t n = 0; n < keyed.size(); ++n) out[n] = keyed[n].second;
   }
   return out;
 }

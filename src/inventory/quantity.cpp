@@ -66,7 +66,10 @@ bool isProduct(const Json& item) {
                                                             kind->get_ref<const std::string&>().empty()));
 }
 
-bool isArchived(const Json& item) { return textField(item, "status") == "archived"; }
+bool isArchived(const Json& item) {
+  const Json* status = field(item, "status");
+  return status && status->is_string() && status->get_ref<const std::string&>() == "archived";
+}
 
 int precisionOf(const Json& item) {
   if (const Json* p = field(item, "unitPrecision"); p && p->is_number()) {

@@ -1,7 +1,9 @@
 import type { ComponentType } from 'react';
 import { BrowserRouter, Route, Routes } from 'react-router';
 
+import { AuditScreen } from './screens/audit/AuditScreen';
 import { CalculatorScreen } from './screens/calculator/CalculatorScreen';
+import { InventoryScreen } from './screens/inventory/InventoryScreen';
 import { MoreScreen } from './screens/more/MoreScreen';
 import { AppearanceScreen } from './screens/settings/appearance/AppearanceScreen';
 import { BusinessSettingsScreen } from './screens/settings/business/BusinessSettingsScreen';
@@ -20,6 +22,8 @@ import { StartupMessage } from './shell/StartupMessage';
 // Screens that are built; every other route shows "Coming soon".
 const BUILT: Readonly<Record<string, ComponentType>> = {
   '/calculator': CalculatorScreen,
+  '/inventory': InventoryScreen,
+  '/audit': AuditScreen,
   '/settings': SettingsScreen,
   '/more': MoreScreen,
 };

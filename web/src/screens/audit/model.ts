@@ -1,0 +1,60 @@
+// The audit screen's filter as the page keeps it, and the fixed choices it
+// offers. The filtering itself is the core's (operation auditView).
+import type { AuditActorType, AuditFilter, AuditModuleChip, AuditOutcome, AuditRange } from '../../lib/api';
+
+export const PAGE_STEP = 30;
+
+export interface AuditScreenFilter {
+  module: AuditModuleChip;
+  actorType: AuditActorType | '';
+  outcome: AuditOutcome | '';
+  range: AuditRange;
+  search: string;
+  trace: string | null;
+  limit: number;
+}
+
+export const START_FILTER: AuditScreenFilter = {
+  module: 'all',
+  actorType: '',
+  outcome: '',
+  range: 'all',
+  search: '',
+  trace: null,
+  limit: PAGE_STEP,
+};
+
+export const MODULE_CHIPS: readonly AuditModuleChip[] = ['all', 'sales', 'staff', 'inventory', 'finance', 'security', 'settings'];
+export const ACTOR_TYPES: readonly AuditActorType[] = ['owner', 'staff', 'system', 'integration'];
+export const OUTCOMES: readonly AuditOutcome[] = ['success', 'failure', 'denied'];
+export const RANGES: readonly AuditRange[] = ['all', 'today', 'yesterday', '7days', '30days'];
+
+// Catalogue keys of the closed sets.
+export function actorKey(type: AuditActorType): string {
+  switch (type) {
+    case 'owner':
+      return 'aud_actor_owner';
+    case 'staff':
+      return 'aud_actor_staff';
+    case 'system':
+      return 'aud_actor_system';
+    case 'integration':
+      return 'aud_actor_integration';
+  }
+}
+
+export function outcomeKey(outcome: AuditOutcome): string {
+  switch (outcome) {
+    case 'success':
+      return 'aud_outcome_success';
+    case 'failure':
+      return 'aud_outcome_failure';
+    case 'denied':
+      return 'aud_outcome_denied';
+  }
+}
+
+// What goes to the core; the CSV takes every listed entry, not just the page shown.
+export function toCoreFilter(f: AuditScreenFilter): AuditFilter {
+  return { module: f.module, actorType: f.actorType, outcome: f.outcome, range: f.range, search: f.search, trace: f.trace, limit: f.limit };
+}

@@ -1,0 +1,109 @@
+import { useState } from 'react';
+
+import { call, errorText, type AdjustKind, type GodownEntry } from '../../lib/api';
+import { useCoreQuery } from '../../lib/useCore';
+import { Dialog } from '../../shell/Dialog';
+import { useT } from '../../shell/i18n';
+import { Button } from '../../ui/Button';
+import { Choice } from '../../ui/Choice';
+import { DecimalField } from '../../ui/Field';
+import { SelectField } from '../../ui/SelectField';
+import { TextField } from '../../ui/TextField';
+import { ADJUST_KINDS, adjustKey } from './model';
+import { useItemDetails } from './useInventory';
+
+interface Props {
+  id: string;
+  godowns: readonly GodownEntry[];
+  onClose: () => void;
+  say: (text: string) => void;
+}
+
+// A manual stock change: stock in, wastage, a correction down, or goods returned.
+export function AdjustDialog({ id, godowns, onClose, say }: Props) {
+  const t = useT();
+  const details = useItemDetails(id).data;
+  const [kind, setKind] = useState<AdjustKind>('purchase');
+  const [qty, setQty] = useState('');
+  const [godown, setGodown] = useState('');
+  const [note, setNote] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  // What the shelf will hold, worked out by the core as the quantity is typed.
+  const preview = useCoreQuery(
+    () => (qty.trim() ? call('adjustPreview', id, kind, qty) : Promise.resolve(null)),
+    [id, kind, qty],
+    ['products'],
+  );
+
+  const save = async () => {
+    setError(null);
+    setBusy(true);
+    try {
+      const p = await call('adjustPreview', id, kind, qty);
+      await call('adjustStock', id, p.delta, kind, note, '', godown);
+      say(t('mv_saved'));
+      onClose();
+    } catch (err: unknown) {
+      setError(errorText(err));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const item = details?.item;
+  const unit = useCoreQuery(() => (item ? call('unitShort', { unit: item.unit, loose: item.loose }) : Promise.resolve(undefined)), [item?.id, item?.unit, item?.loose]).data;
+  const name = item?.name ?? '';
+  return (
+    <Dialog title={t('mv_title', { name })} onClose={onClose} testId="mv-dialog">
+      <form
+        onSubmit={(e) => {
+          e.preventDefault();
+          void save();
+        }}
+      >
+        <div className="iv-dialog-body">
+          <Choice
+            label={t('mv_kind')}
+            items={ADJUST_KINDS.map((k) => ({ key: k, label: t(adjustKey(k)) }))}
+            selected={kind}
+            onSelect={setKind}
+            testId="mv-kind"
+          />
+          <p className="muted mv-kind-note">{t(`${adjustKey(kind)}_note`)}</p>
+          <DecimalField label={t('mv_qty')} value={qty} onChange={setQty} unit={unit} testId="mv-qty" />
+          {godowns.length > 1 && (
+            <SelectField
+              label={t('mv_godown')}
+              value={godown}
+              options={godowns.map((g) => ({ value: g.id, label: g.id ? g.name : t('iv_main') }))}
+              onChange={setGodown}
+              testId="mv-godown"
+            />
+          )}
+          <TextField label={t('mv_note')} value={note} onChange={setNote} testId="mv-note" />
+          {preview.data && (
+            <p className="mv-preview" data-testid="mv-preview">
+              {t('mv_after')} <strong>{preview.data.afterText}</strong>
+            </p>
+          )}
+          {details && !preview.data && <p className="muted mv-preview">{t('mv_now', { qty: details.onShelf })}</p>}
+        </div>
+        {error && (
+          <p className="field-error" role="alert" data-testid="mv-error">
+            {error}
+          </p>
+        )}
+        <div className="iv-dialog-actions">
+          <Button variant="ghost" onClick={onClose}>
+            {t('nav_cancel')}
+          </Button>
+          <Button type="submit" variant="primary" disabled={busy} data-testid="mv-save">
+            {t('mv_save')}
+          </Button>
+        </div>
+      </form>
+    </Dialog>
+  );
+}

@@ -1,0 +1,253 @@
+import { Minus, Plus, RotateCcw, ScanLine, X } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+
+import { call, errorText, type StockCountStep, type StockCountView } from '../../lib/api';
+import { Dialog } from '../../shell/Dialog';
+import { useT } from '../../shell/i18n';
+import { useShellState } from '../../shell/shellState';
+import { Button } from '../../ui/Button';
+import { DecimalField } from '../../ui/Field';
+import { TextField } from '../../ui/TextField';
+import { CameraScan } from './CameraScan';
+import { keepTally, keptTally } from './countTally';
+
+interface Props {
+  onClose: () => void;
+  say: (text: string) => void;
+}
+
+// Counting the shelf: every scanned or typed code adds one to its item;
+// counts can be typed or stepped; saving corrects only the counted items
+// whose count differs from the books.
+export function StockCountDialog({ onClose, say }: Props) {
+  const t = useT();
+  const bizId = useShellState().fields?.activeBizId ?? '';
+  const [view, setView] = useState<StockCountView | null>(null);
+  const [code, setCode] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const [adding, setAdding] = useState<string | null>(null);
+  const codeRef = useRef<HTMLInputElement>(null);
+  const viewRef = useRef(view);
+  viewRef.current = view;
+
+  const step = useCallback(
+    async (s: StockCountStep): Promise<StockCountView | null> => {
+      setError(null);
+      try {
+        const next = await call('stockCount', viewRef.current?.tally ?? keptTally(bizId), s);
+        keepTally(bizId, next.tally);
+        setView(next);
+        return next;
+      } catch (err: unknown) {
+        setError(errorText(err));
+        return null;
+      }
+    },
+    [bizId],
+  );
+
+  // Opening carries on with the count kept for this business.
+  useEffect(() => {
+    void step(null);
+  }, [step]);
+
+  const scan = async (text: string) => {
+    if (!text.trim()) return;
+    const next = await step({ scan: text });
+    if (next) setCode('');
+    codeRef.current?.focus();
+  };
+
+  const save = async () => {
+    const v = viewRef.current;
+    if (!v) return;
+    try {
+      const n = await call('saveStockCount', v.counts);
+      keepTally(bizId, null);
+      say(t(n === 1 ? 'bc_saved_one' : 'bc_saved', { n }));
+      onClose();
+    } catch (err: unknown) {
+      setError(errorText(err));
+    }
+  };
+
+  const changes = view?.changes ?? 0;
+  return (
+    <Dialog title={t('bc_title')} onClose={onClose} className="bc-dialog" testId="bc-dialog">
+      <div className="iv-dialog-body">
+        <form
+          className="bc-scan"
+          onSubmit={(e) => {
+            e.preventDefault();
+            void scan(code);
+          }}
+        >
+          <TextField
+            ref={codeRef}
+            label={t('bc_code')}
+            value={code}
+            onChange={setCode}
+            placeholder={t('bc_code_placeholder')}
+            testId="bc-code"
+            data-autofocus
+          />
+          <Button type="submit" icon={<ScanLine size={16} aria-hidden="true" />} data-testid="bc-add">
+            {t('bc_add')}
+          </Button>
+        </form>
+        <CameraScan t={t} onCode={(c) => void scan(c)} />
+        {error && (
+          <p className="field-error" role="alert" data-testid="bc-error">
+            {error}
+          </p>
+        )}
+        {view && view.rows.length === 0 && view.unknown.length === 0 && <p className="muted">{t('bc_empty')}</p>}
+        {view && view.rows.length > 0 && (
+          <ul className="bc-rows" data-testid="bc-rows">
+            {view.rows.map((r) => (
+              <CountRow key={r.id} row={r} onStep={step} />
+            ))}
+          </ul>
+        )}
+        {view && view.unknown.length > 0 && (
+          <section className="bc-unknown" data-testid="bc-unknown">
+            <h3 className="dt-heading">{t('bc_unknown')}</h3>
+            <ul className="bc-rows">
+              {view.unknown.map((u) => (
+                <li key={u.code} className="bc-row">
+                  <span className="bc-name">
+                    <code>{u.code}</code>
+                    <span className="muted"> × {u.count}</span>
+                  </span>
+                  <span className="bc-row-actions">
+                    <Button variant="ghost" onClick={() => setAdding(u.code)}>
+                      {t('bc_add_item')}
+                    </Button>
+                    <button type="button" className="icon-button" aria-label={t('bc_forget', { code: u.code })} onClick={() => void step({ forget: u.code })}>
+                      <X size={16} aria-hidden="true" />
+                    </button>
+                  </span>
+                  {adding === u.code && view && (
+                    <AddUnknown
+                      code={u.code}
+                      tally={view.tally}
+                      onDone={(next) => {
+                        keepTally(bizId, next.tally);
+                        setView(next);
+                        setAdding(null);
+                      }}
+                      onCancel={() => setAdding(null)}
+                    />
+                  )}
+                </li>
+              ))}
+            </ul>
+          </section>
+        )}
+      </div>
+      <div className="iv-dialog-actions bc-actions">
+        <Button variant="ghost" icon={<RotateCcw size={16} aria-hidden="true" />} onClick={() => void step({ reset: true })} data-testid="bc-reset">
+          {t('bc_reset')}
+        </Button>
+        <Button variant="primary" disabled={changes === 0} onClick={() => void save()} data-testid="bc-save">
+          {changes === 0 ? t('bc_nothing') : t(changes === 1 ? 'bc_save_one' : 'bc_save', { n: changes })}
+        </Button>
+      </div>
+    </Dialog>
+  );
+}
+
+function CountRow({ row, onStep }: { row: StockCountView['rows'][number]; onStep: (s: StockCountStep) => Promise<StockCountView | null> }) {
+  const t = useT();
+  const [typed, setTyped] = useState<string | null>(null);
+  const commit = async () => {
+    if (typed === null) return;
+    if (typed.trim() !== '') await onStep({ id: row.id, set: typed });
+    setTyped(null);
+  };
+  return (
+    <li className={`bc-row${row.changed ? ' is-changed' : ''}`} data-testid="bc-row" data-id={row.id}>
+      <span className="bc-name">
+        <strong>{row.name}</strong>
+        <span className="muted">
+          {t('bc_books', { qty: row.bookText })}
+          {row.changed && <span className="bc-diff"> · {row.diffText}</span>}
+        </span>
+      </span>
+      <form
+        className="bc-stepper"
+        onSubmit={(e) => {
+          e.preventDefault();
+          void commit();
+        }}
+      >
+        <button type="button" className="icon-button" aria-label={t('bc_less', { name: row.name })} onClick={() => void onStep({ id: row.id, step: -1 })}>
+          <Minus size={16} aria-hidden="true" />
+        </button>
+        <DecimalField
+          label={t('bc_counted', { name: row.name })}
+          hideLabel
+          value={typed ?? String(row.counted)}
+          onChange={setTyped}
+          testId="bc-counted"
+        />
+        <button type="button" className="icon-button" aria-label={t('bc_more', { name: row.name })} onClick={() => void onStep({ id: row.id, step: 1 })}>
+          <Plus size={16} aria-hidden="true" />
+        </button>
+        {typed !== null && (
+          <Button type="submit" variant="ghost" data-testid="bc-set">
+            {t('bc_set')}
+          </Button>
+        )}
+      </form>
+    </li>
+  );
+}
+
+function AddUnknown({
+  code,
+  tally,
+  onDone,
+  onCancel,
+}: {
+  code: string;
+  tally: StockCountView['tally'];
+  onDone: (next: StockCountView) => void;
+  onCancel: () => void;
+}) {
+  const t = useT();
+  const [name, setName] = useState('');
+  const [price, setPrice] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const add = async () => {
+    setError(null);
+    try {
+      onDone(await call('stockCountAddItem', tally, code, name, price));
+    } catch (err: unknown) {
+      setError(errorText(err));
+    }
+  };
+  return (
+    <form
+      className="bc-add-form"
+      onSubmit={(e) => {
+        e.preventDefault();
+        void add();
+      }}
+    >
+      <TextField label={t('ed_name')} value={name} onChange={setName} autoFocus />
+      <DecimalField label={t('ed_price')} value={price} onChange={setPrice} unit="₹" />
+      <Button type="submit" variant="primary">
+        {t('bc_add_item')}
+      </Button>
+      <Button variant="ghost" onClick={onCancel}>
+        {t('nav_cancel')}
+      </Button>
+      {error && (
+        <p className="field-error" role="alert">
+          {error}
+        </p>
+      )}
+    </form>
+  );
+}
