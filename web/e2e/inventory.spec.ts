@@ -86,6 +86,9 @@ test('the item form refuses a missing price with the core sentence and saves wit
   await expect(form.getByTestId('ed-error')).toHaveText('Selling price must be more than zero.');
   await form.getByTestId('ed-price').fill('10');
   await form.getByTestId('ed-barcode').fill('8901719110016');
+  // The scanner's Enter after the code leaves the form open.
+  await form.getByTestId('ed-barcode').press('Enter');
+  await expect(form).toBeVisible();
   await form.getByTestId('ed-price').press('Control+s');
   await expect(page.getByTestId('toast')).toHaveText('Item added');
   await expect(form).toBeHidden();
@@ -211,6 +214,33 @@ test('counting corrects only the items that were counted', async ({ page }) => {
   await page.getByTestId('iv-count').click();
   await expect(page.getByTestId('bc-dialog').getByTestId('bc-row')).toHaveCount(0);
   await expect(page.getByTestId('bc-save')).toHaveText('Nothing to correct yet');
+});
+
+test('a code the count does not know is listed, and "Add item" makes it an item carrying its count', async ({ page }) => {
+  await openInventory(page);
+  await page.getByTestId('iv-count').click();
+  const dialog = page.getByTestId('bc-dialog');
+  await dialog.getByTestId('bc-reset').click();
+  for (let i = 0; i < 2; i++) {
+    await dialog.getByTestId('bc-code').fill('8906001234567');
+    await dialog.getByTestId('bc-code').press('Enter');
+  }
+  const unknown = dialog.getByTestId('bc-unknown');
+  await expect(unknown).toContainText('8906001234567');
+  await expect(unknown).toContainText('× 2');
+  await unknown.getByRole('button', { name: 'Add item' }).click();
+  await unknown.getByLabel('Item name').fill('Count new biscuits');
+  await unknown.getByLabel('Selling price').fill('25');
+  await unknown.getByRole('button', { name: 'Add item' }).last().click();
+  await expect(dialog.getByTestId('bc-unknown')).toBeHidden();
+  const made = dialog.getByTestId('bc-row').filter({ hasText: 'Count new biscuits' });
+  await expect(made.getByTestId('bc-counted')).toHaveValue('2');
+  await expect(made).toContainText('Books 0 pcs');
+  await page.getByTestId('bc-save').click();
+  await expect(page.getByTestId('toast')).toHaveText('Stock count saved: 1 item corrected');
+  const ids = await core<string[]>('filterInventory', { search: '8906001234567' });
+  expect(ids).toHaveLength(1);
+  expect(await stockOf(ids[0]!)).toBe(2);
 });
 
 test('ticking items and setting a category, archiving and deleting them together', async ({ page }) => {

@@ -166,6 +166,10 @@ export function ItemFormDialog({ id, onClose, say }: Props) {
                   onChange={(v) => set('barcode', v)}
                   testId="ed-barcode"
                   inputMode="numeric"
+                  // A hand scanner ends each code with Enter: that must not save a half-filled form.
+                  onKeyDown={(e) => {
+                    if (e.key === 'Enter') e.preventDefault();
+                  }}
                 />
                 <TextField label={t('ed_category')} value={form.category} onChange={(v) => set('category', v)} list={listId} testId="ed-category" />
                 <datalist id={listId}>
