@@ -89,6 +89,7 @@ class Store {
 
   Clock& clock() { return clock_; }
   RandomSource& random() { return random_; }
+  Timers& timers() { return timers_; }
   std::string newId(std::string_view prefix);
   std::string today();
   std::string now();

@@ -41,6 +41,12 @@ int runCall(int argc, char** argv) {
   Result<Json> result = Error{"The operation " + std::string(argv[2]) + " gave no answer."};
   operations().callAsync(ctx, argv[2], args, [&result](Result<Json> r) { result = std::move(r); });
   ioc.run();
+  // Pauses inside operations run on the store's timers: let them pass too.
+  while (timers.pending() > 0) {
+    timers.advance(50);
+    ioc.restart();
+    ioc.run();
+  }
   if (!result.ok()) {
     std::fprintf(stderr, "%s\n", result.error().c_str());
     return 2;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "bridge/registry.hpp"
 #include "core/lists.hpp"
 #include "core/vault/labels.hpp"
 #include "core/vault/vault.hpp"
@@ -61,6 +62,41 @@ struct VaultFixture : ::testing::Test {
     return all;
   }
 };
+
+// The page's check of the owner secret answers only after its pause, right
+// or wrong, and a change of secret through the bridge waits the same.
+TEST_F(VaultFixture, OwnerSecretChecksThroughTheBridgeAnswerAfterTheirPause) {
+  Device d(file);
+  ASSERT_TRUE(d.vault->setupPin("135790", {{"name", "Verma Stores"}}).ok());
+  OpContext ctx{d.store, d.vault.get()};
+  const struct {
+    const char* op;
+    Json args;
+    Json answer;
+  } cases[] = {
+      {"verifyOwnerPin", {"000000"}, false},
+      {"verifyOwnerPin", {"135790"}, true},
+      {"changeOwnerPinWithCurrent", {"000000", "246802"}, {{"ok", false}, {"error", "Current PIN is incorrect."}}},
+      {"changeOwnerPinWithCurrent", {"135790", "246802"}, {{"ok", true}}},
+      {"verifyOwnerPin", {"246802"}, true},
+  };
+  for (const auto& c : cases) {
+    std::optional<Result<Json>> got;
+    operations().callAsync(ctx, c.op, c.args, [&got](Result<Json> r) { got = std::move(r); });
+    d.timers.advance(299);
+    EXPECT_FALSE(got.has_value()) << c.op << " " << c.args.dump();
+    d.timers.advance(1);
+    ASSERT_TRUE(got.has_value()) << c.op;
+    ASSERT_TRUE(got->ok()) << got->error();
+    EXPECT_EQ(got->value(), c.answer) << c.op << " " << c.args.dump();
+  }
+  // Without device storage the refusal comes at once.
+  OpContext bare{d.store};
+  std::optional<Result<Json>> got;
+  operations().callAsync(bare, "verifyOwnerPin", {"135790"}, [&got](Result<Json> r) { got = std::move(r); });
+  ASSERT_TRUE(got.has_value());
+  EXPECT_FALSE(got->ok());
+}
 
 TEST_F(VaultFixture, DataSurvivesARestartAndOnlyTheRightPinOpensIt) {
   std::string bizId;

@@ -8,9 +8,18 @@ namespace brisko {
 
 namespace {
 
+constexpr const char* kNoStorage = "The vault is not available in this mode.";
+
 Vault& vaultOf(OpContext& c) {
-  if (!c.vault) throw ArgumentError("The vault is not available in this mode.");
+  if (!c.vault) throw ArgumentError(kNoStorage);
   return *c.vault;
+}
+
+// How long a check of the owner secret takes, right or wrong.
+constexpr int64_t kOwnerCheckPauseMs = 300;
+
+void afterPause(OpContext& c, std::function<void()> then) {
+  c.store.timers().after(kOwnerCheckPauseMs, std::move(then));
 }
 
 // The owner opened the vault: the account (else the business) names the actor.
@@ -64,16 +73,27 @@ void registerVaultOperations(Registry& r) {
     vault.lock();
     return Json(nullptr);
   });
-  r.add("verifyOwnerPin", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(vaultOf(c).verifyOwnerPin(a.text(0)));
+  // verifyOwnerPin(secret) -> true only in an owner session with the secret
+  // held in memory. Every answer comes after a pause, so guessing through the
+  // check is as slow as guessing at the lock screen's pad.
+  r.addAsync("verifyOwnerPin", [](OpContext& c, const Args& a, Reply reply) {
+    if (!c.vault) return reply(Error{kNoStorage});
+    afterPause(c, [vault = c.vault, secret = a.text(0), reply = std::move(reply)] {
+      reply(Json(vault->verifyOwnerPin(secret)));
+    });
   });
   r.add("changeOwnerPin", [](OpContext& c, const Args& a) -> Result<Json> {
     return Json(vaultOf(c).changeOwnerPin(a.text(0)));
   });
-  r.add("changeOwnerPinWithCurrent", [](OpContext& c, const Args& a) -> Result<Json> {
-    auto result = vaultOf(c).changeOwnerPinWithCurrent(a.text(0), a.text(1));
-    if (!result.ok()) return Json{{"ok", false}, {"error", result.error()}};
-    return Json{{"ok", true}};
+  // changeOwnerPinWithCurrent(current, next) -> {ok, error?}, after the same
+  // pause as verifyOwnerPin, which it runs first.
+  r.addAsync("changeOwnerPinWithCurrent", [](OpContext& c, const Args& a, Reply reply) {
+    if (!c.vault) return reply(Error{kNoStorage});
+    afterPause(c, [vault = c.vault, current = a.text(0), next = a.text(1), reply = std::move(reply)] {
+      auto result = vault->changeOwnerPinWithCurrent(current, next);
+      if (!result.ok()) return reply(Json{{"ok", false}, {"error", result.error()}});
+      reply(Json{{"ok", true}});
+    });
   });
   r.add("createBusiness", [](OpContext& c, const Args& a) -> Result<Json> {
     return toJson(vaultOf(c).createBusiness(a.objectOrEmpty(0, "the business profile"), a.flag(1)));
