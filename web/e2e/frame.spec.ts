@@ -10,7 +10,6 @@ const ROUTES: { path: string; name: string }[] = [
   { path: '/', name: 'Home' },
   { path: '/invoices', name: 'Invoices' },
   { path: '/orders', name: 'Orders' },
-  { path: '/inventory', name: 'Inventory' },
   { path: '/purchases', name: 'Purchases' },
   { path: '/crm', name: 'Khata' },
   { path: '/bank', name: 'Bank & cheques' },
@@ -23,7 +22,6 @@ const ROUTES: { path: string; name: string }[] = [
   { path: '/attendance', name: 'Attendance' },
   { path: '/salary', name: 'Salary' },
   { path: '/leave', name: 'Leave' },
-  { path: '/audit', name: 'Activity Logs' },
   { path: '/help', name: 'AI Assistant' },
   { path: '/scan', name: 'Scan and sell' },
 ];
@@ -43,6 +41,8 @@ test('every screen not built yet shows a plain "Coming soon" naming it, reached 
   const built: { name: string; heading: string }[] = [
     { name: 'More', heading: 'More' },
     { name: 'Settings', heading: 'Settings' },
+    { name: 'Inventory', heading: 'Inventory' },
+    { name: 'Activity Logs', heading: 'Activity & audit logs' },
   ];
   for (const b of built) {
     await nav.getByRole('link', { name: b.name, exact: true }).click();
