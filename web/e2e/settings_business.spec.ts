@@ -151,7 +151,9 @@ test('business edits save as they are made and are still there after a reload', 
   await expect(mail.getByTestId('smtp-pass')).toHaveValue('');
   await expect(mail.getByText('LINKED')).toBeVisible();
   await expect(mail.getByTestId('mail-state')).toHaveText('ON · kapoor.sons@gmail.com');
-  expect((await profile(own)).smtpPass).toBe('abcdefghijklmnop');
+  // Kept in the business, yet never sent to the page, not even in the state.
+  expect((await coreCallAt<{ smtpPassSet: boolean }>(own, 'businessSettings')).result?.smtpPassSet).toBe(true);
+  expect((await profile(own)).smtpPass).toBeUndefined();
   expect(await page.content()).not.toContain('abcdefghijklmnop');
 
   await page.reload();
