@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "audit/audit.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
 #include "profile/onboarding.hpp"
@@ -79,12 +80,23 @@ Json renamedRegistry(Store& store, const std::string& name) {
 
 // Replaces the profile with `next` (already merged and cleaned) in one state
 // change together with the registry entry, then schedules the save.
+// Every profile edit lands here: the new profile, the registry's name, and
+// the activity log's entry with what changed, in one state update.
 void replaceProfile(Store& store, const Json& before, Json next) {
   FieldChanges changes;
-  changes.emplace_back("business", Field::of(next));
   const std::string name = trimText(textField(next, "name"));
   if (!name.empty() && name != trimText(textField(before, "name")))
     changes.emplace_back("businesses", Field::of(renamedRegistry(store, name)));
+  std::string named = name.empty() ? trimText(textField(before, "name")) : name;
+  if (named.empty()) named = "Business";
+  Json entry = {{"action", "settings.business_update"},
+                {"module", "settings"},
+                {"entityType", "business"},
+                {"entityId", activeBusinessId(store.getState())},
+                {"summary", "Updated business profile: " + named}};
+  if (Json diff = computeAuditDiff(before, next); !diff.is_null()) entry["diff"] = std::move(diff);
+  changes.emplace_back("business", Field::of(std::move(next)));
+  appendAuditEntry(store, changes, entry);
   store.commit(changes);
 }
 

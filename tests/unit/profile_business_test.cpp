@@ -78,6 +78,26 @@ TEST_F(BusinessSettings, EditsAreKeptInTheirStoredFormAndARenameReachesTheRegist
   EXPECT_EQ(store.getState().value("businesses")[0]["name"], "Gupta & Sons");
 }
 
+// Each profile edit leaves one activity entry naming the business, with the
+// old and new values of what changed and the mailbox password hidden.
+TEST_F(BusinessSettings, EveryProfileEditIsRecordedInTheActivityLog) {
+  ok("setBusiness", {{{"name", "Gupta & Sons"}, {"smtpPass", "abcdefghijklmnop"}}});
+  ok("saveBankAccount", {{{"bankName", "HDFC"}, {"accountNumber", "5010 0012 3456"}, {"ifsc", "hdfc0001234"}}});
+  const Records& logs = *store.getState().list("auditLogs");
+  ASSERT_GE(logs.size(), 2u);
+  const Json& bank = *logs[0];
+  const Json& rename = *logs[1];
+  EXPECT_EQ(rename["action"], "settings.business_update");
+  EXPECT_EQ(rename["module"], "settings");
+  EXPECT_EQ(rename["summary"], "Updated business profile: Gupta & Sons");
+  EXPECT_EQ(rename["diff"]["name"], (Json{{"old", "Gupta Traders"}, {"new", "Gupta & Sons"}}));
+  EXPECT_EQ(rename["diff"]["smtpPass"]["new"], "[REDACTED]");
+  EXPECT_EQ(toJsonText(rename).find("abcdefghijklmnop"), std::string::npos);
+  EXPECT_EQ(bank["action"], "settings.business_update");
+  EXPECT_TRUE(bank["diff"].contains("bankAccounts"));
+  EXPECT_EQ(bank["diff"]["bankIfsc"]["new"], "HDFC0001234");
+}
+
 TEST_F(BusinessSettings, AGstinIsDroppedWhenTheBusinessIsNotRegistered) {
   ok("setBusiness", {{{"gstStatus", "registered"}, {"gstin", "27AAPFU0939F1ZV"}}});
   ok("setBusiness", {{{"gstStatus", "unregistered"}}});
