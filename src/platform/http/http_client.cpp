@@ -80,7 +80,7 @@ http::request<http::empty_body> requestFor(const ParsedUrl& u) {
   http::request<http::empty_body> req{http::verb::get, u.target, 11};
   const bool defaultPort = u.port == (u.tls ? "443" : "80");
   req.set(http::field::host, defaultPort ? u.host : u.host + ":" + u.port);
-  req.set(http::field::user_agent, "Brisko");
+  req.set(http::field::user_agent, "Brisko/" BRISKO_VERSION);
   req.set(http::field::accept, "application/json, */*");
   req.set(http::field::connection, "close");
   return req;

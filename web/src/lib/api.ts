@@ -784,6 +784,9 @@ export interface Ops {
   lookupRequests: Op<[code: string], CatalogueRequest[]>;
   searchRequests: Op<[query: string], CatalogueRequest[]>;
   parseLookupAnswer: Op<[answer: unknown, source: CatalogueSourceKey], CatalogueHit | null>;
+  // Asking the product databases themselves: null or [] when nothing answers.
+  lookupBarcode: Op<[code: string], CatalogueHit | null>;
+  searchProducts: Op<[query: string, limit?: number], CatalogueHit[]>;
   parseSearchAnswer: Op<[answer: unknown, source: CatalogueSourceKey], CatalogueHit[]>;
   rankSearchHits: Op<[query: string, hits: CatalogueHit[], limit?: number], CatalogueHit[]>;
   fieldsFromCatalogue: Op<[hit: CatalogueHit], CatalogueFields>;
