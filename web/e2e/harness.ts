@@ -83,6 +83,9 @@ export interface StartOptions {
   // Start on this data folder (to start again on the same data); the caller
   // removes it. Without it every start gets a fresh folder, removed at stop.
   dataDir?: string;
+  // Extra environment for the program (for example where the product
+  // databases are), on top of this process's own.
+  env?: Record<string, string>;
 }
 
 // A fresh, empty folder for startBrisko({ dataDir }).
@@ -99,13 +102,15 @@ export async function startBrisko(options: StartOptions = {}): Promise<Running> 
   if (!existsSync(binary)) {
     throw new Error(`The program ${binary} does not exist. Build it with "make build" or point BRISKO_BINARY at it.`);
   }
-  buildFrontEnd(join(dirname(binary), 'resources', 'out'));
+  // TANDORA_STATIC_DIR, when set, is where the program reads the page from,
+  // so that is where it is built.
+  buildFrontEnd(process.env.TANDORA_STATIC_DIR || join(dirname(binary), 'resources', 'out'));
   const ownDir = options.dataDir === undefined;
   const dataDir = options.dataDir ?? newDataDir();
   const port = await freePort();
   const child = spawn(binary, ['--headless', '--port', String(port), '--data-dir', dataDir], {
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, TZ: 'Asia/Kolkata' },
+    env: { ...process.env, ...options.env, TZ: 'Asia/Kolkata' },
   });
   let errText = '';
   child.stderr!.on('data', (d: Buffer) => {

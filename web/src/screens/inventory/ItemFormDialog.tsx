@@ -1,7 +1,7 @@
 import { Plus, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 
-import { call, errorText } from '../../lib/api';
+import { call, errorText, type CatalogueHit } from '../../lib/api';
 import { useCoreQuery } from '../../lib/useCore';
 import { Dialog } from '../../shell/Dialog';
 import { useT } from '../../shell/i18n';
@@ -12,6 +12,7 @@ import { DecimalField } from '../../ui/Field';
 import { SelectField } from '../../ui/SelectField';
 import { TextField } from '../../ui/TextField';
 import { CameraScan } from './CameraScan';
+import { FindProduct, type FindProductHandle } from './FindProduct';
 import { FormHints } from './FormHints';
 import { MAX_SLABS, PACK_UNITS, formFromItem, newForm, toItemForm, type FormState } from './itemFormState';
 import { groupKey, unitKey } from './model';
@@ -35,6 +36,7 @@ export function ItemFormDialog({ id, onClose, say }: Props) {
   const [busy, setBusy] = useState(false);
   const formRef = useRef(form);
   formRef.current = form;
+  const finder = useRef<FindProductHandle>(null);
 
   // An edit starts from the stored item.
   useEffect(() => {
@@ -71,6 +73,29 @@ export function ItemFormDialog({ id, onClose, say }: Props) {
       set('unit', hints.unit);
     } catch {
       // The unit stays as chosen; the core applies the same rule when saving.
+    }
+  };
+
+  // A picked product fills what the core derives from it; a price already
+  // typed is kept, and a photo is only replaced by one the product has.
+  const pickProduct = async (hit: CatalogueHit) => {
+    try {
+      const fields = await call('fieldsFromCatalogue', hit);
+      setForm((f) => {
+        if (!f) return f;
+        const next: FormState = { ...f, name: fields.name, barcode: fields.barcode };
+        if (fields.category) next.category = fields.category;
+        if (fields.image) {
+          next.image = fields.image;
+          next.imageChanged = true;
+        }
+        if (fields.unit) next.unit = fields.unit;
+        if (fields.unitPrecision !== undefined) next.unitPrecision = String(fields.unitPrecision);
+        if (f.price.trim() === '' && fields.price !== null) next.price = String(fields.price);
+        return next;
+      });
+    } catch (err: unknown) {
+      setError(errorText(err));
     }
   };
 
@@ -117,6 +142,9 @@ export function ItemFormDialog({ id, onClose, say }: Props) {
           }}
         >
           <div className="iv-dialog-body ed-body">
+            <section className="ed-section">
+              <FindProduct ref={finder} t={t} onPick={(hit) => void pickProduct(hit)} />
+            </section>
             <section className="ed-section">
               <div className="ed-top">
                 <PhotoField
@@ -178,7 +206,14 @@ export function ItemFormDialog({ id, onClose, say }: Props) {
                   ))}
                 </datalist>
               </div>
-              <CameraScan t={t} once onCode={(code) => set('barcode', code)} />
+              <CameraScan
+                t={t}
+                once
+                onCode={(code) => {
+                  set('barcode', code);
+                  finder.current?.lookUpScanned(code);
+                }}
+              />
             </section>
 
             <section className="ed-section">
