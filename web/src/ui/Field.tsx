@@ -1,4 +1,6 @@
-import { useId, type ReactNode } from 'react';
+import { type ReactNode } from 'react';
+
+import { TextField } from './TextField';
 
 interface Props {
   label: string;
@@ -29,39 +31,19 @@ export function decimalText(raw: string): string {
 }
 
 // A labelled field for a decimal number, typed as text and sent to the core as typed.
-export function DecimalField({ label, value, onChange, unit, hint, error, testId, placeholder, hideLabel }: Props) {
-  const id = useId();
-  const hintId = `${id}-hint`;
+export function DecimalField({ unit, onChange, ...field }: Props) {
   return (
-    <div className={`field${error ? ' has-error' : ''}`}>
-      <label className={hideLabel ? 'visually-hidden' : 'field-label'} htmlFor={id}>
-        {label}
-      </label>
-      <div className="field-control">
-        <input
-          id={id}
-          type="text"
-          inputMode="decimal"
-          autoComplete="off"
-          spellCheck={false}
-          value={value}
-          placeholder={placeholder}
-          aria-invalid={error ? true : undefined}
-          aria-describedby={hint || error ? hintId : undefined}
-          data-testid={testId}
-          onChange={(e) => onChange(decimalText(e.target.value))}
-        />
-        {unit && (
+    <TextField
+      {...field}
+      onChange={(v) => onChange(decimalText(v))}
+      inputMode="decimal"
+      after={
+        unit && (
           <span className="field-unit" aria-hidden="true">
             {unit}
           </span>
-        )}
-      </div>
-      {(error || hint) && (
-        <p id={hintId} className={error ? 'field-error' : 'field-hint'}>
-          {error ?? hint}
-        </p>
-      )}
-    </div>
+        )
+      }
+    />
   );
 }

@@ -1,4 +1,6 @@
-import { forwardRef, useId } from 'react';
+import { forwardRef } from 'react';
+
+import { TextField } from './TextField';
 
 interface Props {
   label: string;
@@ -14,40 +16,6 @@ interface Props {
 }
 
 // A labelled field for a PIN or a password; what is typed is never shown.
-export const SecretField = forwardRef<HTMLInputElement, Props>(function SecretField(
-  { label, value, onChange, isPassword, autoComplete, error, testId, autoFocus, disabled },
-  ref,
-) {
-  const id = useId();
-  const errorId = `${id}-error`;
-  return (
-    <div className={`field${error ? ' has-error' : ''}`}>
-      <label className="field-label" htmlFor={id}>
-        {label}
-      </label>
-      <div className="field-control">
-        <input
-          ref={ref}
-          id={id}
-          type="password"
-          inputMode={isPassword ? 'text' : 'numeric'}
-          autoComplete={autoComplete}
-          spellCheck={false}
-          autoCapitalize="off"
-          autoFocus={autoFocus}
-          disabled={disabled}
-          value={value}
-          aria-invalid={error ? true : undefined}
-          aria-describedby={error ? errorId : undefined}
-          data-testid={testId}
-          onChange={(e) => onChange(e.target.value)}
-        />
-      </div>
-      {error && (
-        <p id={errorId} className="field-error">
-          {error}
-        </p>
-      )}
-    </div>
-  );
+export const SecretField = forwardRef<HTMLInputElement, Props>(function SecretField({ isPassword, ...field }, ref) {
+  return <TextField ref={ref} {...field} type="password" inputMode={isPassword ? 'text' : 'numeric'} autoCapitalize="off" />;
 });

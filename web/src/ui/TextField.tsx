@@ -2,26 +2,30 @@ import { forwardRef, useId, type InputHTMLAttributes, type ReactNode } from 'rea
 
 type InputProps = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 'id'>;
 
-interface Props extends InputProps {
-  label: string;
+export interface TextFieldProps extends InputProps {
+  label: ReactNode;
   value: string;
   onChange: (value: string) => void;
+  // Shown under the field while there is no error.
   hint?: ReactNode;
+  // Shown under the field in place of the hint, and read out as soon as it appears.
   error?: string | null;
   testId?: string;
   // The label is still read out, but not shown.
   hideLabel?: boolean;
-  // Something at the end of the field (a unit, a scan button).
+  // Something at the end of the field (a unit, a scan button, a tick).
   after?: ReactNode;
 }
 
-// A labelled one-line text field; the text goes to the core as typed.
-export const TextField = forwardRef<HTMLInputElement, Props>(function TextField(
+// A labelled one-line text field; the text goes to the core as typed. Every
+// other input attribute (autoComplete, inputMode, maxLength...) is passed on.
+export const TextField = forwardRef<HTMLInputElement, TextFieldProps>(function TextField(
   { label, value, onChange, hint, error, testId, hideLabel, after, type, ...rest },
   ref,
 ) {
   const id = useId();
-  const hintId = `${id}-hint`;
+  const noteId = `${id}-note`;
+  const note = error || hint;
   return (
     <div className={`field${error ? ' has-error' : ''}`}>
       <label className={hideLabel ? 'visually-hidden' : 'field-label'} htmlFor={id}>
@@ -36,16 +40,16 @@ export const TextField = forwardRef<HTMLInputElement, Props>(function TextField(
           spellCheck={false}
           value={value}
           aria-invalid={error ? true : undefined}
-          aria-describedby={hint || error ? hintId : undefined}
+          aria-describedby={note ? noteId : undefined}
           data-testid={testId}
           onChange={(e) => onChange(e.target.value)}
           {...rest}
         />
         {after}
       </div>
-      {(error || hint) && (
-        <p id={hintId} className={error ? 'field-error' : 'field-hint'}>
-          {error ?? hint}
+      {note && (
+        <p id={noteId} className={error ? 'field-error' : 'field-hint'} role={error ? 'alert' : undefined}>
+          {note}
         </p>
       )}
     </div>

@@ -2,7 +2,7 @@ import type { GstStatus, LangCode, Language, StaffSize, WizardForm } from '../..
 import type { Translate } from '../../shell/i18n';
 import { Choice } from '../../ui/Choice';
 import { ImagePicker } from './ImagePicker';
-import { TextField } from './TextField';
+import { TextField } from '../../ui/TextField';
 import { GST_STATUSES, STAFF_SIZES, takesGstin, typedGstin, typedPin, type SetField } from './wizardModel';
 
 export interface StepProps {

@@ -4,7 +4,7 @@ import { useState, type FormEvent } from 'react';
 import { call, errorText, type BankAccount, type BankAccountInput } from '../../../lib/api';
 import { useT } from '../../../shell/i18n';
 import { Button } from '../../../ui/Button';
-import { TextField } from '../../onboarding/TextField';
+import { TextField } from '../../../ui/TextField';
 import { Card } from './Card';
 
 const EMPTY: BankAccountInput = { bankName: '', accountNumber: '', ifsc: '', branch: '', accountHolder: '', upiId: '', isDefault: false };

@@ -4,7 +4,7 @@ import { useState, type FormEvent } from 'react';
 import { call, errorText, type Branch, type BranchInput } from '../../../lib/api';
 import { useT } from '../../../shell/i18n';
 import { Button } from '../../../ui/Button';
-import { TextField } from '../../onboarding/TextField';
+import { TextField } from '../../../ui/TextField';
 import { typedPin } from '../../onboarding/wizardModel';
 import { Card } from './Card';
 

@@ -144,7 +144,7 @@ export function ProfileCard({ view, save }: Props) {
                 <CircleX size={18} className="gstin-bad" aria-hidden="true" />
               ))
             }
-            note={
+            hint={
               verdict && (
                 <span className={verdict.valid ? 'gstin-ok' : 'gstin-bad'} data-testid="gstin-verdict">
                   {verdict.message}

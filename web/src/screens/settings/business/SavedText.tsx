@@ -1,20 +1,16 @@
-import { useEffect, useId, useRef, useState, type InputHTMLAttributes, type ReactNode } from 'react';
+import { useEffect, useRef, useState } from 'react';
+
+import { TextField, type TextFieldProps } from '../../../ui/TextField';
 
 const PAUSE_MS = 600;
 
-interface Props extends Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 'onBlur'> {
-  label: ReactNode;
+interface Props extends Omit<TextFieldProps, 'value' | 'onChange' | 'onFocus' | 'onBlur'> {
   // The value the core holds.
   value: string;
   // Saves a new value; the core's answer comes back through `value`.
   onSave: (value: string) => void;
   // How typed text is shown (upper-case, digits only...).
   shape?: (typed: string) => string;
-  // Shown after the input: a tick, a cross, a badge.
-  after?: ReactNode;
-  note?: ReactNode;
-  error?: string | null;
-  testId?: string;
   // Hears every typed change (for checks shown as you type).
   onTyped?: (value: string) => void;
 }
@@ -22,8 +18,7 @@ interface Props extends Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'o
 // A text field saved when the typing pauses and when the field is left,
 // not on every keystroke. While focused it keeps what is typed; otherwise
 // it shows what the core holds.
-export function SavedText({ label, value, onSave, shape, after, note, error, testId, onTyped, ...rest }: Props) {
-  const id = useId();
+export function SavedText({ value, onSave, shape, onTyped, ...field }: Props) {
   const [text, setText] = useState(value);
   const focused = useRef(false);
   const timer = useRef<number | undefined>(undefined);
@@ -64,39 +59,18 @@ export function SavedText({ label, value, onSave, shape, after, note, error, tes
     timer.current = window.setTimeout(() => flush(next), PAUSE_MS);
   };
 
-  const noteId = `${id}-note`;
-  const message = error ?? note;
   return (
-    <div className={`field${error ? ' has-error' : ''}`}>
-      <label className="field-label" htmlFor={id}>
-        {label}
-      </label>
-      <div className="field-control">
-        <input
-          id={id}
-          type="text"
-          spellCheck={false}
-          value={text}
-          aria-invalid={error ? true : undefined}
-          aria-describedby={message ? noteId : undefined}
-          data-testid={testId}
-          onFocus={() => {
-            focused.current = true;
-          }}
-          onChange={(e) => change(e.target.value)}
-          onBlur={() => {
-            focused.current = false;
-            flush(text);
-          }}
-          {...rest}
-        />
-        {after}
-      </div>
-      {message && (
-        <div id={noteId} className={error ? 'field-error' : 'field-hint'}>
-          {message}
-        </div>
-      )}
-    </div>
+    <TextField
+      {...field}
+      value={text}
+      onChange={change}
+      onFocus={() => {
+        focused.current = true;
+      }}
+      onBlur={() => {
+        focused.current = false;
+        flush(text);
+      }}
+    />
   );
 }
