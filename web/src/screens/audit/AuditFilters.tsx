@@ -1,12 +1,12 @@
-import { RotateCcw, Search, SlidersHorizontal, X } from 'lucide-react';
+import { RotateCcw, SlidersHorizontal, X } from 'lucide-react';
 import { useState } from 'react';
 
 import type { AuditActorType, AuditOutcome, AuditRange } from '../../lib/api';
 import type { Translate } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { Chips } from '../../ui/Chips';
+import { SearchField } from '../../ui/SearchField';
 import { SelectField } from '../../ui/SelectField';
-import { TextField } from '../../ui/TextField';
 import { ACTOR_TYPES, MODULE_CHIPS, OUTCOMES, RANGES, actorKey, outcomeKey, type AuditScreenFilter } from './model';
 
 interface Props {
@@ -30,18 +30,14 @@ export function AuditFilters({ t, filter, filterCount, onChange, onReset }: Prop
         testId="aud-modules"
       />
       <div className="aud-filter-row">
-        <div className="aud-search">
-          <TextField
-            label={t('aud_search')}
-            hideLabel
-            type="search"
-            value={filter.search}
-            placeholder={t('aud_search_placeholder')}
-            onChange={(search) => onChange({ search })}
-            testId="aud-search"
-            after={<Search size={16} className="aud-search-icon" aria-hidden="true" />}
-          />
-        </div>
+        <SearchField
+          className="aud-search"
+          label={t('aud_search')}
+          value={filter.search}
+          placeholder={t('aud_search_placeholder')}
+          onChange={(search) => onChange({ search })}
+          testId="aud-search"
+        />
         <Button
           icon={<SlidersHorizontal size={16} aria-hidden="true" />}
           aria-expanded={open}

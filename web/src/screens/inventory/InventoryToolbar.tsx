@@ -1,10 +1,10 @@
-import { ArrowDownUp, Search } from 'lucide-react';
+import { ArrowDownUp } from 'lucide-react';
 
 import type { InventoryStatus, InventoryView } from '../../lib/api';
 import type { Translate } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { Chips } from '../../ui/Chips';
-import { TextField } from '../../ui/TextField';
+import { SearchField } from '../../ui/SearchField';
 import { SEGMENTS, sortKey, type ListFilter } from './model';
 
 interface Props {
@@ -33,18 +33,14 @@ export function InventoryToolbar({ t, view, filter, onChange }: Props) {
         />
       </div>
       <div className="iv-toolbar-row">
-        <div className="iv-search">
-          <TextField
-            label={t('iv_search')}
-            hideLabel
-            type="search"
-            value={filter.search}
-            placeholder={t('iv_search_placeholder')}
-            onChange={(search) => onChange({ search })}
-            testId="iv-search"
-            after={<Search size={16} className="iv-search-icon" aria-hidden="true" />}
-          />
-        </div>
+        <SearchField
+          className="iv-search"
+          label={t('iv_search')}
+          value={filter.search}
+          placeholder={t('iv_search_placeholder')}
+          onChange={(search) => onChange({ search })}
+          testId="iv-search"
+        />
         <Button
           icon={<ArrowDownUp size={16} aria-hidden="true" />}
           onClick={() => view && onChange({ sort: view.sortNext })}
