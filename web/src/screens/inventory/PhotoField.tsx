@@ -1,8 +1,9 @@
 import { ImagePlus, Trash2 } from 'lucide-react';
-import { useId, useRef, useState } from 'react';
+import { useId } from 'react';
 
 import type { Translate } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
+import { usePictureFile } from '../../ui/usePictureFile';
 import { itemPhoto } from './photo';
 
 interface Props {
@@ -13,24 +14,8 @@ interface Props {
 
 // The item's photo: pick one (scaled down in the page), change or remove it.
 export function PhotoField({ t, value, onChange }: Props) {
-  const input = useRef<HTMLInputElement>(null);
   const id = useId();
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-
-  const pick = async (file: File | undefined) => {
-    if (!file) return;
-    setError(null);
-    setBusy(true);
-    try {
-      onChange(await itemPhoto(file));
-    } catch {
-      setError(t('ed_photo_unreadable'));
-    } finally {
-      setBusy(false);
-      if (input.current) input.current.value = '';
-    }
-  };
+  const picture = usePictureFile(itemPhoto, onChange, () => t('ed_photo_unreadable'));
 
   return (
     <div className="ed-photo" data-testid="ed-photo">
@@ -42,18 +27,9 @@ export function PhotoField({ t, value, onChange }: Props) {
           {value ? <img src={value} alt={t('ed_photo')} data-testid="ed-photo-img" /> : <ImagePlus size={24} aria-hidden="true" />}
         </div>
         <div className="ed-photo-actions">
-          <input
-            ref={input}
-            type="file"
-            accept="image/*"
-            className="visually-hidden"
-            tabIndex={-1}
-            aria-labelledby={`${id}-label`}
-            data-testid="ed-photo-file"
-            onChange={(e) => void pick(e.target.files?.[0])}
-          />
-          <Button onClick={() => input.current?.click()} disabled={busy}>
-            {busy ? t('ed_photo_reading') : value ? t('ed_photo_change') : t('ed_photo_add')}
+          <input {...picture.inputProps} accept="image/*" aria-labelledby={`${id}-label`} data-testid="ed-photo-file" />
+          <Button onClick={picture.open} disabled={picture.busy}>
+            {picture.busy ? t('ed_photo_reading') : value ? t('ed_photo_change') : t('ed_photo_add')}
           </Button>
           {value && (
             <Button variant="ghost" icon={<Trash2 size={16} aria-hidden="true" />} onClick={() => onChange('')}>
@@ -62,9 +38,9 @@ export function PhotoField({ t, value, onChange }: Props) {
           )}
         </div>
       </div>
-      {error && (
+      {picture.error && (
         <p className="field-error" role="alert">
-          {error}
+          {picture.error}
         </p>
       )}
     </div>

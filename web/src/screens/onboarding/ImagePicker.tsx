@@ -1,8 +1,9 @@
 import { ImagePlus } from 'lucide-react';
-import { useId, useRef, useState } from 'react';
+import { useId } from 'react';
 
 import { useT } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
+import { usePictureFile } from '../../ui/usePictureFile';
 import { IMAGE_TYPES, resizeImage } from './resizeImage';
 
 interface Props {
@@ -17,24 +18,12 @@ interface Props {
 // Upload, change or remove one picture (PNG, JPEG or WebP).
 export function ImagePicker({ label, value, maxSide, onChange, testId }: Props) {
   const t = useT();
-  const input = useRef<HTMLInputElement>(null);
   const id = useId();
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-
-  const pick = async (file: File | undefined) => {
-    if (!file) return;
-    setError(null);
-    setBusy(true);
-    try {
-      onChange(await resizeImage(file, maxSide));
-    } catch (err: unknown) {
-      setError(err instanceof Error && err.message === 'type' ? t('ob_image_type') : t('ob_image_failed'));
-    } finally {
-      setBusy(false);
-      if (input.current) input.current.value = '';
-    }
-  };
+  const picture = usePictureFile(
+    (file) => resizeImage(file, maxSide),
+    onChange,
+    (err) => (err instanceof Error && err.message === 'type' ? t('ob_image_type') : t('ob_image_failed')),
+  );
 
   return (
     <div className="ob-image" data-testid={testId}>
@@ -46,29 +35,20 @@ export function ImagePicker({ label, value, maxSide, onChange, testId }: Props) 
           {value ? <img src={value} alt={label} /> : <ImagePlus size={26} aria-hidden="true" />}
         </div>
         <div className="ob-image-actions">
-          <input
-            ref={input}
-            type="file"
-            accept={IMAGE_TYPES.join(',')}
-            className="visually-hidden"
-            tabIndex={-1}
-            aria-labelledby={`${id}-label`}
-            data-testid={`${testId}-file`}
-            onChange={(e) => void pick(e.target.files?.[0])}
-          />
-          <Button onClick={() => input.current?.click()} disabled={busy}>
-            {busy ? t('ob_reading') : value ? t('ob_change') : t('ob_upload')}
+          <input {...picture.inputProps} accept={IMAGE_TYPES.join(',')} aria-labelledby={`${id}-label`} data-testid={`${testId}-file`} />
+          <Button onClick={picture.open} disabled={picture.busy}>
+            {picture.busy ? t('ob_reading') : value ? t('ob_change') : t('ob_upload')}
           </Button>
           {value && (
-            <Button variant="ghost" onClick={() => onChange('')} disabled={busy}>
+            <Button variant="ghost" onClick={() => onChange('')} disabled={picture.busy}>
               {t('ob_remove')}
             </Button>
           )}
         </div>
       </div>
-      {error && (
+      {picture.error && (
         <p className="field-error" role="alert">
-          {error}
+          {picture.error}
         </p>
       )}
     </div>
