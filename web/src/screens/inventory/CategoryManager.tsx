@@ -6,6 +6,7 @@ import { Dialog } from '../../shell/Dialog';
 import { useT } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { TextField } from '../../ui/TextField';
+import { RenameForm } from './RenameForm';
 
 interface Props {
   // The categories in use, from the core.
@@ -52,21 +53,14 @@ export function CategoryManager({ categories, onClose, say }: Props) {
           {categories.map((c) => (
             <li key={c} className="inv-row" data-testid="cat-row">
               {renaming?.from === c ? (
-                <form
-                  className="iv-inline-form inv-row-grow"
-                  onSubmit={(e) => {
-                    e.preventDefault();
-                    void rename();
-                  }}
-                >
-                  <TextField label={t('inv_cat_rename_to')} value={renaming.to} onChange={(v) => setRenaming({ from: c, to: v })} autoFocus />
-                  <Button type="submit" variant="primary">
-                    {t('inv_save')}
-                  </Button>
-                  <Button variant="ghost" onClick={() => setRenaming(null)}>
-                    {t('nav_cancel')}
-                  </Button>
-                </form>
+                <RenameForm
+                  t={t}
+                  label={t('inv_cat_rename_to')}
+                  value={renaming.to}
+                  onChange={(v) => setRenaming({ from: c, to: v })}
+                  onSave={() => void rename()}
+                  onCancel={() => setRenaming(null)}
+                />
               ) : (
                 <>
                   <span className="inv-row-grow">{c}</span>

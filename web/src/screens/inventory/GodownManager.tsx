@@ -8,6 +8,7 @@ import { Button } from '../../ui/Button';
 import { ConfirmDialog } from '../../ui/ConfirmDialog';
 import { SelectField } from '../../ui/SelectField';
 import { TextField } from '../../ui/TextField';
+import { RenameForm } from './RenameForm';
 import { useGodowns } from './useInventory';
 
 interface Props {
@@ -75,21 +76,14 @@ export function GodownManager({ onClose, say }: Props) {
           {godowns.map((g) => (
             <li key={g.id || 'main'} className="inv-row" data-testid="gd-row">
               {renaming?.id === g.id && g.id ? (
-                <form
-                  className="iv-inline-form inv-row-grow"
-                  onSubmit={(e) => {
-                    e.preventDefault();
-                    void rename();
-                  }}
-                >
-                  <TextField label={t('inv_gd_rename')} value={renaming.name} onChange={(v) => setRenaming({ id: g.id, name: v })} autoFocus />
-                  <Button type="submit" variant="primary">
-                    {t('inv_save')}
-                  </Button>
-                  <Button variant="ghost" onClick={() => setRenaming(null)}>
-                    {t('nav_cancel')}
-                  </Button>
-                </form>
+                <RenameForm
+                  t={t}
+                  label={t('inv_gd_rename')}
+                  value={renaming.name}
+                  onChange={(v) => setRenaming({ id: g.id, name: v })}
+                  onSave={() => void rename()}
+                  onCancel={() => setRenaming(null)}
+                />
               ) : (
                 <>
                   <span className="inv-row-grow">
