@@ -2,9 +2,10 @@
 // bar, More entries, hidden apps), kept in step through the event stream and
 // the window event "tandora:nav-sync" that every change of order or hiding
 // sends.
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react';
 
-import { call, currentConnection, errorText, onConnectionChange, onFieldsChange, type NavView } from '../lib/api';
+import { call, type NavView } from '../lib/api';
+import { useLiveRead } from './useLiveRead';
 
 export const NAV_SYNC = 'tandora:nav-sync';
 
@@ -29,36 +30,15 @@ const NavContext = createContext<NavState | null>(null);
 // is working, and the business (its staff mode).
 const FIELDS = ['devicePrefs', 'session', 'business', 'activeBizId', 'locked'] as const;
 
-export function NavProvider({ children }: { children: ReactNode }) {
-  const [view, setView] = useState<NavView | undefined>(undefined);
-  const [error, setError] = useState<string | null>(null);
-  const latest = useRef(0);
+const readNav = () => call('navView');
 
-  const refresh = useCallback(async () => {
-    const ticket = ++latest.current;
-    try {
-      const next = await call('navView');
-      if (ticket !== latest.current) return;
-      setView(next);
-      setError(null);
-    } catch (err: unknown) {
-      if (ticket === latest.current) setError(errorText(err));
-    }
-  }, []);
+export function NavProvider({ children }: { children: ReactNode }) {
+  const { value: view, error, refresh } = useLiveRead(readNav, FIELDS);
 
   useEffect(() => {
-    void refresh();
-    const offFields = onFieldsChange(FIELDS, () => void refresh());
     const onSync = () => void refresh();
     window.addEventListener(NAV_SYNC, onSync);
-    const offConnection = onConnectionChange(() => {
-      if (currentConnection() === 'ok') void refresh();
-    });
-    return () => {
-      offFields();
-      window.removeEventListener(NAV_SYNC, onSync);
-      offConnection();
-    };
+    return () => window.removeEventListener(NAV_SYNC, onSync);
   }, [refresh]);
 
   const change = useCallback(async (op: () => Promise<unknown>) => {

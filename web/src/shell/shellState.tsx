@@ -1,17 +1,10 @@
 // The state fields that decide which screen the shell shows (loading, vault
 // set-up, lock screen, naming the business, the business picker or the app),
 // kept in step with the core through the event stream.
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, useContext, useMemo, type ReactNode } from 'react';
 
-import {
-  call,
-  currentConnection,
-  errorText,
-  onConnectionChange,
-  onFieldsChange,
-  type ShellField,
-  type ShellFields,
-} from '../lib/api';
+import { call, type ShellField, type ShellFields } from '../lib/api';
+import { useLiveRead } from './useLiveRead';
 
 const FIELDS: readonly ShellField[] = [
   'hydrated',
@@ -72,34 +65,7 @@ async function readShellFields(): Promise<ShellFields> {
 const ShellContext = createContext<ShellState | null>(null);
 
 export function ShellStateProvider({ children }: { children: ReactNode }) {
-  const [fields, setFields] = useState<ShellFields | undefined>(undefined);
-  const [error, setError] = useState<string | null>(null);
-  const latest = useRef(0);
-
-  const refresh = useCallback(async () => {
-    const ticket = ++latest.current;
-    try {
-      const next = await readShellFields();
-      if (ticket !== latest.current) return;
-      setFields(next);
-      setError(null);
-    } catch (err: unknown) {
-      if (ticket === latest.current) setError(errorText(err));
-    }
-  }, []);
-
-  useEffect(() => {
-    void refresh();
-    const offFields = onFieldsChange(FIELDS, () => void refresh());
-    const offConnection = onConnectionChange(() => {
-      if (currentConnection() === 'ok') void refresh();
-    });
-    return () => {
-      offFields();
-      offConnection();
-    };
-  }, [refresh]);
-
+  const { value: fields, error, refresh } = useLiveRead(readShellFields, FIELDS);
   const value = useMemo<ShellState>(() => ({ fields, error, refresh }), [fields, error, refresh]);
   return <ShellContext.Provider value={value}>{children}</ShellContext.Provider>;
 }
