@@ -9,7 +9,7 @@ import { SecretField } from '../../ui/SecretField';
 import { BusinessChooser } from './BusinessChooser';
 import { GatePage } from './GatePage';
 import { PinPad } from './PinPad';
-import { useSecret } from './useSecret';
+import { newSecretRefusal, useSecret } from './useSecret';
 import './lock.css';
 
 type Mode = 'setup' | 'unlock';
@@ -83,13 +83,9 @@ function SetupForm({ isPassword, onDone }: FormProps) {
     setError(null);
     setBusy(true);
     try {
-      const broken = await call('checkOwnerSecret', pin.value, isPassword);
-      if (broken) {
-        setError(broken);
-        return;
-      }
-      if (pin.value !== confirm.value) {
-        setError(t('lock_err_match'));
+      const refused = await newSecretRefusal(pin, confirm, isPassword, t('lock_err_match'));
+      if (refused) {
+        setError(refused);
         return;
       }
       await call('setupPin', pin.value, {});

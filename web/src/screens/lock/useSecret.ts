@@ -35,3 +35,11 @@ export function useSecret(isPassword: boolean): Secret {
   }, []);
   return { value, set, clear };
 }
+
+// Why a new secret typed twice will not do: the core's sentence on the secret
+// itself first, then `mismatch` when the two differ; null when it will do.
+export async function newSecretRefusal(next: Secret, confirm: Secret, isPassword: boolean, mismatch: string): Promise<string | null> {
+  const broken = await call('checkOwnerSecret', next.value, isPassword);
+  if (broken) return broken;
+  return next.value !== confirm.value ? mismatch : null;
+}

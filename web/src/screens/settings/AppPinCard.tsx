@@ -1,14 +1,13 @@
 import { ShieldCheck } from 'lucide-react';
 import { useState, type FormEvent } from 'react';
 
-import { call, errorText } from '../../lib/api';
 import { useT } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { Choice } from '../../ui/Choice';
 import { SecretField } from '../../ui/SecretField';
-import { useSecret } from '../lock/useSecret';
+import { newSecretRefusal, useSecret } from '../lock/useSecret';
 import { CardMessage, type Message } from './CardMessage';
-import { changeOwnerSecret } from './changeOwnerSecret';
+import { useOwnerSecretChange } from './useOwnerSecretChange';
 
 interface Props {
   currentIsPassword: boolean;
@@ -21,8 +20,7 @@ export function AppPinCard({ currentIsPassword, onChanged }: Props) {
   const t = useT();
   const [newIsPassword, setNewIsPassword] = useState(currentIsPassword);
   const current = useSecret(currentIsPassword);
-  const [message, setMessage] = useState<Message | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { message, setMessage, busy, change } = useOwnerSecretChange(current, onChanged);
 
   return (
     <div className="panel settings-card" data-testid="app-pin-card">
@@ -54,10 +52,8 @@ export function AppPinCard({ currentIsPassword, onChanged }: Props) {
         currentIsPassword={currentIsPassword}
         newIsPassword={newIsPassword}
         busy={busy}
-        setBusy={setBusy}
         message={message}
-        setMessage={setMessage}
-        onChanged={onChanged}
+        change={change}
       />
     </div>
   );
@@ -69,53 +65,27 @@ interface FormProps {
   currentIsPassword: boolean;
   newIsPassword: boolean;
   busy: boolean;
-  setBusy: (busy: boolean) => void;
   message: Message | null;
-  setMessage: (m: Message | null) => void;
-  onChanged: () => void;
+  change: ReturnType<typeof useOwnerSecretChange>['change'];
 }
 
-function NewSecretForm({ t, current, currentIsPassword, newIsPassword, busy, setBusy, message, setMessage, onChanged }: FormProps) {
+function NewSecretForm({ t, current, currentIsPassword, newIsPassword, busy, message, change }: FormProps) {
   const next = useSecret(newIsPassword);
   const confirm = useSecret(newIsPassword);
 
-  const submit = async (e: FormEvent) => {
+  const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (busy) return;
-    setMessage(null);
-    if (!current.value) {
-      setMessage({ kind: 'error', text: t('sec_app_enter_current') });
-      return;
-    }
-    setBusy(true);
-    try {
-      const broken = await call('checkOwnerSecret', next.value, newIsPassword);
-      if (broken) {
-        setMessage({ kind: 'error', text: broken });
-        return;
-      }
-      if (next.value !== confirm.value) {
-        setMessage({ kind: 'error', text: t('sec_app_mismatch') });
-        return;
-      }
-      if (next.value === current.value) {
-        setMessage({ kind: 'error', text: t('sec_app_same') });
-        return;
-      }
-      await changeOwnerSecret({
-        current,
-        next,
-        confirm,
-        okText: t('sec_app_done'),
-        failText: t('sec_app_failed'),
-        setMessage,
-        onChanged,
-      });
-    } catch (err: unknown) {
-      setMessage({ kind: 'error', text: errorText(err) || t('sec_app_failed') });
-    } finally {
-      setBusy(false);
-    }
+    void change({
+      next,
+      confirm,
+      enterCurrent: t('sec_app_enter_current'),
+      refusal: async () => {
+        const refused = await newSecretRefusal(next, confirm, newIsPassword, t('sec_app_mismatch'));
+        return refused ?? (next.value === current.value ? t('sec_app_same') : null);
+      },
+      okText: t('sec_app_done'),
+      failText: t('sec_app_failed'),
+    });
   };
 
   return (

@@ -1,13 +1,12 @@
 import { KeyRound } from 'lucide-react';
-import { useState, type FormEvent } from 'react';
+import type { FormEvent } from 'react';
 
-import { call, errorText } from '../../lib/api';
 import { useT } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { SecretField } from '../../ui/SecretField';
-import { useSecret } from '../lock/useSecret';
-import { CardMessage, type Message } from './CardMessage';
-import { changeOwnerSecret } from './changeOwnerSecret';
+import { newSecretRefusal, useSecret } from '../lock/useSecret';
+import { CardMessage } from './CardMessage';
+import { useOwnerSecretChange } from './useOwnerSecretChange';
 
 interface Props {
   currentIsPassword: boolean;
@@ -20,38 +19,22 @@ export function OwnerPinCard({ currentIsPassword, onChanged }: Props) {
   const current = useSecret(currentIsPassword);
   const next = useSecret(false);
   const confirm = useSecret(false);
-  const [message, setMessage] = useState<Message | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { message, busy, change } = useOwnerSecretChange(current, onChanged);
 
-  const submit = async (e: FormEvent) => {
+  const submit = (e: FormEvent) => {
     e.preventDefault();
-    if (busy) return;
-    setMessage(null);
-    if (!current.value) {
-      setMessage({ kind: 'error', text: t('sec_enter_current') });
-      return;
-    }
-    setBusy(true);
-    try {
-      const broken = await call('checkOwnerSecret', next.value, false);
-      if (broken || next.value !== confirm.value) {
-        setMessage({ kind: 'error', text: t('sec_same_twice') });
-        return;
-      }
-      await changeOwnerSecret({
-        current,
-        next,
-        confirm,
-        okText: t('sec_pin_changed'),
-        failText: t('sec_pin_failed'),
-        setMessage,
-        onChanged,
-      });
-    } catch (err: unknown) {
-      setMessage({ kind: 'error', text: errorText(err) || t('sec_pin_failed') });
-    } finally {
-      setBusy(false);
-    }
+    void change({
+      next,
+      confirm,
+      enterCurrent: t('sec_enter_current'),
+      // One sentence for both faults: the new PIN will not do, or the two differ.
+      refusal: async () => {
+        const sameTwice = t('sec_same_twice');
+        return (await newSecretRefusal(next, confirm, false, sameTwice)) && sameTwice;
+      },
+      okText: t('sec_pin_changed'),
+      failText: t('sec_pin_failed'),
+    });
   };
 
   return (
