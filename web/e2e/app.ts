@@ -1,5 +1,12 @@
 // Shared helpers for the browser tests.
-import { expect, type Page } from '@playwright/test';
+import { mkdirSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { expect, test, type Page, type PageScreenshotOptions, type TestInfo } from '@playwright/test';
+
+const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
 export function origin(): string {
   const o = process.env.BRISKO_ORIGIN;
@@ -38,6 +45,14 @@ export async function coreCallAt<T = unknown>(at: Target, op: string, ...args: u
 
 export function coreCall<T = unknown>(op: string, ...args: unknown[]): Promise<Answer<T>> {
   return coreCallAt<T>(shared(), op, ...args);
+}
+
+// Calls an operation of a running core and gives its result; a refusal fails
+// the test with the core's sentence.
+export async function coreResultAt<T = unknown>(at: Target, op: string, ...args: unknown[]): Promise<T> {
+  const answer = await coreCallAt<T>(at, op, ...args);
+  if (!answer.ok) throw new Error(`${op} failed: ${answer.error}`);
+  return answer.result as T;
 }
 
 // Brings a program to an open business, the way its owner would: the vault
@@ -139,4 +154,39 @@ export async function openAppAt(page: Page, at: Target, path = '/'): Promise<voi
   await page.goto(`${at.origin}${path}#token=${at.token}`);
   await expect(page.locator('.app-header')).toBeVisible();
   await settled(page);
+}
+
+// Saves a picture of a screen. The committed pictures in docs/screens are
+// rewritten only when asked (BRISKO_UPDATE_SCREENS=1); otherwise the picture
+// goes with the test's other output.
+export async function screenPicture(page: Page, info: TestInfo, name: string, options: PageScreenshotOptions = {}): Promise<void> {
+  const dir = process.env.BRISKO_UPDATE_SCREENS === '1' ? join(REPO, 'docs', 'screens') : info.outputDir;
+  mkdirSync(dir, { recursive: true });
+  await page.screenshot({ ...options, path: join(dir, name) });
+}
+
+export interface Place {
+  District: string;
+  State: string;
+}
+
+// A stand-in for the postal PIN-code directory, so lookups never leave the
+// machine: while the spec's tests run it answers the given places (any other
+// code is not found), and the programs they start ask it.
+export function standInPinDirectory(places: Readonly<Record<string, Place>>): void {
+  let directory: Server;
+  test.beforeAll(async () => {
+    directory = createServer((req, res) => {
+      const code = /\/pincode\/(\d{6})$/.exec(req.url ?? '')?.[1] ?? '';
+      const place = places[code];
+      res.setHeader('Content-Type', 'application/json');
+      res.end(JSON.stringify(place ? [{ Status: 'Success', PostOffice: [place] }] : [{ Status: 'Error', PostOffice: null }]));
+    });
+    await new Promise<void>((ok) => directory.listen(0, '127.0.0.1', ok));
+    const addr = directory.address();
+    process.env.BRISKO_PIN_DIRECTORY_URL = `http://127.0.0.1:${typeof addr === 'object' && addr ? addr.port : 0}`;
+  });
+  test.afterAll(async () => {
+    await new Promise<void>((ok) => directory.close(() => ok()));
+  });
 }

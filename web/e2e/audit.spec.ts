@@ -1,16 +1,12 @@
 // The activity log against the real program: what inventory work leaves in
 // it, undo, secrets in a difference, tracing, filters and the CSV export.
 import { mkdirSync, readFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 
 import { expect, test, type Locator, type Page } from '@playwright/test';
 
-import { coreCallAt, openAppAt, openVault, TEST_BUSINESS } from './app';
+import { coreCallAt, coreResultAt, openAppAt, openVault, screenPicture, TEST_BUSINESS } from './app';
 import { startBrisko, type Running } from './harness';
-
-const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const SHOTS = process.env.BRISKO_UPDATE_SCREENS === '1' ? join(REPO, 'docs', 'screens') : '';
 
 let own: Running;
 
@@ -23,11 +19,7 @@ test.afterAll(async () => {
   await own?.stop();
 });
 
-async function core<T = unknown>(op: string, ...args: unknown[]): Promise<T> {
-  const answer = await coreCallAt<T>(own, op, ...args);
-  if (!answer.ok) throw new Error(`${op} failed: ${answer.error}`);
-  return answer.result as T;
-}
+const core = <T = unknown>(op: string, ...args: unknown[]) => coreResultAt<T>(own, op, ...args);
 
 function entry(page: Page, action: string, text?: string): Locator {
   const all = page.locator(`[data-testid="aud-entry"][data-action="${action}"]`);
@@ -268,9 +260,7 @@ for (const look of ['light', 'dark'] as const) {
       await expect(page.locator('html')).toHaveAttribute('data-theme', look);
       await openEntry(entry(page, 'inventory.product_update'));
       await page.mouse.move(0, 0);
-      const dir = SHOTS || info.outputDir;
-      mkdirSync(dir, { recursive: true });
-      await page.screenshot({ path: join(dir, `audit-${look}.png`), animations: 'disabled' });
+      await screenPicture(page, info, `audit-${look}.png`, { animations: 'disabled' });
     } finally {
       await shot.stop();
     }

@@ -1,16 +1,12 @@
 // The inventory screen against the real program: items, stock moves,
 // godowns, the stock count and the bulk actions, each checked in the core.
 import { mkdirSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 
 import { expect, test, type Locator, type Page } from '@playwright/test';
 
-import { coreCallAt, openAppAt, openVault, type Target } from './app';
+import { coreCallAt, coreResultAt, openAppAt, openVault, screenPicture, type Target } from './app';
 import { startBrisko, type Running } from './harness';
-
-const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const SHOTS = process.env.BRISKO_UPDATE_SCREENS === '1' ? join(REPO, 'docs', 'screens') : '';
 
 let own: Running;
 
@@ -23,11 +19,7 @@ test.afterAll(async () => {
   await own?.stop();
 });
 
-async function core<T = unknown>(op: string, ...args: unknown[]): Promise<T> {
-  const answer = await coreCallAt<T>(own, op, ...args);
-  if (!answer.ok) throw new Error(`${op} failed: ${answer.error}`);
-  return answer.result as T;
-}
+const core = <T = unknown>(op: string, ...args: unknown[]) => coreResultAt<T>(own, op, ...args);
 
 async function addItem(item: Record<string, unknown>): Promise<string> {
   return core<string>('addProduct', { kind: 'product', sku: '', price: 10, cost: 6, lowAt: 0, ...item });
@@ -393,9 +385,7 @@ for (const look of ['light', 'dark'] as const) {
       await expect(page.locator('html')).toHaveAttribute('data-theme', look);
       await expect(page.getByTestId('iv-row')).toHaveCount(6);
       await page.mouse.move(0, 0);
-      const dir = SHOTS || info.outputDir;
-      mkdirSync(dir, { recursive: true });
-      await page.screenshot({ path: join(dir, `inventory-${look}.png`), animations: 'disabled' });
+      await screenPicture(page, info, `inventory-${look}.png`, { animations: 'disabled' });
       await row(page, 'Toor Dal').getByTestId('iv-row-open').click();
       await expect(page.getByTestId('dt-facts')).toBeVisible();
       await page.screenshot({ path: join(info.outputDir, `inventory-details-${look}.png`) });

@@ -4,39 +4,15 @@
 // code fills only the empty city and state; and adding a second business
 // never drops a first one that is really called "My Business". Each test runs
 // its own program on its own data folder.
-import { createServer, type Server } from 'node:http';
-import { mkdirSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-
 import { expect, test, type Page } from '@playwright/test';
 
-import { coreCallAt, finishWizard, settled, type Target } from './app';
+import { coreCallAt, finishWizard, screenPicture, settled, standInPinDirectory, type Target } from './app';
 import { startBrisko, type Running } from './harness';
 
-const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const SHOTS = process.env.BRISKO_UPDATE_SCREENS === '1' ? join(REPO, 'docs', 'screens') : '';
-
-// A stand-in for the postal PIN-code directory, so lookups never leave the machine.
-let directory: Server;
-const PLACES: Record<string, { District: string; State: string }> = {
+// The postal directory knows these two codes; lookups never leave the machine.
+standInPinDirectory({
   '452001': { District: 'Indore', State: 'Madhya Pradesh' },
   '411001': { District: 'Pune', State: 'Maharashtra' },
-};
-
-test.beforeAll(async () => {
-  directory = createServer((req, res) => {
-    const code = /\/pincode\/(\d{6})$/.exec(req.url ?? '')?.[1] ?? '';
-    const place = PLACES[code];
-    res.setHeader('Content-Type', 'application/json');
-    res.end(JSON.stringify(place ? [{ Status: 'Success', PostOffice: [place] }] : [{ Status: 'Error', PostOffice: null }]));
-  });
-  await new Promise<void>((ok) => directory.listen(0, '127.0.0.1', ok));
-  const addr = directory.address();
-  process.env.BRISKO_PIN_DIRECTORY_URL = `http://127.0.0.1:${typeof addr === 'object' && addr ? addr.port : 0}`;
-});
-test.afterAll(async () => {
-  await new Promise<void>((ok) => directory.close(() => ok()));
 });
 
 let own: Running;
@@ -244,9 +220,7 @@ test('a draft resumes at its step after a reload, and one older than seven days 
       document.documentElement.dataset.theme = l;
     }, look);
     await settled(page);
-    const dir = SHOTS || info.outputDir;
-    mkdirSync(dir, { recursive: true });
-    await page.screenshot({ path: join(dir, `onboarding-${look}.png`) });
+    await screenPicture(page, info, `onboarding-${look}.png`);
   }
   await coreCallAt(own, 'setDevicePref', 'tandora.theme', 'light');
 

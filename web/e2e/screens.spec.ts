@@ -1,17 +1,11 @@
 // Pictures of the calculator and the lock screen in both looks, and the narrow-window checks.
 import { mkdirSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 
 import { expect, test, type Page } from '@playwright/test';
 
-import { coreCall, coreCallAt, openApp } from './app';
+import { coreCall, coreCallAt, openApp, screenPicture } from './app';
 import { startBrisko } from './harness';
-
-const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-// The committed pictures are rewritten only when asked (BRISKO_UPDATE_SCREENS=1);
-// an ordinary run keeps its pictures with the other test output.
-const SHOTS = process.env.BRISKO_UPDATE_SCREENS === '1' ? join(REPO, 'docs', 'screens') : '';
 
 async function fillBill(page: Page): Promise<void> {
   await page.keyboard.type('1200');
@@ -35,9 +29,7 @@ for (const look of ['light', 'dark'] as const) {
       await openApp(page, '/calculator');
       await expect(page.locator('html')).toHaveAttribute('data-theme', look);
       await fillBill(page);
-      const dir = SHOTS || info.outputDir;
-      mkdirSync(dir, { recursive: true });
-      await page.screenshot({ path: join(dir, `calculator-${look}.png`), fullPage: false });
+      await screenPicture(page, info, `calculator-${look}.png`, { fullPage: false });
     } finally {
       await coreCall('setTheme', 'light');
     }
@@ -77,9 +69,7 @@ for (const look of ['light', 'dark'] as const) {
       await page.getByTestId('pin-key-2').click();
       await expect(page.getByLabel('Owner PIN')).toHaveValue('12');
       await page.mouse.move(0, 0); // no key drawn as hovered
-      const dir = SHOTS || info.outputDir;
-      mkdirSync(dir, { recursive: true });
-      await page.screenshot({ path: join(dir, `lock-${look}.png`), fullPage: false });
+      await screenPicture(page, info, `lock-${look}.png`, { fullPage: false });
     } finally {
       await own.stop();
     }

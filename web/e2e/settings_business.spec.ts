@@ -1,33 +1,12 @@
 // Settings from the owner's side: the settings home, every card of
 // Settings → Business saving as it is edited and surviving a reload, the
 // single default bank account, and deleting a business behind the owner PIN.
-import { createServer, type Server } from 'node:http';
-import { mkdirSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-
 import { expect, test, type Locator, type Page } from '@playwright/test';
 
-import { coreCallAt, settled, type Target } from './app';
+import { coreCallAt, screenPicture, settled, standInPinDirectory, type Target } from './app';
 import { startBrisko, type Running } from './harness';
 
-const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const SHOTS = process.env.BRISKO_UPDATE_SCREENS === '1' ? join(REPO, 'docs', 'screens') : '';
-
-let directory: Server;
-test.beforeAll(async () => {
-  directory = createServer((req, res) => {
-    const known = /\/pincode\/411001$/.test(req.url ?? '');
-    res.setHeader('Content-Type', 'application/json');
-    res.end(JSON.stringify(known ? [{ Status: 'Success', PostOffice: [{ District: 'Pune', State: 'Maharashtra' }] }] : [{ Status: 'Error' }]));
-  });
-  await new Promise<void>((ok) => directory.listen(0, '127.0.0.1', ok));
-  const addr = directory.address();
-  process.env.BRISKO_PIN_DIRECTORY_URL = `http://127.0.0.1:${typeof addr === 'object' && addr ? addr.port : 0}`;
-});
-test.afterAll(async () => {
-  await new Promise<void>((ok) => directory.close(() => ok()));
-});
+standInPinDirectory({ '411001': { District: 'Pune', State: 'Maharashtra' } });
 
 let own: Running;
 test.beforeEach(async () => {
@@ -184,9 +163,7 @@ test('business edits save as they are made and are still there after a reload', 
       document.documentElement.dataset.theme = l;
     }, look);
     await settled(page);
-    const dir = SHOTS || info.outputDir;
-    mkdirSync(dir, { recursive: true });
-    await page.screenshot({ path: join(dir, `settings-${look}.png`) });
+    await screenPicture(page, info, `settings-${look}.png`);
   }
   await coreCallAt(own, 'setDevicePref', 'tandora.theme', 'light');
 });

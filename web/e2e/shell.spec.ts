@@ -1,17 +1,9 @@
 // The menu around every screen: the sidebar in the owner's order with hidden
 // apps left out, folding it, the phone's bottom bar with its long-press menu,
 // the More page, and a screen that crashes without taking the shell down.
-import { mkdirSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-
 import { expect, test, type Locator, type Page } from '@playwright/test';
 
-import { coreCall, openApp, openVault, origin, resetShell, settled } from './app';
-
-const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-// The committed pictures are rewritten only when asked (BRISKO_UPDATE_SCREENS=1).
-const SHOTS = process.env.BRISKO_UPDATE_SCREENS === '1' ? join(REPO, 'docs', 'screens') : '';
+import { coreCall, openApp, openVault, origin, resetShell, screenPicture, settled } from './app';
 
 // The Brisko menu in its default order, as the sidebar names its apps.
 const MENU = [
@@ -277,8 +269,6 @@ for (const look of ['light', 'dark'] as const) {
     await expect(page.locator('html')).toHaveAttribute('data-theme', look);
     await expectSidebar(page, MENU);
     await page.mouse.move(0, 0);
-    const dir = SHOTS || info.outputDir;
-    mkdirSync(dir, { recursive: true });
-    await page.screenshot({ path: join(dir, `home-${look}.png`), fullPage: false });
+    await screenPicture(page, info, `home-${look}.png`, { fullPage: false });
   });
 }
