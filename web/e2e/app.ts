@@ -165,6 +165,21 @@ export async function screenPicture(page: Page, info: TestInfo, name: string, op
   await page.screenshot({ ...options, path: join(dir, name) });
 }
 
+// Pictures of the open screen in the light and then the dark look
+// (`${stem}-light.png`, `${stem}-dark.png`), the look switched in place so the
+// screen keeps what is typed in it; the program is left in the light look.
+export async function picturesInBothLooks(page: Page, info: TestInfo, at: Target, stem: string): Promise<void> {
+  for (const look of ['light', 'dark'] as const) {
+    await coreCallAt(at, 'setDevicePref', 'tandora.theme', look);
+    await page.evaluate((l) => {
+      document.documentElement.dataset.theme = l;
+    }, look);
+    await settled(page);
+    await screenPicture(page, info, `${stem}-${look}.png`);
+  }
+  await coreCallAt(at, 'setDevicePref', 'tandora.theme', 'light');
+}
+
 export interface Place {
   District: string;
   State: string;

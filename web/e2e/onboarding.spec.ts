@@ -6,7 +6,7 @@
 // its own program on its own data folder.
 import { expect, test, type Page } from '@playwright/test';
 
-import { coreCallAt, finishWizard, screenPicture, settled, standInPinDirectory, type Target } from './app';
+import { coreCallAt, finishWizard, picturesInBothLooks, standInPinDirectory, type Target } from './app';
 import { startBrisko, type Running } from './harness';
 
 // The postal directory knows these two codes; lookups never leave the machine.
@@ -214,15 +214,7 @@ test('a draft resumes at its step after a reload, and one older than seven days 
   await expect(page.getByTestId('ob-staff').getByRole('button', { name: '6+ staff' })).toHaveAttribute('aria-pressed', 'true');
 
   // The picture of a wizard step, in both looks.
-  for (const look of ['light', 'dark'] as const) {
-    await coreCallAt(own, 'setDevicePref', 'tandora.theme', look);
-    await page.evaluate((l) => {
-      document.documentElement.dataset.theme = l;
-    }, look);
-    await settled(page);
-    await screenPicture(page, info, `onboarding-${look}.png`);
-  }
-  await coreCallAt(own, 'setDevicePref', 'tandora.theme', 'light');
+  await picturesInBothLooks(page, info, own, 'onboarding');
 
   // Eight days old: the wizard starts from the first step with nothing filled in.
   const eightDaysAgo = Date.now() - 8 * 86_400_000;

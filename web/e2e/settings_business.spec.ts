@@ -3,7 +3,7 @@
 // single default bank account, and deleting a business behind the owner PIN.
 import { expect, test, type Locator, type Page } from '@playwright/test';
 
-import { coreCallAt, screenPicture, settled, standInPinDirectory, type Target } from './app';
+import { coreCallAt, picturesInBothLooks, settled, standInPinDirectory, type Target } from './app';
 import { startBrisko, type Running } from './harness';
 
 standInPinDirectory({ '411001': { District: 'Pune', State: 'Maharashtra' } });
@@ -157,15 +157,7 @@ test('business edits save as they are made and are still there after a reload', 
   expect(listed.businesses[0]!.name).toBe('Kapoor & Sons');
 
   // The picture of Settings → Business, in both looks.
-  for (const look of ['light', 'dark'] as const) {
-    await coreCallAt(own, 'setDevicePref', 'tandora.theme', look);
-    await page.evaluate((l) => {
-      document.documentElement.dataset.theme = l;
-    }, look);
-    await settled(page);
-    await screenPicture(page, info, `settings-${look}.png`);
-  }
-  await coreCallAt(own, 'setDevicePref', 'tandora.theme', 'light');
+  await picturesInBothLooks(page, info, own, 'settings');
 });
 
 test('bank accounts: the checks in order, one default, and deleting the last empties the bill fields', async ({ page }) => {
