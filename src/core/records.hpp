@@ -34,5 +34,8 @@ std::optional<List> removeWhere(const List& list, const std::function<bool(const
 std::string sliceUtf16(std::string_view text, size_t units);
 // Text with white space removed from both ends (String.prototype.trim).
 std::string trimText(std::string_view text);
+// Text made safe for one part of a URL, as encodeURIComponent does it: A-Z a-z 0-9
+// and - _ . ! ~ * ' ( ) stay, every other byte of the UTF-8 text becomes %XX (upper case).
+std::string encodeURIComponent(std::string_view text);
 
 }  // namespace brisko

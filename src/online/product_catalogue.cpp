@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/records.hpp"
 #include "core/web_fetch.hpp"
 #include "inventory/catalogue.hpp"
 
@@ -22,21 +23,6 @@ std::string catalogueBase(const char* sourceKey, const char* host) {
 
 namespace {
 
-std::string percentEncode(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == ',') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    }
-  }
-  return out;
-}
-
 const CatalogueSource* sourceOf(const Json& request) {
   const std::string key = textField(request, "source");
   for (const auto& s : catalogueSources())
@@ -48,7 +34,7 @@ std::string urlOf(const Json& request, const CatalogueSource& source) {
   std::string url = catalogueBase(source.key, source.host) + textField(request, "path");
   char sep = '?';
   for (auto it = request["query"].begin(); it != request["query"].end(); ++it) {
-    url += sep + percentEncode(it.key()) + "=" + percentEncode(it.value().get<std::string>());
+    url += sep + encodeURIComponent(it.key()) + "=" + encodeURIComponent(it.value().get<std::string>());
     sep = '&';
   }
   return url;

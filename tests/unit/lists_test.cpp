@@ -131,5 +131,27 @@ TEST(TextHelpers, TrimAndUtf16Slicing) {
   EXPECT_EQ(sliceUtf16("😀abc", 1), "");      // never half a character
 }
 
+TEST(TextHelpers, UrlPartsKeepOnlyTheUnreservedCharacters) {
+  struct Case {
+    std::string text, encoded;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"AZaz09", "AZaz09"},
+      {"-_.!~*'()", "-_.!~*'()"},                           // the marks a URL part may carry as they are
+      {"Gupta & Sons", "Gupta%20%26%20Sons"},                // space and ampersand would split the query
+      {"a@b/c?d=e#f+g,h;i:j", "a%40b%2Fc%3Fd%3De%23f%2Bg%2Ch%3Bi%3Aj"},
+      {"100%", "100%25"},                                    // a percent sign is never left to be misread
+      {"\"[]{}|^`<>", "%22%5B%5D%7B%7D%7C%5E%60%3C%3E"},
+      {"\t\n", "%09%0A"},
+      {"चाय", "%E0%A4%9A%E0%A4%BE%E0%A4%AF"},                // every UTF-8 byte, upper-case hex
+      {"₹ 5", "%E2%82%B9%205"},
+      {"😀", "%F0%9F%98%80"},
+      {std::string("a\0b", 3), "a%00b"},
+      {"\x7F\xFF", "%7F%FF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(encodeURIComponent(c.text), c.encoded) << c.text;
+}
+
 }  // namespace
 }  // namespace brisko

@@ -51,7 +51,7 @@ struct Catalogue : ::testing::Test {
 
 TEST_F(Catalogue, ALookupAsksBothAndTheFoodDatabaseWins) {
   StandInServer food([](const std::string& t) -> CannedAnswer {
-    if (t.rfind("/api/v2/product/8901030865278.json?fields=code,product_name", 0) == 0)
+    if (t.rfind("/api/v2/product/8901030865278.json?fields=code%2Cproduct_name", 0) == 0)
       return {200, product("8901030865278", "Tea Gold", "Brooke")};
     return {404, R"({"status":0})"};
   });
