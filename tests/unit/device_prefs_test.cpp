@@ -2,38 +2,15 @@
 // surviving a restart, announced through the store, and fenced off from the
 // rest of the key-value table.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-
-#include "bridge/registry.hpp"
-#include "core/store.hpp"
-#include "platform/storage/device_storage.hpp"
-#include "shell/device_prefs.hpp"
+#include "device_fixture.hpp"
 
 namespace brisko {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct DevicePrefs : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("brisko-prefs-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override { fs::create_directories(dir); }
-  void TearDown() override { fs::remove_all(dir); }
-
+struct DevicePrefs : FolderTest {
   // One start of the program on the folder's database.
-  struct Device {
-    ManualTimers timers;
-    Store store{systemClock(), systemRandom(), timers};
-    std::unique_ptr<DeviceStorage> storage;
-    OpContext ctx{store};
-    explicit Device(const fs::path& file) : storage(DeviceStorage::open(file.string()).value()) {
-      ctx.storage = storage.get();
-      loadDevicePrefs(store, *storage);
-    }
-    Result<Json> call(std::string_view op, Json args) { return operations().call(ctx, op, args); }
-  };
+  using Device = TestDevice;
 };
 
 TEST_F(DevicePrefs, ChoicesSurviveARestartAndMirrorIntoLangAndTheme) {

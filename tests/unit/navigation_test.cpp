@@ -2,14 +2,10 @@
 // device, the phone bar and the More page, through the real operations on a
 // real device database.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
-#include "bridge/registry.hpp"
-#include "core/store.hpp"
-#include "platform/storage/device_storage.hpp"
-#include "shell/device_prefs.hpp"
+#include "device_fixture.hpp"
 #include "shell/navigation.hpp"
 
 namespace brisko {
@@ -28,24 +24,12 @@ Json staffSession(Json perms, std::string staffId = "st_1") {
   return Json{{"kind", "staff"}, {"staffId", std::move(staffId)}, {"name", "Ravi"}, {"perms", std::move(perms)}};
 }
 
-struct Navigation : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("brisko-nav-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  void SetUp() override { fs::create_directories(dir); }
-  void TearDown() override { fs::remove_all(dir); }
-
+struct Navigation : FolderTest {
   // One start of the program on the folder's database, with a business open.
-  struct Device {
-    ManualTimers timers;
-    Store store{systemClock(), systemRandom(), timers};
-    std::unique_ptr<DeviceStorage> storage;
-    OpContext ctx{store};
-    explicit Device(const fs::path& file) : storage(DeviceStorage::open(file.string()).value()) {
-      ctx.storage = storage.get();
-      loadDevicePrefs(store, *storage);
+  struct Device : TestDevice {
+    explicit Device(const fs::path& file) : TestDevice(file) {
       store.setState({{"locked", Field::of(Json(false))}, {"activeBizId", Field::of(Json("biz_1"))}});
     }
-    Result<Json> call(std::string_view op, Json args = Json::array()) { return operations().call(ctx, op, args); }
     Json view() { return call("navView").value(); }
     void as(Json session) { store.setState({{"session", Field::of(std::move(session))}}); }
     void staffMode(std::string mode) {
