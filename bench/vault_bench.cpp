@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
 
 #include "bench_args.hpp"
 #include "core/lists.hpp"
@@ -82,6 +83,22 @@ void SaveAfterOneChange(benchmark::State& st) {
   }
 }
 BENCHMARK(SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Unlock and save move hundreds of megabytes through memory the process has
+// not touched before; read their figures against this machine's cost of
+// bringing in fresh memory (a fraction of a microsecond per 4 KB page on
+// ordinary hardware, far more in some virtual machines).
+void FreshMemoryPerPage(benchmark::State& st) {
+  constexpr size_t kBytes = size_t{256} << 20;
+  for (auto _ : st) {
+    std::string fresh;
+    fresh.resize(kBytes);  // every page touched once
+    benchmark::DoNotOptimize(fresh.data());
+  }
+  st.counters["us_per_page"] = benchmark::Counter(static_cast<double>(st.iterations()) * (kBytes / 4096) / 1e6,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(FreshMemoryPerPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace brisko::bench

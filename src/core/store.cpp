@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/dates.hpp"
+#include "platform/crypto/crypto.hpp"
 
 namespace brisko {
 
@@ -90,11 +91,14 @@ bool Store::saveActiveBusiness() {
   if (!vault_ || !vault_->canSave(state_)) return false;
   const std::string bizId = active.get<std::string>();
 
-  const std::string text = businessSnapshot(state_);
-  const bool tooBig = text.size() > kStorageFullChars;
+  snapshotText_.clear();
+  appendBusinessSnapshot(snapshotText_, state_);
+  const bool tooBig = snapshotText_.size() > kStorageFullChars;
   if (tooBig) setState({{"storageFull", Field::of(Json(true))}});
 
-  switch (vault_->write(bizId, state_, text)) {
+  const auto outcome = vault_->write(bizId, state_, snapshotText_);
+  crypto::wipe(snapshotText_);  // clear keeps the capacity for the next save
+  switch (outcome) {
     case BusinessVault::WriteOutcome::Written: break;
     case BusinessVault::WriteOutcome::QuotaExceeded:
       setState({{"storageFull", Field::of(Json(true))}});

@@ -84,6 +84,8 @@ class Store {
   bool savePending() const { return saveTimer_ != 0; }
   // Drops a pending save without saving (the business is going away).
   void cancelSave();
+  // Gives back the memory the save path keeps between saves (at lock).
+  void releaseSaveBuffer() { std::string().swap(snapshotText_); }
 
   void attachVault(BusinessVault* vault) { vault_ = vault; }
 
@@ -103,6 +105,9 @@ class Store {
   BusinessVault* vault_ = nullptr;
   State state_;
   Timers::Id saveTimer_ = 0;
+  // The plain snapshot of the last save, cleared (keeping its capacity) once
+  // written: refilling a kept buffer is far cheaper than fresh memory.
+  std::string snapshotText_;
   uint64_t nextListener_ = 1;
   std::vector<std::pair<uint64_t, Listener>> listeners_;
 };

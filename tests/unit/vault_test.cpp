@@ -268,6 +268,8 @@ TEST_F(VaultFixture, CreatingABusinessReplacesOnlyTheSetupPlaceholder) {
   Json names = Json::array();
   for (const auto& e : d.state().value("businesses")) names.push_back(e["id"]);
   EXPECT_EQ(names, Json::array({real}));  // the placeholder is gone
+  EXPECT_FALSE(d.storage->getVault(vaultkeys::vaultKey(placeholder)));  // with its record
+  EXPECT_TRUE(d.storage->getVault(vaultkeys::vaultKey(real)));
   const std::string other = d.vault->createBusiness({{"name", "  "}}, false).value();
   EXPECT_EQ(d.state().value("business")["name"], "My Business");
   // A real business that happens to be called "My Business" is kept.

@@ -81,23 +81,23 @@ bool Vault::writeRegistry(const Json& registry) {
   return storage_.setKv(vaultkeys::kRegistry, toJsonText(registry)) == WriteFailure::None;
 }
 
-std::optional<Json> Vault::readRecord(const std::string& bizId) const {
+std::optional<StoredRecord> Vault::readRecord(const std::string& bizId) const {
   auto text = storage_.getVault(vaultkeys::vaultKey(bizId));
   if (!text) return std::nullopt;
-  auto parsed = parseJson(*text);
-  if (!parsed.ok() || !parsed.value().is_object()) return std::nullopt;
-  return std::move(parsed).value();
+  return StoredRecord::parse(std::move(*text));
 }
 
 std::optional<Vault::Opened> Vault::openWithSecret(const std::string& bizId, const std::string& secret,
                                                    const std::string& registrySalt) {
-  auto record = readRecord(bizId);
-  if (!record) return std::nullopt;
-  const std::string salt = record->value("salt", Json()).is_string() ? (*record)["salt"].get<std::string>() : registrySalt;
-  const Json* owner = field(*record, "owner");
-  std::optional<CipherText> sealed = owner && owner->is_object() ? CipherText::from(*owner) : CipherText::from(*record);
+  auto stored = readRecord(bizId);
+  if (!stored) return std::nullopt;
+  Json record = stored->small();
+  const std::string salt = record.value("salt", Json()).is_string() ? record["salt"].get<std::string>() : registrySalt;
+  std::optional<CipherView> sealed = stored->cipher("owner");
+  if (!sealed) sealed = stored->topLevelCipher();
   if (!sealed) return std::nullopt;
   auto text = crypto_.decryptVault(secret, salt, *sealed);
+  stored.reset();  // the encrypted text is not needed any more
   if (!text) return std::nullopt;
   auto data = parseJson(*text);
   crypto::wipe(*text);
@@ -106,7 +106,7 @@ std::optional<Vault::Opened> Vault::openWithSecret(const std::string& bizId, con
   // The owner wrap gives the business key and the owner key; a failure here
   // only means the keys are made afresh at the next save.
   keys_.erase(bizId);
-  if (const Json* wrap = field(*record, "ownerWrap"); wrap && wrap->is_object()) {
+  if (const Json* wrap = field(record, "ownerWrap"); wrap && wrap->is_object()) {
     if (auto c = CipherText::from(*wrap))
       if (auto joined = crypto_.decryptVault(secret, salt, *c)) {
         KeyPair pair = splitKeys(*joined);
@@ -115,8 +115,8 @@ std::optional<Vault::Opened> Vault::openWithSecret(const std::string& bizId, con
       }
   }
   FieldChanges fields = loadBusinessFields(std::move(data).value());
-  rememberParts(bizId, *record);
-  return Opened{std::move(fields), salt, std::move(*record)};
+  rememberParts(bizId, record);
+  return Opened{std::move(fields), salt, std::move(record)};
 }
 
 KeyPair Vault::businessKeys(const std::string& bizId, const Json& record, const std::string& secret,
@@ -132,45 +132,33 @@ KeyPair Vault::businessKeys(const std::string& bizId, const Json& record, const 
   return keys_[bizId] = KeyPair{randomKeyB64(), randomKeyB64()};
 }
 
-std::optional<std::string> Vault::buildRecord(const std::string& bizId, const State& state,
-                                              const std::string& snapshot, const Json& existing,
-                                              const std::string& secret, const std::string& salt) {
+bool Vault::buildRecord(const std::string& bizId, const State& state, const std::string& snapshot,
+                        const Json& existing, const std::string& secret, const std::string& salt, std::string& text) {
   const Json marks = journalMarks();
-  auto owner = crypto_.encryptVault(secret, salt, snapshot);
-  if (!owner) return std::nullopt;
-  const Json wraps = existing.value("wraps", Json::object());
-
   const KeyPair keys = businessKeys(bizId, existing, secret, salt);
-  std::optional<CipherText> staffCopy;
-  {
-    // The sealed copy's snapshot lives only until it is encrypted.
-    const State sealed = sealer_.seal(crypto_, *keys.ok, state);
-    staffCopy = crypto_.encryptWithKey(keys.sk, businessSnapshot(sealed));
-  }
   auto wrap = crypto_.encryptVault(secret, salt, joinKeys(keys.sk, *keys.ok));
-  if (!staffCopy || !wrap) return std::nullopt;
-
-  Json parts = {{"wraps", wraps},
+  if (!wrap) return false;
+  Json parts = {{"wraps", existing.value("wraps", Json::object())},
                 {"ownerWrap", wrap->toJson()},
                 {"jw", {{"owner", marks}, {"staff", marks}}}};
+
   // The record is written piece by piece: the two encrypted copies are most
-  // of its size and are base64 already, so they go in without a JSON value
-  // around them (the text equals the writer's output for the same record).
-  std::string text;
-  text.reserve(owner->data.size() + staffCopy->data.size() + 1024);
-  auto appendCipher = [&text](const CipherText& c) {
-    text += R"({"iv":")";
-    text += c.iv;
-    text += R"(","data":")";
-    text += c.data;
-    text += R"("})";
-  };
+  // of its size, so they are encrypted straight into the text as base64
+  // (the text equals the writer's output for the same record).
+  text.clear();
+  // Both copies are about the snapshot's size, as base64 (4 characters per 3 bytes).
+  text.reserve((snapshot.size() + 32) / 3 * 8 + 1024);
   text += R"({"v":2,"salt":)";
   writeJson(text, Json(salt));
   text += R"(,"owner":)";
-  appendCipher(*owner);
+  if (!crypto_.appendVaultCipher(secret, salt, snapshot, text)) return false;
   text += R"(,"staff":)";
-  appendCipher(*staffCopy);
+  // The sealed copy's snapshot lives in a buffer kept between saves, wiped
+  // as soon as it is encrypted (clear keeps the capacity).
+  appendBusinessSnapshot(sealedText_, sealer_.seal(crypto_, *keys.ok, state));
+  const bool sealedOk = crypto_.appendKeyCipher(keys.sk, sealedText_, text);
+  crypto::wipe(sealedText_);
+  if (!sealedOk) return false;
   for (const char* key : {"wraps", "ownerWrap", "jw"}) {
     text += ",\"";
     text += key;
@@ -179,7 +167,7 @@ std::optional<std::string> Vault::buildRecord(const std::string& bizId, const St
   }
   text += '}';
   parts_[bizId] = std::move(parts);
-  return text;
+  return true;
 }
 
 // ---- The save path -----------------------------------------------------------
@@ -188,8 +176,8 @@ bool Vault::canSave(const State&) { return !secret_.empty() && !salt_.empty(); }
 
 Json Vault::recordParts(const std::string& bizId) {
   if (auto it = parts_.find(bizId); it != parts_.end()) return it->second;
-  const Json record = readRecord(bizId).value_or(Json::object());
-  rememberParts(bizId, record);
+  const auto stored = readRecord(bizId);
+  rememberParts(bizId, stored ? stored->small() : Json::object());
   return parts_[bizId];
 }
 
@@ -202,9 +190,8 @@ void Vault::rememberParts(const std::string& bizId, const Json& record) {
 
 BusinessVault::WriteOutcome Vault::write(const std::string& bizId, const State& state, const std::string& snapshot) {
   const Json existing = recordParts(bizId);
-  auto text = buildRecord(bizId, state, snapshot, existing, secret_, salt_);
-  if (!text) return WriteOutcome::Failed;
-  switch (storage_.setVault(vaultkeys::vaultKey(bizId), *text)) {
+  if (!buildRecord(bizId, state, snapshot, existing, secret_, salt_, recordText_)) return WriteOutcome::Failed;
+  switch (storage_.setVault(vaultkeys::vaultKey(bizId), recordText_)) {
     case WriteFailure::None: return WriteOutcome::Written;
     case WriteFailure::Full: return WriteOutcome::QuotaExceeded;
     case WriteFailure::Other: return WriteOutcome::Failed;
@@ -334,6 +321,9 @@ void Vault::forgetKeys() {
   keys_.clear();
   parts_.clear();
   sealer_.forget();
+  std::string().swap(sealedText_);  // wiped after every save; give the memory back
+  std::string().swap(recordText_);
+  store_.releaseSaveBuffer();
   crypto_.clearKeyCache();
 }
 
@@ -382,9 +372,9 @@ bool Vault::changeOwnerPin(const std::string& next) {
     if (!opened) return false;
     const State state = initialState().with(opened->fields);
     const std::string snapshot = businessSnapshot(state);
-    auto text = buildRecord(id, state, snapshot, opened->record, next, newSaltB64);
-    if (!text) return false;
-    rewritten.emplace_back(id, std::move(*text));
+    std::string text;
+    if (!buildRecord(id, state, snapshot, opened->record, next, newSaltB64, text)) return false;
+    rewritten.emplace_back(id, std::move(text));
     originals.emplace_back(id, std::move(*original));
   }
   for (size_t i = 0; i < rewritten.size(); ++i) {
@@ -435,7 +425,13 @@ Result<std::string> Vault::createBusiness(const Json& profile, bool demo) {
     const std::string eid = textField(e, "id");
     if (eid != id && eid != placeholder) businesses.push_back(e);
   }
-  if (!placeholder.empty()) storage_.removeKv(vaultkeys::kSetupPlaceholder);
+  if (!placeholder.empty()) {
+    // The unnamed business of set-up never held anything; its record goes with its entry.
+    storage_.removeVault(vaultkeys::vaultKey(placeholder));
+    keys_.erase(placeholder);
+    parts_.erase(placeholder);
+    storage_.removeKv(vaultkeys::kSetupPlaceholder);
+  }
   Json reg = readRegistry().value_or(Json{{"salt", salt_}});
   reg["activeId"] = id;
   reg["businesses"] = businesses;

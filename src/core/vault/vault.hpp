@@ -12,6 +12,7 @@
 #include "core/result.hpp"
 #include "core/store.hpp"
 #include "core/vault/seal.hpp"
+#include "core/vault/stored_record.hpp"
 #include "core/vault/vault_crypto.hpp"
 
 namespace brisko {
@@ -62,18 +63,19 @@ class Vault : public BusinessVault {
   struct Opened {
     FieldChanges fields;
     std::string salt;  // the salt the owner copy opened with
-    Json record;
+    Json record;  // the record's small members (no encrypted copies)
   };
   std::optional<Json> readRegistry() const;
   bool writeRegistry(const Json& registry);
-  std::optional<Json> readRecord(const std::string& bizId) const;
+  std::optional<StoredRecord> readRecord(const std::string& bizId) const;
   std::optional<Opened> openWithSecret(const std::string& bizId, const std::string& secret,
                                        const std::string& registrySalt);
   // The business key pair of `bizId`: memory, else the record's owner wrap, else new.
   KeyPair businessKeys(const std::string& bizId, const Json& record, const std::string& secret,
                        const std::string& salt);
-  std::optional<std::string> buildRecord(const std::string& bizId, const State& state, const std::string& snapshot,
-                                         const Json& existing, const std::string& secret, const std::string& salt);
+  // Writes the whole record text of `bizId` into `text`; false when an encryption failed.
+  bool buildRecord(const std::string& bizId, const State& state, const std::string& snapshot, const Json& existing,
+                   const std::string& secret, const std::string& salt, std::string& text);
   void loadBusiness(const std::string& bizId, FieldChanges fields, const Json& businesses, bool pickBiz);
   void forgetKeys();
   // The small parts of a business's stored record (wraps, ownerWrap, jw) that
@@ -89,6 +91,10 @@ class Vault : public BusinessVault {
   std::string salt_;    // the session salt, while unlocked
   std::map<std::string, KeyPair> keys_;  // business and owner keys by business id
   std::map<std::string, Json> parts_;     // recordParts by business id
+  // Buffers of the save path, kept between saves: filling hundreds of
+  // megabytes of fresh memory costs more than the encryption itself.
+  std::string recordText_;  // ciphertext only
+  std::string sealedText_;  // the sealed copy's plain snapshot; wiped after use and at lock
 };
 
 }  // namespace brisko

@@ -79,7 +79,32 @@ std::optional<CipherText> VaultCrypto::encryptRaw(const std::vector<uint8_t>& ke
   return CipherText{crypto::base64Encode(iv), std::move(*sealed)};
 }
 
-std::optional<std::string> VaultCrypto::decryptRaw(const std::vector<uint8_t>& key, const CipherText& c) {
+bool VaultCrypto::appendRaw(const std::vector<uint8_t>& key, std::string_view text, std::string& out) {
+  const size_t start = out.size();
+  const auto iv = crypto::randomBytes(12);
+  out += R"({"iv":")";
+  crypto::base64Append(out, iv.data(), iv.size());
+  out += R"(","data":")";
+  if (!crypto::aesGcmEncryptAppendBase64(key, iv, text, out)) {
+    out.resize(start);
+    return false;
+  }
+  out += R"("})";
+  return true;
+}
+
+bool VaultCrypto::appendVaultCipher(const std::string& secret, const std::string& saltB64, std::string_view text,
+                                    std::string& out) {
+  const auto* key = derive(std::string(labels::kApp) + secret, saltB64, kVaultIterations);
+  return key && appendRaw(*key, text, out);
+}
+
+bool VaultCrypto::appendKeyCipher(const std::string& keyB64, std::string_view text, std::string& out) {
+  const auto* key = import(keyB64);
+  return key && appendRaw(*key, text, out);
+}
+
+std::optional<std::string> VaultCrypto::decryptRaw(const std::vector<uint8_t>& key, CipherView c) {
   auto iv = crypto::base64Decode(c.iv);
   if (!iv) return std::nullopt;
   return crypto::aesGcmDecryptFromBase64(key, *iv, c.data);
@@ -92,7 +117,7 @@ std::optional<CipherText> VaultCrypto::encryptVault(const std::string& secret, c
 }
 
 std::optional<std::string> VaultCrypto::decryptVault(const std::string& secret, const std::string& saltB64,
-                                                     const CipherText& c, uint32_t* iterationsUsed) {
+                                                     CipherView c, uint32_t* iterationsUsed) {
   for (uint32_t iterations : {kVaultIterations, kLegacyVaultIterations}) {
     const auto* key = derive(std::string(labels::kApp) + secret, saltB64, iterations);
     if (!key) return std::nullopt;
@@ -109,7 +134,7 @@ std::optional<CipherText> VaultCrypto::encryptWithKey(const std::string& keyB64,
   return key ? encryptRaw(*key, text) : std::nullopt;
 }
 
-std::optional<std::string> VaultCrypto::decryptWithKey(const std::string& keyB64, const CipherText& c) {
+std::optional<std::string> VaultCrypto::decryptWithKey(const std::string& keyB64, CipherView c) {
   const auto* key = import(keyB64);
   return key ? decryptRaw(*key, c) : std::nullopt;
 }

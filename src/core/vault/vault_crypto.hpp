@@ -13,11 +13,18 @@
 
 namespace brisko {
 
+// An encrypted value as stored: {iv, data}, both base64.
+struct CipherView {
+  std::string_view iv;    // 12 bytes
+  std::string_view data;  // ciphertext followed by the 16-byte tag
+};
+
 struct CipherText {
   std::string iv;    // base64 of 12 bytes
   std::string data;  // base64 of ciphertext followed by the 16-byte tag
   Json toJson() const { return Json{{"iv", iv}, {"data", data}}; }
   static std::optional<CipherText> from(const Json& v);
+  operator CipherView() const { return {iv, data}; }
 };
 
 struct KeyPair {
@@ -41,10 +48,16 @@ class VaultCrypto {
   // Derives with 600,000 iterations and encrypts under a fresh IV.
   std::optional<CipherText> encryptVault(const std::string& secret, const std::string& saltB64, std::string_view text);
   // Tries 600,000 iterations, then 150,000. `iterationsUsed` tells which opened it.
-  std::optional<std::string> decryptVault(const std::string& secret, const std::string& saltB64, const CipherText& c,
+  std::optional<std::string> decryptVault(const std::string& secret, const std::string& saltB64, CipherView c,
                                           uint32_t* iterationsUsed = nullptr);
   std::optional<CipherText> encryptWithKey(const std::string& keyB64, std::string_view text);
-  std::optional<std::string> decryptWithKey(const std::string& keyB64, const CipherText& c);
+  // The same two encryptions written as the JSON of their CipherText
+  // ({"iv":…,"data":…}) at the end of `out`, so a large copy goes straight
+  // into the record text. False on failure, with `out` as it was.
+  bool appendVaultCipher(const std::string& secret, const std::string& saltB64, std::string_view text,
+                         std::string& out);
+  bool appendKeyCipher(const std::string& keyB64, std::string_view text, std::string& out);
+  std::optional<std::string> decryptWithKey(const std::string& keyB64, CipherView c);
   std::optional<CipherText> wrapStaffKey(const std::string& pin, const std::string& saltB64, const std::string& keyB64);
   std::optional<std::string> unwrapStaffKey(const std::string& pin, const std::string& saltB64, const CipherText& c);
   // The answer is trimmed and lower-cased before derivation.
@@ -61,7 +74,8 @@ class VaultCrypto {
   const std::vector<uint8_t>* derive(const std::string& password, const std::string& saltB64, uint32_t iterations);
   const std::vector<uint8_t>* import(const std::string& keyB64);
   std::optional<CipherText> encryptRaw(const std::vector<uint8_t>& key, std::string_view text);
-  std::optional<std::string> decryptRaw(const std::vector<uint8_t>& key, const CipherText& c);
+  bool appendRaw(const std::vector<uint8_t>& key, std::string_view text, std::string& out);
+  std::optional<std::string> decryptRaw(const std::vector<uint8_t>& key, CipherView c);
 
   std::map<DerivedKey, std::vector<uint8_t>> derived_;
   std::map<std::string, std::vector<uint8_t>> imported_;

@@ -181,14 +181,24 @@ std::optional<Bytes> aesGcmEncrypt(const Bytes& key, const Bytes& iv, const Byte
 }
 
 std::optional<std::string> aesGcmEncryptToBase64(const Bytes& key, const Bytes& iv, std::string_view plaintext) {
-  if (key.size() != 32 || iv.empty()) return std::nullopt;
+  std::string out;
+  out.reserve((plaintext.size() + kTagSize + 2) / 3 * 4);
+  if (!aesGcmEncryptAppendBase64(key, iv, plaintext, out)) return std::nullopt;
+  return out;
+}
+
+bool aesGcmEncryptAppendBase64(const Bytes& key, const Bytes& iv, std::string_view plaintext, std::string& out) {
+  if (key.size() != 32 || iv.empty()) return false;
   CipherCtx c;
   if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1 ||
       EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.data(), iv.data()) != 1)
-    return std::nullopt;
-  std::string out;
-  out.reserve((plaintext.size() + kTagSize + 2) / 3 * 4);
+    return false;
+  const size_t start = out.size();
+  auto fail = [&] {
+    out.resize(start);
+    return false;
+  };
   // Slices are a multiple of 3 bytes so their base64 joins without padding;
   // GCM is a stream mode, so each slice gives exactly its own length.
   constexpr size_t kSlice = 3 * 16 * 1024;
@@ -199,18 +209,18 @@ std::optional<std::string> aesGcmEncryptToBase64(const Bytes& key, const Bytes& 
     int len = 0;
     if (EVP_EncryptUpdate(c.ctx, buf, &len, in + done, static_cast<int>(kSlice)) != 1 ||
         static_cast<size_t>(len) != kSlice)
-      return std::nullopt;
+      return fail();
     base64Append(out, buf, kSlice);
     done += kSlice;
   }
   int len = 0, fin = 0;
   const size_t rest = plaintext.size() - done;
-  if (rest > 0 && EVP_EncryptUpdate(c.ctx, buf, &len, in + done, static_cast<int>(rest)) != 1) return std::nullopt;
-  if (EVP_EncryptFinal_ex(c.ctx, buf + len, &fin) != 1) return std::nullopt;
+  if (rest > 0 && EVP_EncryptUpdate(c.ctx, buf, &len, in + done, static_cast<int>(rest)) != 1) return fail();
+  if (EVP_EncryptFinal_ex(c.ctx, buf + len, &fin) != 1) return fail();
   const size_t tail = static_cast<size_t>(len + fin);
-  if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, buf + tail) != 1) return std::nullopt;
+  if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, buf + tail) != 1) return fail();
   base64Append(out, buf, tail + kTagSize);
-  return out;
+  return true;
 }
 
 std::optional<Bytes> aesGcmDecrypt(const Bytes& key, const Bytes& iv, const Bytes& data) {

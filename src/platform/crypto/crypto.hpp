@@ -42,6 +42,10 @@ std::optional<Bytes> aesGcmEncrypt(const Bytes& key, const Bytes& iv, const Byte
 // encrypted in slices straight into the answer, so a large snapshot is never
 // held a second and third time on the way.
 std::optional<std::string> aesGcmEncryptToBase64(const Bytes& key, const Bytes& iv, std::string_view plaintext);
+// The same, appending the base64 to `out` (which a caller may keep between
+// calls so a large record never needs fresh memory). False on failure, with
+// `out` cut back to its old length.
+bool aesGcmEncryptAppendBase64(const Bytes& key, const Bytes& iv, std::string_view plaintext, std::string& out);
 // nullopt when the key, IV or tag does not fit (wrong key or damaged data).
 std::optional<Bytes> aesGcmDecrypt(const Bytes& key, const Bytes& iv, const Bytes& ciphertextAndTag);
 // The same from the base64 of ciphertext-and-tag, decoded and decrypted in
