@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/clock.hpp"
+#include "core/lists.hpp"
 #include "core/records.hpp"
 #include "core/vault/staff_copy.hpp"
 #include "core/vault/vault.hpp"
@@ -233,6 +234,40 @@ TEST_F(StaffCopyFixture, AStaffSaveKeepsEverythingTheOwnerSealedAndLeavesTheOwne
   EXPECT_EQ(again.withheld().at("salaries").size(), 1u);
   EXPECT_EQ(again.withheld().at("assets").size(), 1u);
   EXPECT_TRUE(byId(initialState().with(reopened.value()), "products", "p_2")->contains("_o"));
+}
+
+// The same through the vault: a staff session's save goes through the staff
+// copy only, whatever the store asks.
+TEST_F(StaffCopyFixture, AStaffSessionOfTheVaultSavesOnlyTheStaffCopy) {
+  const Saved saved = ownerSaves();
+  const Json session = {{"kind", "staff"}, {"staffId", "st_1"}, {"name", "Ravi"}};
+  {
+    OwnerDevice device(file);
+    EXPECT_FALSE(device.vault->openStaffCopy(saved.bizId, saved.ownerKey, session));  // not the business key
+    EXPECT_TRUE(device.store.getState().value("locked").get<bool>());
+    ASSERT_TRUE(device.vault->openStaffCopy(saved.bizId, saved.businessKey, session));
+    const State& s = device.store.getState();
+    EXPECT_EQ(s.value("session"), session);
+    EXPECT_FALSE(s.value("locked").get<bool>());
+    EXPECT_TRUE(s.list("salaries")->empty());
+    addRecord(device.store, "expenses", "exp", {{"amount", 50}, {"category", "Tea"}});
+    ASSERT_TRUE(device.store.flushSave());
+    const Json after = device.record(saved.bizId);
+    for (const char* kept : {"salt", "owner", "wraps", "ownerWrap"}) EXPECT_EQ(after[kept], saved.record[kept]) << kept;
+    EXPECT_NE(after["staff"], saved.record["staff"]);
+    device.vault->lock();
+    EXPECT_TRUE(device.store.getState().value("session").is_null());
+  }
+  // The owner's key opens the staff copy with the staff's expense and the
+  // salary the staff never saw.
+  VaultCrypto vc;
+  StaffCopy copy;
+  auto fields = copy.open(vc, OwnerDevice(file).record(saved.bizId), saved.businessKey, saved.ownerKey);
+  ASSERT_TRUE(fields.ok()) << fields.error();
+  const State opened = initialState().with(fields.value());
+  EXPECT_EQ(opened.list("expenses")->size(), 1u);
+  ASSERT_NE(byId(opened, "salaries", "sal_1"), nullptr);
+  EXPECT_EQ(byId(opened, "salaries", "sal_1")->at("amount"), 15321);
 }
 
 TEST_F(StaffCopyFixture, WhatTheListHoldsAtSaveTimeWinsOverWhatWasSetAside) {

@@ -175,4 +175,11 @@ std::optional<CipherView> StoredRecord::topLevelCipher() const {
   return CipherView{iv->get_ref<const std::string&>(), *topData_};
 }
 
+Json StoredRecord::toJson() const {
+  Json out = small_;
+  for (const auto& [member, c] : ciphers_) out[member] = Json{{"iv", c.iv}, {"data", c.data}};
+  if (topData_) out["data"] = std::string(*topData_);
+  return out;
+}
+
 }  // namespace brisko

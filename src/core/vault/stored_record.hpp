@@ -30,6 +30,8 @@ class StoredRecord {
   std::optional<CipherView> cipher(const std::string& member) const;
   // The version 1 layout: `iv` and `data` at the top.
   std::optional<CipherView> topLevelCipher() const;
+  // The whole record as JSON, encrypted copies included (copied).
+  Json toJson() const;
 
  private:
   StoredRecord() = default;

@@ -172,7 +172,14 @@ bool Vault::buildRecord(const std::string& bizId, const State& state, const std:
 
 // ---- The save path -----------------------------------------------------------
 
-bool Vault::canSave(const State&) { return !secret_.empty() && !salt_.empty(); }
+bool Vault::staffSession() const {
+  const Json& session = store_.getState().value("session");
+  return session.is_object() && textField(session, "kind") == "staff";
+}
+
+bool Vault::canSave(const State&) {
+  return staffSession() ? staffCopy_.isOpen() : !secret_.empty() && !salt_.empty();
+}
 
 Json Vault::recordParts(const std::string& bizId) {
   if (auto it = parts_.find(bizId); it != parts_.end()) return it->second;
@@ -189,6 +196,7 @@ void Vault::rememberParts(const std::string& bizId, const Json& record) {
 }
 
 BusinessVault::WriteOutcome Vault::write(const std::string& bizId, const State& state, const std::string& snapshot) {
+  if (staffSession()) return writeStaffCopy(bizId, state);
   const Json existing = recordParts(bizId);
   if (!buildRecord(bizId, state, snapshot, existing, secret_, salt_, recordText_)) return WriteOutcome::Failed;
   switch (storage_.setVault(vaultkeys::vaultKey(bizId), recordText_)) {
@@ -197,6 +205,30 @@ BusinessVault::WriteOutcome Vault::write(const std::string& bizId, const State& 
     case WriteFailure::Other: return WriteOutcome::Failed;
   }
   return WriteOutcome::Failed;
+}
+
+BusinessVault::WriteOutcome Vault::writeStaffCopy(const std::string& bizId, const State& state) {
+  const auto stored = readRecord(bizId);
+  auto text = staffCopy_.recordText(crypto_, stored ? stored->toJson() : Json(nullptr), state, journalMarks());
+  if (!text.ok()) return WriteOutcome::Failed;
+  switch (storage_.setVault(vaultkeys::vaultKey(bizId), text.value())) {
+    case WriteFailure::None: return WriteOutcome::Written;
+    case WriteFailure::Full: return WriteOutcome::QuotaExceeded;
+    case WriteFailure::Other: return WriteOutcome::Failed;
+  }
+  return WriteOutcome::Failed;
+}
+
+bool Vault::openStaffCopy(const std::string& bizId, const std::string& businessKeyB64, const Json& session) {
+  const auto stored = readRecord(bizId);
+  if (!stored) return false;
+  store_.flushSave();
+  auto fields = staffCopy_.open(crypto_, stored->toJson(), businessKeyB64, std::nullopt);
+  if (!fields.ok()) return false;
+  const auto registry = readRegistry();
+  const Json businesses = registry ? registry->value("businesses", Json::array()) : Json::array();
+  loadBusiness(bizId, std::move(fields).value(), businesses, false, session);
+  return true;
 }
 
 void Vault::storeRegistry(const Json& businesses) {
@@ -247,7 +279,8 @@ void Vault::checkVault() {
 
 // ---- Set-up, unlock, lock -------------------------------------------------------
 
-void Vault::loadBusiness(const std::string& bizId, FieldChanges fields, const Json& businesses, bool pickBiz) {
+void Vault::loadBusiness(const std::string& bizId, FieldChanges fields, const Json& businesses, bool pickBiz,
+                         const Json& session) {
   FieldChanges state = emptyBusinessFields();
   for (auto& f : fields) state.push_back(std::move(f));
   // Fields a business never had (an older business without assets) stay absent.
@@ -261,7 +294,7 @@ void Vault::loadBusiness(const std::string& bizId, FieldChanges fields, const Js
   state.emplace_back("locked", Field::of(Json(false)));
   state.emplace_back("hasVault", Field::of(Json(true)));
   state.emplace_back("pickBiz", Field::of(Json(pickBiz)));
-  state.emplace_back("session", Field::of(Json{{"kind", "owner"}}));
+  state.emplace_back("session", Field::of(session));
   store_.setState(state);
 }
 
@@ -321,6 +354,7 @@ void Vault::forgetKeys() {
   keys_.clear();
   parts_.clear();
   sealer_.forget();
+  staffCopy_.forget();
   std::string().swap(sealedText_);  // wiped after every save; give the memory back
   std::string().swap(recordText_);
   store_.releaseSaveBuffer();

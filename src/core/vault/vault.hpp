@@ -12,6 +12,7 @@
 #include "core/result.hpp"
 #include "core/store.hpp"
 #include "core/vault/seal.hpp"
+#include "core/vault/staff_copy.hpp"
 #include "core/vault/stored_record.hpp"
 #include "core/vault/vault_crypto.hpp"
 
@@ -59,6 +60,12 @@ class Vault : public BusinessVault {
   void deleteBusiness(const std::string& id);
   bool usesPassword() const;
 
+  // A staff session's business: the staff copy of `bizId` opened with the
+  // business key that the staff sign-in unwrapped, loaded with `session`
+  // ({kind: "staff", …}). Its saves rewrite only the staff copy and keep
+  // every record and value the owner sealed. False when it cannot be opened.
+  bool openStaffCopy(const std::string& bizId, const std::string& businessKeyB64, const Json& session);
+
  private:
   struct Opened {
     FieldChanges fields;
@@ -68,6 +75,8 @@ class Vault : public BusinessVault {
   std::optional<Json> readRegistry() const;
   bool writeRegistry(const Json& registry);
   std::optional<StoredRecord> readRecord(const std::string& bizId) const;
+  bool staffSession() const;
+  WriteOutcome writeStaffCopy(const std::string& bizId, const State& state);
   std::optional<Opened> openWithSecret(const std::string& bizId, const std::string& secret,
                                        const std::string& registrySalt);
   // The business key pair of `bizId`: memory, else the record's owner wrap, else new.
@@ -76,7 +85,8 @@ class Vault : public BusinessVault {
   // Writes the whole record text of `bizId` into `text`; false when an encryption failed.
   bool buildRecord(const std::string& bizId, const State& state, const std::string& snapshot, const Json& existing,
                    const std::string& secret, const std::string& salt, std::string& text);
-  void loadBusiness(const std::string& bizId, FieldChanges fields, const Json& businesses, bool pickBiz);
+  void loadBusiness(const std::string& bizId, FieldChanges fields, const Json& businesses, bool pickBiz,
+                    const Json& session = Json{{"kind", "owner"}});
   void forgetKeys();
   // The small parts of a business's stored record (wraps, ownerWrap, jw) that
   // a save carries over; kept in memory so a save never re-reads the record.
@@ -87,6 +97,7 @@ class Vault : public BusinessVault {
   DeviceStorage& storage_;
   VaultCrypto crypto_;
   Sealer sealer_;
+  StaffCopy staffCopy_;  // open only in a staff session
   std::string secret_;  // the owner secret, while unlocked
   std::string salt_;    // the session salt, while unlocked
   std::map<std::string, KeyPair> keys_;  // business and owner keys by business id
