@@ -3,6 +3,7 @@
 // a save (snapshot, seal, both encryptions, durable write) is measured as is.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -90,13 +91,15 @@ BENCHMARK(SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3);
 // ordinary hardware, far more in some virtual machines).
 void FreshMemoryPerPage(benchmark::State& st) {
   constexpr size_t kBytes = size_t{256} << 20;
+  double seconds = 0;
   for (auto _ : st) {
+    const auto start = std::chrono::steady_clock::now();
     std::string fresh;
     fresh.resize(kBytes);  // every page touched once
     benchmark::DoNotOptimize(fresh.data());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  st.counters["us_per_page"] = benchmark::Counter(static_cast<double>(st.iterations()) * (kBytes / 4096) / 1e6,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  st.counters["us_per_page"] = seconds * 1e6 / (static_cast<double>(st.iterations()) * (kBytes / 4096));
 }
 BENCHMARK(FreshMemoryPerPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
