@@ -13,6 +13,7 @@
 #include "core/vault/vault_format.hpp"
 #include "inventory/products.hpp"
 #include "platform/storage/device_storage.hpp"
+#include "vault_device.hpp"
 
 namespace brisko {
 namespace {
@@ -33,21 +34,8 @@ struct Session {
 };
 
 // The owner's device: a store and a vault over a real SQLite file.
-struct OwnerDevice : Session {
-  std::unique_ptr<DeviceStorage> storage;
-  std::unique_ptr<Vault> vault;
-  explicit OwnerDevice(const fs::path& file) {
-    auto opened = DeviceStorage::open(file.string());
-    EXPECT_TRUE(opened.ok());
-    storage = std::move(opened).value();
-    vault = std::make_unique<Vault>(store, *storage);
-    store.attachVault(vault.get());
-    vault->checkVault();
-  }
-  Json record(const std::string& bizId) {
-    auto text = storage->getVault(vaultkeys::vaultKey(bizId));
-    return text ? parseJson(*text).value() : Json();
-  }
+struct OwnerDevice : VaultDevice {
+  explicit OwnerDevice(const fs::path& file) : VaultDevice(file, 5) {}
 };
 
 // Records compared field by field, whatever the order of their fields.

@@ -13,36 +13,14 @@
 #include "core/vault/vault_format.hpp"
 #include "platform/crypto/crypto.hpp"
 #include "platform/storage/device_storage.hpp"
+#include "vault_device.hpp"
 
 namespace brisko {
 namespace {
 
 namespace fs = std::filesystem;
 
-// One run of the program: a store and a vault over the data file.
-struct Device {
-  FixedClock clock{1767225600000};
-  SeededRandom random{11};
-  ManualTimers timers;
-  Store store{clock, random, timers};
-  std::unique_ptr<DeviceStorage> storage;
-  std::unique_ptr<Vault> vault;
-
-  explicit Device(const fs::path& file) {
-    auto opened = DeviceStorage::open(file.string());
-    EXPECT_TRUE(opened.ok());
-    storage = std::move(opened).value();
-    vault = std::make_unique<Vault>(store, *storage);
-    store.attachVault(vault.get());
-    vault->checkVault();
-  }
-  const State& state() const { return store.getState(); }
-  bool locked() const { return state().value("locked") == true; }
-  Json record(const std::string& bizId) {
-    auto text = storage->getVault(vaultkeys::vaultKey(bizId));
-    return text ? parseJson(*text).value() : Json();
-  }
-};
+using Device = VaultDevice;
 
 struct VaultFixture : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("brisko-vault-" + std::to_string(::getpid()) + "-" +

@@ -11,6 +11,15 @@ namespace brisko {
 
 namespace {
 
+BusinessVault::WriteOutcome outcomeOf(WriteFailure failure) {
+  switch (failure) {
+    case WriteFailure::None: return BusinessVault::WriteOutcome::Written;
+    case WriteFailure::Full: return BusinessVault::WriteOutcome::QuotaExceeded;
+    case WriteFailure::Other: break;
+  }
+  return BusinessVault::WriteOutcome::Failed;
+}
+
 bool allDigits(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -199,24 +208,14 @@ BusinessVault::WriteOutcome Vault::write(const std::string& bizId, const State& 
   if (staffSession()) return writeStaffCopy(bizId, state);
   const Json existing = recordParts(bizId);
   if (!buildRecord(bizId, state, snapshot, existing, secret_, salt_, recordText_)) return WriteOutcome::Failed;
-  switch (storage_.setVault(vaultkeys::vaultKey(bizId), recordText_)) {
-    case WriteFailure::None: return WriteOutcome::Written;
-    case WriteFailure::Full: return WriteOutcome::QuotaExceeded;
-    case WriteFailure::Other: return WriteOutcome::Failed;
-  }
-  return WriteOutcome::Failed;
+  return outcomeOf(storage_.setVault(vaultkeys::vaultKey(bizId), recordText_));
 }
 
 BusinessVault::WriteOutcome Vault::writeStaffCopy(const std::string& bizId, const State& state) {
   const auto stored = readRecord(bizId);
   auto text = staffCopy_.recordText(crypto_, stored ? stored->toJson() : Json(nullptr), state, journalMarks());
   if (!text.ok()) return WriteOutcome::Failed;
-  switch (storage_.setVault(vaultkeys::vaultKey(bizId), text.value())) {
-    case WriteFailure::None: return WriteOutcome::Written;
-    case WriteFailure::Full: return WriteOutcome::QuotaExceeded;
-    case WriteFailure::Other: return WriteOutcome::Failed;
-  }
-  return WriteOutcome::Failed;
+  return outcomeOf(storage_.setVault(vaultkeys::vaultKey(bizId), text.value()));
 }
 
 bool Vault::openStaffCopy(const std::string& bizId, const std::string& businessKeyB64, const Json& session) {
