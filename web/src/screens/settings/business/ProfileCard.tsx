@@ -66,9 +66,12 @@ export function ProfileCard({ view, save }: Props) {
     try {
       const place = await call('lookupPin', pin);
       if (!place) return;
+      // Read the profile again: a city typed just before the PIN may have
+      // been saved after this screen last drew, and must not be replaced.
+      const now = (await call('businessSettings')).profile;
       const patch: Record<string, string> = {};
-      if (!city.trim() && place.city) patch.city = place.city;
-      if (!state.trim() && place.state) patch.state = place.state;
+      if (!text(now, 'city').trim() && place.city) patch.city = place.city;
+      if (!text(now, 'state').trim() && place.state) patch.state = place.state;
       if (Object.keys(patch).length) await save(patch);
     } catch {
       // No answer: the owner fills them in.
