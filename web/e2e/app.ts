@@ -186,7 +186,7 @@ export interface Place {
 }
 
 // A stand-in for the postal PIN-code directory, so lookups never leave the
-// machine: while the spec's tests run it answers the given places (any other
+// machine: while that file's tests run it answers the given places (any other
 // code is not found), and the programs they start ask it.
 export function standInPinDirectory(places: Readonly<Record<string, Place>>): void {
   let directory: Server;
