@@ -82,12 +82,30 @@ inline double jsRound(double x) {
 
 namespace money_detail {
 // Math.round((x + lift) * scale) / scale, with non-finite input as 0 and no
-// negative zero.
+// negative zero. `scale` is 1 or more.
+//
+// This runs several times for every line of every invoice, so the common
+// case avoids the library floor (a call on plain x86-64) and the checks that
+// only matter far from money: while |y| < 2^52 the truncating conversion to
+// an integer is exact, and stepping down when it landed above y gives
+// floor(y). The conversion never gives a negative zero, and neither do
+// 0 - 0, 1 - 1, -1 + 1 or adding 0 to a nonzero whole number, so no negative
+// zero comes out of this path; and a whole number of at most 2^52 divided by
+// a scale of 1 or more stays finite. Anything else (NaN, the infinities, a
+// scaled value past 2^52, where every double is already whole) takes the
+// plain path.
 inline double roundScaled(double x, double lift, double scale) {
+  const double y = (x + lift) * scale;
+  if (std::fabs(y) < 4503599627370496.0) [[likely]] {
+    // Written without branches: whether a figure rounds up is as good as
+    // random, and a mispredicted branch costs more than the arithmetic.
+    double f = static_cast<double>(static_cast<long long>(y));
+    f -= static_cast<double>(f > y);
+    return (f + static_cast<double>(y - f >= 0.5)) / scale;
+  }
   if (!std::isfinite(x)) return 0;
-  const double r = jsRound((x + lift) * scale) / scale;
-  if (!std::isfinite(r)) return x;  // only beyond 1e306, where no paise are left to round
-  return r == 0 ? 0.0 : r;
+  const double q = y / scale;  // whole already, or infinite when the scaling overflowed
+  return std::isfinite(q) ? q : x;  // only beyond 1e306, where no paise are left to round
 }
 }  // namespace money_detail
 
