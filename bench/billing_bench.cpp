@@ -1,6 +1,11 @@
 // Totalling a five-year invoice register and the profit and loss of a year.
 // Targets: every invoice's totals in under 30 ms; a financial year's P&L in
 // under 10 ms.
+//
+// Each loop runs on two memory layouts of one business: as generated (records
+// built one by one, interleaved with the other lists) and as read back from
+// its snapshot text, which is how a user's business sits in memory after
+// unlock. The "Parsed" benchmarks are the second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,8 +42,24 @@ const State& businessWithoutSaleTax() {
   return s;
 }
 
-void InvoiceTotalsRegister(benchmark::State& st) {
-  const Records& invoices = *business().list("invoices");
+// The business written to snapshot text and read back, as unlock does.
+State roundTrip(const State& s) {
+  auto parsed = parseJson(businessSnapshot(s));
+  return initialState().with(loadBusinessFields(std::move(parsed).value()));
+}
+
+const State& parsedBusiness() {
+  static const State s = roundTrip(business());
+  return s;
+}
+
+const State& parsedBusinessWithoutSaleTax() {
+  static const State s = roundTrip(businessWithoutSaleTax());
+  return s;
+}
+
+void invoiceTotalsRegister(benchmark::State& st, const State& s) {
+  const Records& invoices = *s.list("invoices");
   const bool withLines = st.range(0) != 0;
   for (auto _ : st) {
     auto totals = invoiceTotalsAll(invoices, withLines);
@@ -46,7 +67,29 @@ void InvoiceTotalsRegister(benchmark::State& st) {
   }
   st.counters["invoices"] = static_cast<double>(invoices.size());
 }
+
+void InvoiceTotalsRegister(benchmark::State& st) { invoiceTotalsRegister(st, business()); }
 BENCHMARK(InvoiceTotalsRegister)->Arg(0)->Arg(1)->ArgName("withLines")->Unit(benchmark::kMillisecond);
+
+void InvoiceTotalsRegisterParsed(benchmark::State& st) { invoiceTotalsRegister(st, parsedBusiness()); }
+BENCHMARK(InvoiceTotalsRegisterParsed)->Arg(0)->Arg(1)->ArgName("withLines")->Unit(benchmark::kMillisecond);
+
+// The arithmetic alone: the first 200 invoices of the parsed register, small
+// enough to stay in cache, totalled again and again. Read against the
+// register figures above, it tells the cost of computing from the cost of
+// reaching the records.
+void InvoiceTotalsInCache(benchmark::State& st) {
+  const Records& all = *parsedBusiness().list("invoices");
+  const Records some(all.begin(), all.begin() + static_cast<ptrdiff_t>(std::min<size_t>(200, all.size())));
+  for (auto _ : st) {
+    auto totals = invoiceTotalsAll(some, false);
+    benchmark::DoNotOptimize(totals.data());
+  }
+  st.SetItemsProcessed(st.iterations() * static_cast<int64_t>(some.size()));
+  st.counters["ns_per_invoice"] = benchmark::Counter(static_cast<double>(st.iterations() * some.size()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(InvoiceTotalsInCache);
 
 // The same one invoice at a time, as a caller with its own loop does it.
 void InvoiceTotalsOneByOne(benchmark::State& st) {
@@ -59,8 +102,7 @@ void InvoiceTotalsOneByOne(benchmark::State& st) {
 }
 BENCHMARK(InvoiceTotalsOneByOne)->Unit(benchmark::kMillisecond);
 
-void PnlFinancialYear(benchmark::State& st) {
-  const State& s = st.range(0) ? businessWithoutSaleTax() : business();
+void pnlFinancialYear(benchmark::State& st, const State& s) {
   const DateRange fy{"2025-04-01", "2026-03-31"};
   for (auto _ : st) {
     Pnl p = pnl(s, fy);
@@ -68,7 +110,16 @@ void PnlFinancialYear(benchmark::State& st) {
   }
   st.counters["sales"] = static_cast<double>(s.list("sales")->size());
 }
+
+void PnlFinancialYear(benchmark::State& st) {
+  pnlFinancialYear(st, st.range(0) ? businessWithoutSaleTax() : business());
+}
 BENCHMARK(PnlFinancialYear)->Arg(0)->Arg(1)->ArgName("taxFromInvoice")->Unit(benchmark::kMillisecond);
+
+void PnlFinancialYearParsed(benchmark::State& st) {
+  pnlFinancialYear(st, st.range(0) ? parsedBusinessWithoutSaleTax() : parsedBusiness());
+}
+BENCHMARK(PnlFinancialYearParsed)->Arg(0)->Arg(1)->ArgName("taxFromInvoice")->Unit(benchmark::kMillisecond);
 
 void PnlAllYears(benchmark::State& st) {
   const State& s = business();
@@ -78,6 +129,15 @@ void PnlAllYears(benchmark::State& st) {
   }
 }
 BENCHMARK(PnlAllYears)->Unit(benchmark::kMillisecond);
+
+void PnlAllYearsParsed(benchmark::State& st) {
+  const State& s = parsedBusiness();
+  for (auto _ : st) {
+    Pnl p = pnl(s);
+    benchmark::DoNotOptimize(p);
+  }
+}
+BENCHMARK(PnlAllYearsParsed)->Unit(benchmark::kMillisecond);
 
 // Both loops above wait on memory far more than they compute, so read their
 // figures against this machine's cost of one dependent trip to memory (about

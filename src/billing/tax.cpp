@@ -6,50 +6,53 @@
 
 #include "billing/money.hpp"
 #include "billing/prefetch.hpp"
+#include "billing/record_read.hpp"
 
 namespace brisko {
 
 namespace {
 
-double finite(double x) { return std::isfinite(x) ? x : 0; }
-
-// A field as Number() reads it, with NaN and the infinities as 0.
-double num(const Json& v) { return finite(jsNumber(v)); }
-
-bool keyIs(const std::string& key, const char* name, size_t len) {
-  return key.size() == len && std::memcmp(key.data(), name, len) == 0;
-}
-#define KEY_IS(key, literal) keyIs(key, literal, sizeof(literal) - 1)
-
-// The object's members, or none for anything that is not an object. Walking
-// the members once is much cheaper than one find() per field on records
-// with a dozen keys.
-const Json::object_t* members(const Json& record) {
-  return record.is_object() ? &record.get_ref<const Json::object_t&>() : nullptr;
-}
+using detail::finiteOr0;
+using detail::keyIs;
+double finite(double x) { return finiteOr0(x); }
+double num(const Json& v) { return detail::numberOr0(v); }
+const Json::object_t* members(const Json& record) { return detail::membersOf(record); }
 
 struct LineFields {
   double qty = 0, rate = 0, discount = 0, gstRate = 0, cessRate = 0;
 };
 
+// One walk over the line's members; the key's length picks the one name it
+// can be, so most keys cost a single compare.
 LineFields readLine(const Json& line) {
   LineFields f;
   const auto* m = members(line);
   if (!m) return f;
   for (const auto& [key, value] : *m) {
-    if (KEY_IS(key, "qty")) f.qty = num(value);
-    else if (KEY_IS(key, "rate")) f.rate = num(value);
-    else if (KEY_IS(key, "discount")) f.discount = num(value);
-    else if (KEY_IS(key, "gstRate")) f.gstRate = num(value);
-    else if (KEY_IS(key, "cessRate")) f.cessRate = num(value);
+    switch (key.size()) {
+      case 3:
+        if (keyIs(key, "qty")) f.qty = num(value);
+        break;
+      case 4:
+        if (keyIs(key, "rate")) f.rate = num(value);
+        break;
+      case 7:
+        if (keyIs(key, "gstRate")) f.gstRate = num(value);
+        break;
+      case 8:
+        if (keyIs(key, "discount")) f.discount = num(value);
+        else if (keyIs(key, "cessRate")) f.cessRate = num(value);
+        break;
+      default: break;
+    }
   }
   return f;
 }
 
 // A charge counts only when it is a finite amount above 0.
 double charge(const Json& v) {
-  const double x = jsNumber(v);
-  return std::isfinite(x) && x > 0 ? round2(x) : 0;
+  const double x = num(v);
+  return x > 0 ? round2(x) : 0;
 }
 
 std::string_view idOf(const Json& record) {
@@ -69,23 +72,45 @@ TaxType taxTypeOf(const Json* value) {
 
 const char* taxTypeName(TaxType t) { return t == TaxType::Igst ? "igst" : "cgst-sgst"; }
 
-LineTotals lineTotals(const Json& line, TaxType taxType) {
-  const LineFields f = readLine(line);
+namespace {
+
+// Below this size (a hundred thousand crore) a figure that round2 gave back
+// comes out of round2 again unchanged: its paise scaled back up land within
+// a few hundredths of the whole number they came from, far from the half
+// where rounding could tip. So the steps below that would round an already
+// rounded figure, plus zero, skip the rounding and keep the same double.
+constexpr double kRoundedIsStable = 1e12;
+
+LineTotals totalsOf(const LineFields& f, TaxType taxType) {
   LineTotals t;
+  // Every rounding below sits on one chain (gross, taxable, tax, total) that
+  // is computed for every line of every invoice; the shortcuts each give the
+  // very double the plain formula gives, for the common lines with no
+  // discount, no cess or no GST.
   t.gross = round2(f.qty * f.rate);
-  t.discount = round2(std::clamp(f.discount, 0.0, std::fabs(t.gross)));
-  t.taxable = round2(t.gross - t.discount);
-  if (taxType == TaxType::Igst) {
-    t.igst = round2(t.taxable * f.gstRate / 100);
-  } else {
-    // Each half is rounded on its own, as the halves are printed and filed.
-    t.cgst = round2(t.taxable * f.gstRate / 200);
-    t.sgst = round2(t.taxable * f.gstRate / 200);
+  const double discount = std::clamp(f.discount, 0.0, std::fabs(t.gross));
+  t.discount = discount == 0 ? 0.0 : round2(discount);  // round2 of a zero is 0
+  t.taxable = t.discount == 0 && std::fabs(t.gross) < kRoundedIsStable ? t.gross : round2(t.gross - t.discount);
+  if (f.gstRate != 0) {  // a zero rate gives a zero tax, which round2 leaves 0
+    if (taxType == TaxType::Igst) {
+      t.igst = round2(t.taxable * f.gstRate / 100);
+    } else {
+      // Each half is rounded on its own, as the halves are printed and filed.
+      t.cgst = round2(t.taxable * f.gstRate / 200);
+      t.sgst = t.cgst;
+    }
   }
-  t.cess = round2(t.taxable * f.cessRate / 100);
-  t.total = round2(t.taxable + t.cgst + t.sgst + t.igst + t.cess);
+  if (f.cessRate != 0) t.cess = round2(t.taxable * f.cessRate / 100);
+  const bool untaxed = t.cgst == 0 && t.igst == 0 && t.cess == 0;  // sgst is cgst
+  t.total = untaxed && std::fabs(t.taxable) < kRoundedIsStable
+                ? t.taxable
+                : round2(t.taxable + t.cgst + t.sgst + t.igst + t.cess);
   return t;
 }
+
+}  // namespace
+
+LineTotals lineTotals(const Json& line, TaxType taxType) { return totalsOf(readLine(line), taxType); }
 
 Json toJson(const LineTotals& t) {
   return Json{{"gross", t.gross}, {"discount", t.discount}, {"taxable", t.taxable}, {"cgst", t.cgst},
@@ -99,7 +124,12 @@ double itemsTotal(const Json& lines, TaxType taxType) {
   return round2(sum);
 }
 
-InvoiceTotals invoiceTotals(const Json& invoice, bool withLines) {
+namespace {
+
+// The invoice's totals. With kLoadLines the lines are asked for from memory a
+// little ahead of their turn; a caller that loaded them already passes false.
+template <bool kLoadLines>
+InvoiceTotals totalInvoice(const Json& invoice, bool withLines) {
   InvoiceTotals out;
   const Json* items = nullptr;
   TaxType taxType = TaxType::CgstSgst;
@@ -107,10 +137,27 @@ InvoiceTotals invoiceTotals(const Json& invoice, bool withLines) {
   bool roundOff = false;
   if (const auto* m = members(invoice)) {
     for (const auto& [key, value] : *m) {
-      if (KEY_IS(key, "items")) items = &value;
-      else if (KEY_IS(key, "taxType")) taxType = taxTypeOf(&value);
-      else if (KEY_IS(key, "shipping") || KEY_IS(key, "packaging") || KEY_IS(key, "otherCharges")) charges += charge(value);
-      else if (KEY_IS(key, "roundOff")) roundOff = value.is_boolean() && value.get<bool>();
+      switch (key.size()) {
+        case 5:
+          if (keyIs(key, "items")) items = &value;
+          break;
+        case 7:
+          if (keyIs(key, "taxType"))
+            taxType = value.is_string() && keyIs(value.template get_ref<const std::string&>(), "igst") ? TaxType::Igst
+                                                                                               : TaxType::CgstSgst;
+          break;
+        case 8:
+          if (keyIs(key, "shipping")) charges += charge(value);
+          else if (keyIs(key, "roundOff")) roundOff = value.is_boolean() && value.template get<bool>();
+          break;
+        case 9:
+          if (keyIs(key, "packaging")) charges += charge(value);
+          break;
+        case 12:
+          if (keyIs(key, "otherCharges")) charges += charge(value);
+          break;
+        default: break;
+      }
     }
   }
   double taxable = 0, cgst = 0, sgst = 0, igst = 0, cess = 0, discount = 0, total = 0;
@@ -118,22 +165,39 @@ InvoiceTotals invoiceTotals(const Json& invoice, bool withLines) {
     const Json::array_t& lines = items->get_ref<const Json::array_t&>();
     const size_t n = lines.size();
     if (withLines) out.lines.reserve(n);
-    if (n > 0) detail::prefetchRecord(lines[0], 0);
-    if (n > 1) detail::prefetchRecord(lines[1], 0);
-    if (n > 0) detail::prefetchRecord(lines[0], 1);
-    for (size_t i = 0; i < n; ++i) {
-      // Lines live scattered on the heap; ask for the next ones while this one is added up.
-      if (i + 2 < n) detail::prefetchRecord(lines[i + 2], 0);
-      if (i + 1 < n) detail::prefetchRecord(lines[i + 1], 1);
-      const LineTotals t = lineTotals(lines[i], taxType);
-      taxable += t.taxable;
-      cgst += t.cgst;
-      sgst += t.sgst;
-      igst += t.igst;
-      cess += t.cess;
-      discount += t.discount;
-      total += t.total;
-      if (withLines) out.lines.push_back(t);
+    if constexpr (kLoadLines) {
+      if (n > 0) detail::prefetchRecord(lines[0], 0);
+      if (n > 1) detail::prefetchRecord(lines[1], 0);
+      if (n > 0) detail::prefetchRecord(lines[0], 1);
+    }
+    // The lines are read first and added up after, a handful at a time:
+    // each line's figures are one long chain of roundings, and with no
+    // walking of members in between the processor works on the chains of
+    // several lines at once.
+    constexpr size_t kBatch = 16;
+    LineFields fields[kBatch];
+    for (size_t start = 0; start < n; start += kBatch) {
+      const size_t count = std::min(kBatch, n - start);
+      for (size_t k = 0; k < count; ++k) {
+        const size_t i = start + k;
+        if constexpr (kLoadLines) {
+          // Lines live scattered on the heap; ask for the next ones while this one is read.
+          if (i + 2 < n) detail::prefetchRecord(lines[i + 2], 0);
+          if (i + 1 < n) detail::prefetchRecord(lines[i + 1], 1);
+        }
+        fields[k] = readLine(lines[i]);
+      }
+      for (size_t k = 0; k < count; ++k) {
+        const LineTotals t = totalsOf(fields[k], taxType);
+        taxable += t.taxable;
+        cgst += t.cgst;
+        sgst += t.sgst;
+        igst += t.igst;
+        cess += t.cess;
+        discount += t.discount;
+        total += t.total;
+        if (withLines) out.lines.push_back(t);
+      }
     }
   }
   out.taxable = round2(taxable);
@@ -150,13 +214,52 @@ InvoiceTotals invoiceTotals(const Json& invoice, bool withLines) {
   return out;
 }
 
+}  // namespace
+
+InvoiceTotals invoiceTotals(const Json& invoice, bool withLines) { return totalInvoice<true>(invoice, withLines); }
+
+// A register is tens of thousands of invoices, each a chain of separate heap
+// blocks: the record, its member list, the members, the items array, its
+// elements, each line's member list and members. Following that chain one
+// load at a time leaves the processor waiting on memory for most of the
+// loop, so each step moves the invoices ahead of it one link further down
+// their chains (stage s works on the invoice kAhead[s] places ahead): when an
+// invoice's turn comes, all of it is in cache, and the trips to memory of
+// many invoices overlap.
 std::vector<InvoiceTotals> invoiceTotalsAll(const Records& invoices, bool withLines) {
   std::vector<InvoiceTotals> out;
+  const ptrdiff_t n = static_cast<ptrdiff_t>(invoices.size());
   out.reserve(invoices.size());
-  const size_t n = invoices.size();
-  for (size_t i = 0; i < n; ++i) {
-    detail::prefetchAhead(invoices, i);
-    out.push_back(invoices[i] ? invoiceTotals(*invoices[i], withLines) : InvoiceTotals{});
+  constexpr ptrdiff_t kAhead[] = {7, 6, 5, 4, 3, 2, 1};
+  constexpr ptrdiff_t kRing = 16;  // holds the items found by stage 3 until stage 6 is done
+  static_assert(kAhead[3] - kAhead[6] < kRing);
+  const Json::array_t* itemsRing[kRing] = {};
+  auto record = [&](ptrdiff_t k) -> const Json* { return k >= 0 && k < n ? invoices[k].get() : nullptr; };
+  auto itemsAt = [&](ptrdiff_t k) -> const Json::array_t* { return k >= 0 && k < n ? itemsRing[k % kRing] : nullptr; };
+  for (ptrdiff_t i = -kAhead[0]; i < n; ++i) {
+    if (const Json* r = record(i + kAhead[0])) __builtin_prefetch(r);
+    if (const Json* r = record(i + kAhead[1])) detail::prefetchRecord(*r, 0);
+    if (const Json* r = record(i + kAhead[2])) detail::prefetchRecord(*r, 1);
+    if (const ptrdiff_t k = i + kAhead[3]; k >= 0 && k < n) {
+      const Json* r = record(k);
+      const Json* v = r ? detail::memberNamed(*r, "items") : nullptr;
+      const Json::array_t* a = v && v->is_array() ? &v->get_ref<const Json::array_t&>() : nullptr;
+      itemsRing[k % kRing] = a;
+      if (a) __builtin_prefetch(a);
+    }
+    if (const Json::array_t* a = itemsAt(i + kAhead[4])) {
+      const char* p = reinterpret_cast<const char*>(a->data());
+      const char* end = reinterpret_cast<const char*>(a->data() + a->size());
+      for (; p < end; p += 64) __builtin_prefetch(p);
+    }
+    if (const Json::array_t* a = itemsAt(i + kAhead[5]))
+      for (const Json& line : *a) detail::prefetchRecord(line, 0);
+    if (const Json::array_t* a = itemsAt(i + kAhead[6]))
+      for (const Json& line : *a) detail::prefetchRecord(line, 1);
+    if (i >= 0) {
+      const Json* r = record(i);
+      out.push_back(r ? totalInvoice<false>(*r, withLines) : InvoiceTotals{});
+    }
   }
   return out;
 }
