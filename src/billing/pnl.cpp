@@ -8,6 +8,7 @@
 #include "billing/gstin.hpp"
 #include "billing/money.hpp"
 #include "billing/prefetch.hpp"
+#include "billing/record_read.hpp"
 #include "core/dates.hpp"
 #include "core/state.hpp"
 
@@ -15,13 +16,9 @@ namespace brisko {
 
 namespace {
 
-double finite(double x) { return std::isfinite(x) ? x : 0; }
-double num(const Json& v) { return finite(jsNumber(v)); }
-
-bool keyIs(const std::string& key, const char* name, size_t len) {
-  return key.size() == len && std::memcmp(key.data(), name, len) == 0;
-}
-#define KEY_IS(key, literal) keyIs(key, literal, sizeof(literal) - 1)
+using detail::keyIs;
+double finite(double x) { return detail::finiteOr0(x); }
+double num(const Json& v) { return detail::numberOr0(v); }
 
 std::string_view dateOf(const Json* v) {
   if (!v || !v->is_string()) return {};
@@ -40,10 +37,21 @@ SaleFields readSale(const Json& sale) {
   SaleFields f;
   if (!sale.is_object()) return f;
   for (const auto& [key, value] : sale.get_ref<const Json::object_t&>()) {
-    if (KEY_IS(key, "amount")) f.amount = num(value);
-    else if (KEY_IS(key, "cost")) f.cost = num(value);
-    else if (KEY_IS(key, "tax")) f.tax = &value;
-    else if (KEY_IS(key, "invoiceId")) f.invoiceId = &value;
+    switch (key.size()) {
+      case 3:
+        if (keyIs(key, "tax")) f.tax = &value;
+        break;
+      case 4:
+        if (keyIs(key, "cost")) f.cost = num(value);
+        break;
+      case 6:
+        if (keyIs(key, "amount")) f.amount = num(value);
+        break;
+      case 9:
+        if (keyIs(key, "invoiceId")) f.invoiceId = &value;
+        break;
+      default: break;
+    }
   }
   return f;
 }
@@ -90,13 +98,12 @@ Pnl pnlOver(const State& state, Pred&& passes) {
   };
   std::unordered_map<std::string_view, Wanted> wanted;
 
+  auto inPeriod = [&passes](const Json* date) { return passes(dateOf(date)); };
   const Records& sales = *state.list("sales");
-  inRange.reserve(sales.size() / 4);
-  for (size_t i = 0; i < sales.size(); ++i) {
-    detail::prefetchAhead(sales, i);
-    const RecordPtr& sale = sales[i];
-    if (!sale || !passes(dateOf(field(*sale, "date")))) continue;
-    const SaleFields f = readSale(*sale);
+  const std::vector<size_t> salesInRange = detail::positionsWhere(sales, "date", inPeriod);
+  inRange.reserve(salesInRange.size());
+  detail::forEachAt(sales, salesInRange, [&](const Json& sale) {
+    const SaleFields f = readSale(sale);
     if (f.tax && f.tax->is_number()) {
       inRange.push_back({f.amount, f.cost, finite(f.tax->get<double>()), {}});
     } else if (const std::string_view id = textId(f.invoiceId); !id.empty()) {
@@ -105,7 +112,7 @@ Pnl pnlOver(const State& state, Pred&& passes) {
     } else {
       inRange.push_back({f.amount, f.cost, 0, {}});
     }
-  }
+  });
   if (!wanted.empty()) {
     // One pass over the invoices finds those asked for; of two with one id
     // the later wins, as in the invoice index.
@@ -113,7 +120,7 @@ Pnl pnlOver(const State& state, Pred&& passes) {
     for (size_t i = 0; i < invoices.size(); ++i) {
       detail::prefetchAhead(invoices, i);
       if (!invoices[i]) continue;
-      const std::string_view id = textId(field(*invoices[i], "id"));
+      const std::string_view id = textId(detail::memberNamed(*invoices[i], "id"));
       if (id.empty()) continue;
       auto it = wanted.find(id);
       if (it != wanted.end()) it->second.invoice = invoices[i].get();
@@ -138,11 +145,8 @@ Pnl pnlOver(const State& state, Pred&& passes) {
   for (const RecordPtr& note : *state.list("creditNotes"))
     if (note && passes(dateOf(field(*note, "date")))) pnlAddNote(p, *note);
   const Records& expenses = *state.list("expenses");
-  for (size_t i = 0; i < expenses.size(); ++i) {
-    detail::prefetchAhead(expenses, i);
-    const RecordPtr& expense = expenses[i];
-    if (expense && passes(dateOf(field(*expense, "date")))) pnlAddExpense(p, *expense);
-  }
+  detail::forEachAt(expenses, detail::positionsWhere(expenses, "date", inPeriod),
+                    [&](const Json& expense) { pnlAddExpense(p, expense); });
   return finishPnl(p);
 }
 
