@@ -1,5 +1,6 @@
 #include "core/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -25,79 +26,130 @@ namespace {
 
 constexpr double kMaxSafeInteger = 9007199254740992.0;  // 2^53
 
-void appendDigits(std::string& out, std::string_view digits, int n) {
-  // digits: the k significant digits; n: position of the decimal point
-  // (value = 0.digits × 10^n), as in ECMAScript's Number::toString.
-  const int k = static_cast<int>(digits.size());
-  if (k <= n && n <= 21) {
-    out.append(digits);
-    out.append(static_cast<size_t>(n - k), '0');
-  } else if (0 < n && n <= 21) {
-    out.append(digits.substr(0, static_cast<size_t>(n)));
-    out.push_back('.');
-    out.append(digits.substr(static_cast<size_t>(n)));
-  } else if (-6 < n && n <= 0) {
-    out.append("0.");
-    out.append(static_cast<size_t>(-n), '0');
-    out.append(digits);
-  } else {
-    out.push_back(digits[0]);
-    if (k > 1) {
-      out.push_back('.');
-      out.append(digits.substr(1));
-    }
-    out.push_back('e');
-    const int e = n - 1;
-    out.push_back(e < 0 ? '-' : '+');
-    char buf[8];
-    auto r = std::to_chars(buf, buf + sizeof buf, e < 0 ? -e : e);
-    out.append(buf, r.ptr);
-  }
+// The longest number text: a sign, 17 digits, "0.00000" or an exponent.
+constexpr size_t kNumberRoom = 32;
+
+char* putChars(char* p, const char* s, size_t n) {
+  std::memcpy(p, s, n);
+  return p + n;
 }
 
-}  // namespace
-
-void appendJsNumber(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out.append("null");
-    return;
+// digits: the k significant digits; n: position of the decimal point
+// (value = 0.digits × 10^n), as in ECMAScript's Number::toString.
+char* putDigits(char* p, const char* digits, int k, int n) {
+  if (k <= n && n <= 21) {
+    p = putChars(p, digits, static_cast<size_t>(k));
+    std::memset(p, '0', static_cast<size_t>(n - k));
+    return p + (n - k);
   }
+  if (0 < n && n <= 21) {
+    p = putChars(p, digits, static_cast<size_t>(n));
+    *p++ = '.';
+    return putChars(p, digits + n, static_cast<size_t>(k - n));
+  }
+  if (-6 < n && n <= 0) {
+    *p++ = '0';
+    *p++ = '.';
+    std::memset(p, '0', static_cast<size_t>(-n));
+    return putChars(p - n, digits, static_cast<size_t>(k));
+  }
+  *p++ = digits[0];
+  if (k > 1) {
+    *p++ = '.';
+    p = putChars(p, digits + 1, static_cast<size_t>(k - 1));
+  }
+  *p++ = 'e';
+  const int e = n - 1;
+  *p++ = e < 0 ? '-' : '+';
+  return std::to_chars(p, p + 8, e < 0 ? -e : e).ptr;
+}
+
+// Number::toString of `value` at p (kNumberRoom bytes); returns the end.
+char* putJsNumber(char* p, double value) {
+  if (!std::isfinite(value)) return putChars(p, "null", 4);
   if (value == 0) {  // also negative zero
-    out.push_back('0');
-    return;
+    *p = '0';
+    return p + 1;
   }
   // Whole numbers of moderate size: the plain integer text is exactly what
   // JavaScript prints, and it is the common case for money and counts.
-  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
-    out.append(buf, r.ptr);
-    return;
-  }
+  if (value == std::trunc(value) && std::fabs(value) < 1e15)
+    return std::to_chars(p, p + kNumberRoom, static_cast<int64_t>(value)).ptr;
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
   if (sci.front() == '-') {
-    out.push_back('-');
+    *p++ = '-';
     sci.remove_prefix(1);
   }
   const size_t ePos = sci.find('e');
   char digits[24];
-  size_t k = 0;
+  int k = 0;
   for (size_t i = 0; i < ePos; ++i)
     if (sci[i] != '.') digits[k++] = sci[i];
   int exponent = 0;
   std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
-  appendDigits(out, std::string_view(digits, k), exponent + 1);
+  return putDigits(p, digits, k, exponent + 1);
 }
 
-std::string jsNumberText(double value) {
-  std::string out;
-  appendJsNumber(out, value);
-  return out;
+// An integer as JSON.stringify writes the double it stands for.
+char* putInteger(char* p, int64_t v) {
+  constexpr int64_t kMaxSafe = int64_t{1} << 53;
+  if (v > kMaxSafe || v < -kMaxSafe) return putJsNumber(p, static_cast<double>(v));
+  return std::to_chars(p, p + kNumberRoom, v).ptr;
 }
 
-namespace {
+char* putUnsigned(char* p, uint64_t u) {
+  if (u > static_cast<uint64_t>(kMaxSafeInteger)) return putJsNumber(p, static_cast<double>(u));
+  return std::to_chars(p, p + kNumberRoom, u).ptr;
+}
+
+// Writes straight into the string's own storage through a pointer, so a
+// character costs a store rather than a size check, a store and a new
+// terminator. The string is grown ahead of the writing (by half of what
+// this writer has written so far, but within the capacity it already has
+// when that suffices, so a reused buffer is never moved) and cut back to
+// what was written when the writer goes.
+class Sink {
+ public:
+  explicit Sink(std::string& out) : out_(out), start_(out.size()) {
+    p_ = out_.data() + start_;
+    end_ = p_;
+  }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+  ~Sink() { out_.resize(static_cast<size_t>(p_ - out_.data())); }
+
+  // Room for n bytes: write them at the pointer returned, then hand the end
+  // of what was written to done().
+  char* room(size_t n) {
+    if (static_cast<size_t>(end_ - p_) < n) grow(n);
+    return p_;
+  }
+  void done(char* end) { p_ = end; }
+
+  void put(char c) {
+    *room(1) = c;
+    ++p_;
+  }
+  void write(const char* s, size_t n) { p_ = putChars(room(n), s, n); }
+  void write(std::string_view s) { write(s.data(), s.size()); }
+
+ private:
+  void grow(size_t n) {
+    const size_t used = static_cast<size_t>(p_ - out_.data());
+    size_t want = used + std::max(n, (used - start_) / 2 + 256);
+    if (want > out_.capacity() && used + n <= out_.capacity()) want = out_.capacity();
+    out_.resize(want);
+    p_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
+
+  std::string& out_;
+  size_t start_;
+  char* p_;
+  char* end_;
+};
 
 // Length of the valid UTF-8 sequence starting at s[i], or 0 when invalid.
 size_t utf8Length(std::string_view s, size_t i) {
@@ -128,126 +180,284 @@ size_t utf8Length(std::string_view s, size_t i) {
   return len;
 }
 
-}  // namespace
+// True when any of the eight bytes needs more than a copy: a control
+// character, a quote, a backslash or a byte of a multi-byte character.
+inline bool anySpecial(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const uint64_t high = x & kHighs;
+  const uint64_t control = (x - 0x20 * kOnes) & ~x & kHighs;  // a byte below 0x20
+  return (high | control | hasZero(x ^ (0x22 * kOnes)) | hasZero(x ^ (0x5C * kOnes))) != 0;
+}
 
-void appendJsonString(std::string& out, std::string_view text) {
+// A JSON string literal with JSON.stringify's escapes; a byte that is not
+// part of valid UTF-8 becomes U+FFFD.
+void putString(Sink& sink, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  size_t i = 0;
-  size_t runStart = 0;
-  auto flush = [&](size_t end) { out.append(text.data() + runStart, end - runStart); };
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c >= 0x80) {
-      const size_t len = utf8Length(text, i);
-      if (len) {
-        i += len;
+  // Every input byte gives at most six output bytes (\u00XX), so each piece
+  // of input is given room for that much; a multi-byte character may run up
+  // to three bytes past the end of its piece, hence the few spare bytes.
+  constexpr size_t kPiece = 4096;
+  sink.put('"');
+  const char* in = text.data();
+  const char* const end = in + text.size();
+  while (in < end) {
+    const char* const pieceEnd = in + std::min<size_t>(kPiece, static_cast<size_t>(end - in));
+    char* p = sink.room(static_cast<size_t>(pieceEnd - in) * 6 + 8);
+    while (in < pieceEnd) {
+      // Most text is plain: copy it eight bytes at a time.
+      while (pieceEnd - in >= 8) {
+        uint64_t x;
+        std::memcpy(&x, in, 8);
+        if (anySpecial(x)) break;
+        std::memcpy(p, in, 8);
+        p += 8;
+        in += 8;
+      }
+      if (in == pieceEnd) break;
+      const auto c = static_cast<unsigned char>(*in);
+      if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+        *p++ = *in++;
         continue;
       }
-      flush(i);
-      out.append("\xEF\xBF\xBD");  // U+FFFD for a byte that is not UTF-8
-      runStart = ++i;
-      continue;
+      if (c >= 0x80) {
+        const size_t len = utf8Length(text, static_cast<size_t>(in - text.data()));
+        if (len) {
+          p = putChars(p, in, len);
+          in += len;
+        } else {
+          p = putChars(p, "\xEF\xBF\xBD", 3);
+          ++in;
+        }
+        continue;
+      }
+      *p++ = '\\';
+      switch (c) {
+        case '"': *p++ = '"'; break;
+        case '\\': *p++ = '\\'; break;
+        case '\b': *p++ = 'b'; break;
+        case '\f': *p++ = 'f'; break;
+        case '\n': *p++ = 'n'; break;
+        case '\r': *p++ = 'r'; break;
+        case '\t': *p++ = 't'; break;
+        default:
+          p = putChars(p, "u00", 3);
+          *p++ = kHex[c >> 4];
+          *p++ = kHex[c & 15];
+      }
+      ++in;
     }
-    flush(i);
-    switch (c) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\b': out.append("\\b"); break;
-      case '\f': out.append("\\f"); break;
-      case '\n': out.append("\\n"); break;
-      case '\r': out.append("\\r"); break;
-      case '\t': out.append("\\t"); break;
-      default:
-        out.append("\\u00");
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 15]);
-    }
-    runStart = ++i;
+    sink.done(p);
   }
-  flush(i);
-  out.push_back('"');
+  sink.put('"');
+}
+
+void newline(Sink& sink, int indent, int level) {
+  const size_t n = static_cast<size_t>(indent * level);
+  char* p = sink.room(n + 1);
+  *p++ = '\n';
+  std::memset(p, ' ', n);
+  sink.done(p + n);
+}
+
+void writeValue(Sink& sink, const Json& v, int indent, int depth) {
+  switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+    case Json::value_t::binary: sink.write("null", 4); return;
+    case Json::value_t::boolean:
+      if (*v.get_ptr<const bool*>()) sink.write("true", 4);
+      else sink.write("false", 5);
+      return;
+    case Json::value_t::number_integer: sink.done(putInteger(sink.room(kNumberRoom), *v.get_ptr<const int64_t*>())); return;
+    case Json::value_t::number_unsigned:
+      sink.done(putUnsigned(sink.room(kNumberRoom), *v.get_ptr<const uint64_t*>()));
+      return;
+    case Json::value_t::number_float: sink.done(putJsNumber(sink.room(kNumberRoom), *v.get_ptr<const double*>())); return;
+    case Json::value_t::string: putString(sink, v.get_ref<const std::string&>()); return;
+    case Json::value_t::array: {
+      // The containers are walked directly: the library's own iterators
+      // look at the value's type on every step.
+      const Json::array_t& items = v.get_ref<const Json::array_t&>();
+      if (items.empty()) {
+        sink.write("[]", 2);
+        return;
+      }
+      sink.put('[');
+      bool first = true;
+      for (const Json& item : items) {
+        if (!first) sink.put(',');
+        first = false;
+        if (indent) newline(sink, indent, depth + 1);
+        writeValue(sink, item, indent, depth + 1);
+      }
+      if (indent) newline(sink, indent, depth);
+      sink.put(']');
+      return;
+    }
+    case Json::value_t::object: {
+      const Json::object_t& members = v.get_ref<const Json::object_t&>();
+      if (members.empty()) {
+        sink.write("{}", 2);
+        return;
+      }
+      sink.put('{');
+      bool first = true;
+      for (const auto& [key, item] : members) {
+        if (!first) sink.put(',');
+        first = false;
+        if (indent) newline(sink, indent, depth + 1);
+        putString(sink, key);
+        sink.put(':');
+        if (indent) sink.put(' ');
+        writeValue(sink, item, indent, depth + 1);
+      }
+      if (indent) newline(sink, indent, depth);
+      sink.put('}');
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void appendJsNumber(std::string& out, double value) {
+  char buf[kNumberRoom];
+  out.append(buf, putJsNumber(buf, value));
+}
+
+std::string jsNumberText(double value) {
+  std::string out;
+  appendJsNumber(out, value);
+  return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  Sink sink(out);
+  putString(sink, text);
+}
+
+void writeJson(std::string& out, const Json& value) {
+  Sink sink(out);
+  writeValue(sink, value, 0, 0);
 }
 
 namespace {
 
-void appendInteger(std::string& out, int64_t v) {
-  constexpr int64_t kMaxSafe = int64_t{1} << 53;
-  if (v > kMaxSafe || v < -kMaxSafe) {
-    appendJsNumber(out, static_cast<double>(v));
-    return;
+// Loads records from memory ahead of the writer. A record is a tree of
+// separate heap blocks (the value, its member list, the members, each text,
+// each nested list and its elements...), and the writer, going through it
+// depth first, would wait for each block in turn. This walks the records
+// due a few places later breadth first instead: every step expands what the
+// step before asked for (now in cache) and asks for the blocks it points to,
+// so a record comes in one level per step, the blocks of a level all at
+// once. Hints only: nothing here changes what is written.
+class TreeLoader {
+ public:
+  void add(const Json* v) {
+    if (!v) return;
+    __builtin_prefetch(v);
+    next_.push_back({v, Kind::Value});
   }
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
-void writeValue(std::string& out, const Json& v, int indent, int depth) {
-  auto newline = [&](int level) {
-    out.push_back('\n');
-    out.append(static_cast<size_t>(indent * level), ' ');
+  void step() {
+    now_.swap(next_);
+    next_.clear();
+    for (const Pending& item : now_) expand(item);
+  }
+
+ private:
+  enum class Kind : uint8_t { Value, Object, Array, Members, Elements, Text };
+  struct Pending {
+    const void* at;
+    Kind kind;
   };
-  switch (v.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded: out.append("null"); return;
-    case Json::value_t::boolean: out.append(v.get<bool>() ? "true" : "false"); return;
-    case Json::value_t::number_integer: appendInteger(out, v.get<int64_t>()); return;
-    case Json::value_t::number_unsigned: {
-      const auto u = v.get<uint64_t>();
-      if (u > static_cast<uint64_t>(kMaxSafeInteger)) appendJsNumber(out, static_cast<double>(u));
-      else appendInteger(out, static_cast<int64_t>(u));
-      return;
-    }
-    case Json::value_t::number_float: appendJsNumber(out, v.get<double>()); return;
-    case Json::value_t::string: appendJsonString(out, v.get_ref<const std::string&>()); return;
-    case Json::value_t::binary: out.append("null"); return;
-    case Json::value_t::array: {
-      if (v.empty()) {
-        out.append("[]");
-        return;
-      }
-      out.push_back('[');
-      bool first = true;
-      for (const auto& item : v) {
-        if (!first) out.push_back(',');
-        first = false;
-        if (indent) newline(depth + 1);
-        writeValue(out, item, indent, depth + 1);
-      }
-      if (indent) newline(depth);
-      out.push_back(']');
-      return;
-    }
-    case Json::value_t::object: {
-      if (v.empty()) {
-        out.append("{}");
-        return;
-      }
-      out.push_back('{');
-      bool first = true;
-      for (const auto& [key, item] : v.items()) {
-        if (!first) out.push_back(',');
-        first = false;
-        if (indent) newline(depth + 1);
-        appendJsonString(out, key);
-        out.push_back(':');
-        if (indent) out.push_back(' ');
-        writeValue(out, item, indent, depth + 1);
-      }
-      if (indent) newline(depth);
-      out.push_back('}');
-      return;
+
+  void ask(const void* at, Kind kind) {
+    __builtin_prefetch(at);
+    next_.push_back({at, kind});
+  }
+
+  // The lines of a block, at most a few: longer runs are sequential and
+  // the processor streams them by itself.
+  static void askLines(const void* at, size_t bytes) {
+    const char* p = static_cast<const char*>(at);
+    const char* end = p + std::min<size_t>(bytes, 16 * 64);
+    for (; p < end; p += 64) __builtin_prefetch(p);
+  }
+
+  void value(const Json& v) {
+    switch (v.type()) {
+      case Json::value_t::object: ask(&v.get_ref<const Json::object_t&>(), Kind::Object); return;
+      case Json::value_t::array: ask(&v.get_ref<const Json::array_t&>(), Kind::Array); return;
+      case Json::value_t::string: ask(&v.get_ref<const std::string&>(), Kind::Text); return;
+      default: return;
     }
   }
-}
+
+  static void textCharacters(const std::string& s) {
+    // Short texts keep their characters inside the string object itself.
+    const char* d = s.data();
+    const char* self = reinterpret_cast<const char*>(&s);
+    if (d < self || d >= self + sizeof s) askLines(d, s.size());
+  }
+
+  void expand(const Pending& item) {
+    switch (item.kind) {
+      case Kind::Value: value(*static_cast<const Json*>(item.at)); return;
+      case Kind::Object: {
+        const auto& members = *static_cast<const Json::object_t*>(item.at);
+        if (members.empty()) return;
+        askLines(members.data(), members.size() * sizeof(members[0]));
+        next_.push_back({&members, Kind::Members});
+        return;
+      }
+      case Kind::Array: {
+        const auto& elements = *static_cast<const Json::array_t*>(item.at);
+        if (elements.empty()) return;
+        askLines(elements.data(), elements.size() * sizeof(Json));
+        next_.push_back({&elements, Kind::Elements});
+        return;
+      }
+      case Kind::Members:
+        for (const auto& [key, v] : *static_cast<const Json::object_t*>(item.at)) {
+          textCharacters(key);
+          value(v);
+        }
+        return;
+      case Kind::Elements:
+        for (const Json& v : *static_cast<const Json::array_t*>(item.at)) value(v);
+        return;
+      case Kind::Text: textCharacters(*static_cast<const std::string*>(item.at)); return;
+    }
+  }
+
+  std::vector<Pending> now_, next_;
+};
 
 }  // namespace
 
-void writeJson(std::string& out, const Json& value) { writeValue(out, value, 0, 0); }
+void writeJsonArray(std::string& out, const Records& records) {
+  // Records nest about this many blocks deep (a sale, its lines, a line's
+  // members, their texts), so each is asked for this many records ahead.
+  constexpr size_t kAhead = 8;
+  Sink sink(out);
+  TreeLoader loader;
+  const size_t n = records.size();
+  for (size_t i = 0; i < std::min(n, kAhead); ++i) {
+    loader.add(records[i].get());
+    loader.step();
+  }
+  sink.put('[');
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) loader.add(records[i + kAhead].get());
+    loader.step();
+    if (i) sink.put(',');
+    if (records[i]) writeValue(sink, *records[i], 0, 0);
+    else sink.write("null", 4);
+  }
+  sink.put(']');
+}
 
 std::string toJsonText(const Json& value) {
   std::string out;
@@ -257,7 +467,10 @@ std::string toJsonText(const Json& value) {
 
 std::string toPrettyJson(const Json& value, int indent) {
   std::string out;
-  writeValue(out, value, indent, 0);
+  {
+    Sink sink(out);
+    writeValue(sink, value, indent, 0);
+  }
   return out;
 }
 

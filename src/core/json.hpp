@@ -43,6 +43,8 @@ std::string jsNumberText(double value);
 
 // Writes compact JSON (JSON.stringify(value)).
 void writeJson(std::string& out, const Json& value);
+// Writes the records as one compact JSON array (a missing record as null).
+void writeJsonArray(std::string& out, const Records& records);
 std::string toJsonText(const Json& value);
 // Writes JSON indented by `indent` spaces per level (JSON.stringify(value, null, indent)).
 std::string toPrettyJson(const Json& value, int indent = 2);

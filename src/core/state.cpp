@@ -200,14 +200,7 @@ void appendBusinessSnapshot(std::string& out, const State& state) {
     appendJsonString(out, n);
     out.push_back(':');
     if (field.list) {
-      out.push_back('[');
-      bool firstRecord = true;
-      for (const auto& r : *field.list) {
-        if (!firstRecord) out.push_back(',');
-        firstRecord = false;
-        writeJson(out, *r);
-      }
-      out.push_back(']');
+      writeJsonArray(out, *field.list);
     } else if (field.value) {
       writeJson(out, *field.value);
     } else if (f.kind == FieldKind::List) {
