@@ -170,34 +170,21 @@ InvoiceTotals totalInvoice(const Json& invoice, bool withLines) {
       if (n > 1) detail::prefetchRecord(lines[1], 0);
       if (n > 0) detail::prefetchRecord(lines[0], 1);
     }
-    // The lines are read first and added up after, a handful at a time:
-    // each line's figures are one long chain of roundings, and with no
-    // walking of members in between the processor works on the chains of
-    // several lines at once.
-    constexpr size_t kBatch = 16;
-    LineFields fields[kBatch];
-    for (size_t start = 0; start < n; start += kBatch) {
-      const size_t count = std::min(kBatch, n - start);
-      for (size_t k = 0; k < count; ++k) {
-        const size_t i = start + k;
-        if constexpr (kLoadLines) {
-          // Lines live scattered on the heap; ask for the next ones while this one is read.
-          if (i + 2 < n) detail::prefetchRecord(lines[i + 2], 0);
-          if (i + 1 < n) detail::prefetchRecord(lines[i + 1], 1);
-        }
-        fields[k] = readLine(lines[i]);
+    for (size_t i = 0; i < n; ++i) {
+      if constexpr (kLoadLines) {
+        // Lines live scattered on the heap; ask for the next ones while this one is added up.
+        if (i + 2 < n) detail::prefetchRecord(lines[i + 2], 0);
+        if (i + 1 < n) detail::prefetchRecord(lines[i + 1], 1);
       }
-      for (size_t k = 0; k < count; ++k) {
-        const LineTotals t = totalsOf(fields[k], taxType);
-        taxable += t.taxable;
-        cgst += t.cgst;
-        sgst += t.sgst;
-        igst += t.igst;
-        cess += t.cess;
-        discount += t.discount;
-        total += t.total;
-        if (withLines) out.lines.push_back(t);
-      }
+      const LineTotals t = lineTotals(lines[i], taxType);
+      taxable += t.taxable;
+      cgst += t.cgst;
+      sgst += t.sgst;
+      igst += t.igst;
+      cess += t.cess;
+      discount += t.discount;
+      total += t.total;
+      if (withLines) out.lines.push_back(t);
     }
   }
   out.taxable = round2(taxable);
