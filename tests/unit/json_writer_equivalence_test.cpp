@@ -204,7 +204,9 @@ TEST(JsonWriterEquivalence, AppendingKeepsWhatWasThereAndLeavesNothingExtra) {
     const char* before = out.data();
     writeJson(out, v);
     EXPECT_EQ(out, "head," + text) << spare;
-    if (spare >= (size_t{1} << 20)) EXPECT_EQ(out.data(), before) << "a buffer with room to spare is not moved";
+    if (spare >= (size_t{1} << 20)) {
+      EXPECT_EQ(out.data(), before) << "a buffer with room to spare is not moved";
+    }
   }
 }
 
