@@ -121,22 +121,17 @@ void PnlFinancialYearParsed(benchmark::State& st) {
 }
 BENCHMARK(PnlFinancialYearParsed)->Arg(0)->Arg(1)->ArgName("taxFromInvoice")->Unit(benchmark::kMillisecond);
 
-void PnlAllYears(benchmark::State& st) {
-  const State& s = business();
+void pnlAllYears(benchmark::State& st, const State& s) {
   for (auto _ : st) {
     Pnl p = pnl(s);
     benchmark::DoNotOptimize(p);
   }
 }
+
+void PnlAllYears(benchmark::State& st) { pnlAllYears(st, business()); }
 BENCHMARK(PnlAllYears)->Unit(benchmark::kMillisecond);
 
-void PnlAllYearsParsed(benchmark::State& st) {
-  const State& s = parsedBusiness();
-  for (auto _ : st) {
-    Pnl p = pnl(s);
-    benchmark::DoNotOptimize(p);
-  }
-}
+void PnlAllYearsParsed(benchmark::State& st) { pnlAllYears(st, parsedBusiness()); }
 BENCHMARK(PnlAllYearsParsed)->Unit(benchmark::kMillisecond);
 
 // Both loops above wait on memory far more than they compute, so read their
