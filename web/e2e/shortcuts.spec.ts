@@ -12,8 +12,17 @@ test.afterAll(async () => {
   await resetShell();
 });
 
+// The window listens for shortcuts as soon as the page shows, but knows the
+// business's combinations only once the core has sent them; a test presses
+// keys sooner than a person could, so it waits for them (the header's search
+// button carries its combination from then on).
+async function shortcutsLoaded(page: Page): Promise<void> {
+  await expect(page.getByTestId('open-goto')).toHaveAttribute('aria-keyshortcuts', /.+/);
+}
+
 async function typeInAField(page: Page): Promise<void> {
   await page.goto(`${origin()}/calculator`);
+  await shortcutsLoaded(page);
   await page.getByRole('tab', { name: 'GST & Discount' }).click();
   const field = page.getByTestId('discount-value');
   await field.click();
@@ -53,6 +62,7 @@ test('while typing in a field only Ctrl, Alt and function-key shortcuts fire; pl
 
 test('"Go to" finds apps and actions by name and runs the chosen one from the keyboard', async ({ page }) => {
   await openApp(page, '/');
+  await shortcutsLoaded(page);
   await page.keyboard.press('Control+k');
   const palette = page.getByTestId('goto-palette');
   await expect(palette.getByRole('heading', { name: 'Go to' })).toBeVisible();
@@ -91,6 +101,7 @@ test('"Go to" finds apps and actions by name and runs the chosen one from the ke
 test('Shift+? lists every shortcut by group, sidebar entries by their app, and "Off" for one turned off', async ({ page }) => {
   await coreCall('setShortcut', 'order.new', '');
   await openApp(page, '/');
+  await shortcutsLoaded(page);
   await page.keyboard.press('Shift+?');
   const list = page.getByTestId('shortcut-list');
   await expect(list.getByRole('heading', { name: 'Keyboard shortcuts' })).toBeVisible();
