@@ -16,9 +16,9 @@ namespace brisko {
 
 namespace {
 
+using detail::finiteOr0;
 using detail::keyIs;
-double finite(double x) { return detail::finiteOr0(x); }
-double num(const Json& v) { return detail::numberOr0(v); }
+using detail::numberOr0;
 
 std::string_view dateOf(const Json* v) {
   if (!v || !v->is_string()) return {};
@@ -42,10 +42,10 @@ SaleFields readSale(const Json& sale) {
         if (keyIs(key, "tax")) f.tax = &value;
         break;
       case 4:
-        if (keyIs(key, "cost")) f.cost = num(value);
+        if (keyIs(key, "cost")) f.cost = numberOr0(value);
         break;
       case 6:
-        if (keyIs(key, "amount")) f.amount = num(value);
+        if (keyIs(key, "amount")) f.amount = numberOr0(value);
         break;
       case 9:
         if (keyIs(key, "invoiceId")) f.invoiceId = &value;
@@ -60,7 +60,7 @@ SaleFields readSale(const Json& sale) {
 // when a sale without its own tax points at an invoice.
 template <class GetIndex>
 double taxOf(const SaleFields& f, GetIndex&& index) {
-  if (f.tax && f.tax->is_number()) return finite(f.tax->get<double>());
+  if (f.tax && f.tax->is_number()) return finiteOr0(f.tax->get<double>());
   if (f.invoiceId && f.invoiceId->is_string()) {
     const InvoiceIndex& invoices = index();
     auto it = invoices.find(f.invoiceId->get_ref<const std::string&>());
@@ -105,7 +105,7 @@ Pnl pnlOver(const State& state, Pred&& passes) {
   detail::forEachAt(sales, salesInRange, [&](const Json& sale) {
     const SaleFields f = readSale(sale);
     if (f.tax && f.tax->is_number()) {
-      inRange.push_back({f.amount, f.cost, finite(f.tax->get<double>()), {}});
+      inRange.push_back({f.amount, f.cost, finiteOr0(f.tax->get<double>()), {}});
     } else if (const std::string_view id = textId(f.invoiceId); !id.empty()) {
       inRange.push_back({f.amount, f.cost, 0, id});
       wanted.try_emplace(id);
@@ -166,11 +166,11 @@ void pnlAddNote(Pnl& p, const Json& note) {
   const double total = std::isfinite(t) ? t : itemsTotal(note.value("items", Json()), taxTypeOf(field(note, "taxType")));
   p.revenue -= net;
   p.gst -= total - net;
-  p.cost -= finite(numberField(note, "cost"));
+  p.cost -= finiteOr0(numberField(note, "cost"));
 }
 
 void pnlAddExpense(Pnl& p, const Json& expense) {
-  const double amount = finite(numberField(expense, "amount"));
+  const double amount = finiteOr0(numberField(expense, "amount"));
   if (isStockExpense(expense)) {
     p.stockBought += amount;
   } else {

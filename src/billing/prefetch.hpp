@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "billing/record_read.hpp"
 #include "core/json.hpp"
 
 namespace brisko::detail {
@@ -31,16 +32,6 @@ inline void prefetchAhead(const Records& list, size_t i) {
   if (i + 3 < n && list[i + 3]) __builtin_prefetch(list[i + 3].get());
   if (i + 2 < n && list[i + 2]) prefetchRecord(*list[i + 2], 0);
   if (i + 1 < n && list[i + 1]) prefetchRecord(*list[i + 1], 1);
-}
-
-// The value of the member whose key is `name`, or nullptr. Reads only the
-// keys up to the match (keys are unique within a record).
-template <size_t N>
-inline const Json* memberNamed(const Json& record, const char (&name)[N]) {
-  if (!record.is_object()) return nullptr;
-  for (const auto& [key, value] : record.get_ref<const Json::object_t&>())
-    if (key.size() == N - 1 && __builtin_memcmp(key.data(), name, N - 1) == 0) return &value;
-  return nullptr;
 }
 
 // Loads the first two cache lines of a record's members, where the leading

@@ -36,4 +36,15 @@ inline bool keyIs(const std::string& key, const char (&name)[N]) {
   return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
 }
 
+// The value of the member whose key is `name`, or nullptr. Reads only the
+// keys up to the match (keys are unique within a record), so the loops over
+// registers use it instead of field() for the one member they look up.
+template <size_t N>
+inline const Json* memberNamed(const Json& record, const char (&name)[N]) {
+  if (const auto* m = membersOf(record))
+    for (const auto& [key, value] : *m)
+      if (keyIs(key, name)) return &value;
+  return nullptr;
+}
+
 }  // namespace brisko::detail

@@ -14,9 +14,8 @@ namespace {
 
 using detail::finiteOr0;
 using detail::keyIs;
-double finite(double x) { return finiteOr0(x); }
-double num(const Json& v) { return detail::numberOr0(v); }
-const Json::object_t* members(const Json& record) { return detail::membersOf(record); }
+using detail::membersOf;
+using detail::numberOr0;
 
 struct LineFields {
   double qty = 0, rate = 0, discount = 0, gstRate = 0, cessRate = 0;
@@ -26,22 +25,22 @@ struct LineFields {
 // can be, so most keys cost a single compare.
 LineFields readLine(const Json& line) {
   LineFields f;
-  const auto* m = members(line);
+  const auto* m = membersOf(line);
   if (!m) return f;
   for (const auto& [key, value] : *m) {
     switch (key.size()) {
       case 3:
-        if (keyIs(key, "qty")) f.qty = num(value);
+        if (keyIs(key, "qty")) f.qty = numberOr0(value);
         break;
       case 4:
-        if (keyIs(key, "rate")) f.rate = num(value);
+        if (keyIs(key, "rate")) f.rate = numberOr0(value);
         break;
       case 7:
-        if (keyIs(key, "gstRate")) f.gstRate = num(value);
+        if (keyIs(key, "gstRate")) f.gstRate = numberOr0(value);
         break;
       case 8:
-        if (keyIs(key, "discount")) f.discount = num(value);
-        else if (keyIs(key, "cessRate")) f.cessRate = num(value);
+        if (keyIs(key, "discount")) f.discount = numberOr0(value);
+        else if (keyIs(key, "cessRate")) f.cessRate = numberOr0(value);
         break;
       default: break;
     }
@@ -51,7 +50,7 @@ LineFields readLine(const Json& line) {
 
 // A charge counts only when it is a finite amount above 0.
 double charge(const Json& v) {
-  const double x = num(v);
+  const double x = numberOr0(v);
   return x > 0 ? round2(x) : 0;
 }
 
@@ -135,16 +134,14 @@ InvoiceTotals totalInvoice(const Json& invoice, bool withLines) {
   TaxType taxType = TaxType::CgstSgst;
   double charges = 0;
   bool roundOff = false;
-  if (const auto* m = members(invoice)) {
+  if (const auto* m = membersOf(invoice)) {
     for (const auto& [key, value] : *m) {
       switch (key.size()) {
         case 5:
           if (keyIs(key, "items")) items = &value;
           break;
         case 7:
-          if (keyIs(key, "taxType"))
-            taxType = value.is_string() && keyIs(value.template get_ref<const std::string&>(), "igst") ? TaxType::Igst
-                                                                                               : TaxType::CgstSgst;
+          if (keyIs(key, "taxType")) taxType = taxTypeOf(&value);
           break;
         case 8:
           if (keyIs(key, "shipping")) charges += charge(value);
@@ -299,12 +296,12 @@ Json indexInvoicesJson(const Json& invoices) {
 
 double inclusiveTax(double amount, double rate) {
   if (!(rate > 0) || !std::isfinite(rate)) return 0;
-  return finite(amount) * rate / (100 + rate);
+  return finiteOr0(amount) * rate / (100 + rate);
 }
 
 double counterSaleTax(const Json& lines, double amount) {
   if (!lines.is_array()) return 0;
-  amount = finite(amount);
+  amount = finiteOr0(amount);
   struct Line {
     double listAmount, gst;
   };
@@ -312,8 +309,8 @@ double counterSaleTax(const Json& lines, double amount) {
   read.reserve(lines.size());
   double listSum = 0;
   for (const Json& line : lines) {
-    const double listAmount = finite(finite(numberField(line, "qty")) * finite(numberField(line, "price")));
-    read.push_back({listAmount, finite(numberField(line, "gst"))});
+    const double listAmount = finiteOr0(finiteOr0(numberField(line, "qty")) * finiteOr0(numberField(line, "price")));
+    read.push_back({listAmount, finiteOr0(numberField(line, "gst"))});
     listSum += listAmount;
   }
   if (!(listSum > 0)) return 0;
@@ -324,7 +321,7 @@ double counterSaleTax(const Json& lines, double amount) {
 
 double saleTax(const Json& sale, const InvoiceIndex& invoices) {
   const Json* tax = field(sale, "tax");
-  if (tax && tax->is_number()) return finite(tax->get<double>());
+  if (tax && tax->is_number()) return finiteOr0(tax->get<double>());
   const Json* invoiceId = field(sale, "invoiceId");
   if (invoiceId && invoiceId->is_string()) {
     auto it = invoices.find(invoiceId->get_ref<const std::string&>());
@@ -334,11 +331,11 @@ double saleTax(const Json& sale, const InvoiceIndex& invoices) {
 }
 
 double saleNet(const Json& sale, const InvoiceIndex& invoices) {
-  return round2(finite(numberField(sale, "amount")) - saleTax(sale, invoices));
+  return round2(finiteOr0(numberField(sale, "amount")) - saleTax(sale, invoices));
 }
 
 double saleProfit(const Json& sale, const InvoiceIndex& invoices) {
-  return round2(saleNet(sale, invoices) - finite(numberField(sale, "cost")));
+  return round2(saleNet(sale, invoices) - finiteOr0(numberField(sale, "cost")));
 }
 
 double noteNet(const Json& note) {
