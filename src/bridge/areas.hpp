@@ -1,8 +1,8 @@
 #pragma once
 // Each area lists its operations in its own register.cpp; this is the index.
-namespace brisko {
+#include "bridge/registry.hpp"
 
-class Registry;
+namespace brisko {
 
 void registerCoreOperations(Registry& r);     // src/core/register.cpp
 void registerVaultOperations(Registry& r);    // src/core/vault/register.cpp
@@ -15,14 +15,24 @@ void registerProfileOperations(Registry& r);  // src/profile/register.cpp
 void registerOnlineOperations(Registry& r);   // src/online/register.cpp
 
 inline void registerAllOperations(Registry& r) {
+  // Each area's operations are written to the page's contract file of that name.
+  r.setArea("core");
   registerCoreOperations(r);
+  r.setArea("vault");
   registerVaultOperations(r);
+  r.setArea("billing");
   registerBillingOperations(r);
+  r.setArea("audit");
   registerAuditOperations(r);
+  r.setArea("inventory");
   registerInventoryOperations(r);
+  r.setArea("host");
   registerHostOperations(r);
+  r.setArea("shell");
   registerShellOperations(r);
+  r.setArea("profile");
   registerProfileOperations(r);
+  r.setArea("online");
   registerOnlineOperations(r);
 }
 

@@ -61,8 +61,9 @@ class AsioTimers final : public Timers {
 }  // namespace
 
 struct CoreLoop::Impl {
-  Impl(ChangeSink change, FailureSink failure, std::filesystem::path file)
-      : onChange(std::move(change)),
+  Impl(ChangeSink change, FailureSink failure, std::filesystem::path file, Caller who)
+      : caller(who),
+        onChange(std::move(change)),
         onFailure(std::move(failure)),
         storageFile(std::move(file)),
         work(asio::make_work_guard(ioc)),
@@ -70,6 +71,7 @@ struct CoreLoop::Impl {
         store(systemClock(), systemRandom(), timers),
         web(ioc) {}
 
+  const Caller caller;
   ChangeSink onChange;    // constant after construction
   FailureSink onFailure;  // constant after construction
   const std::filesystem::path storageFile;
@@ -86,8 +88,8 @@ struct CoreLoop::Impl {
   std::thread thread;
 };
 
-CoreLoop::CoreLoop(ChangeSink onChange, FailureSink onFailure, std::filesystem::path storageFile)
-    : impl_(std::make_unique<Impl>(std::move(onChange), std::move(onFailure), std::move(storageFile))) {}
+CoreLoop::CoreLoop(ChangeSink onChange, FailureSink onFailure, std::filesystem::path storageFile, Caller caller)
+    : impl_(std::make_unique<Impl>(std::move(onChange), std::move(onFailure), std::move(storageFile), caller)) {}
 
 CoreLoop::~CoreLoop() { stop(); }
 
@@ -135,7 +137,7 @@ void CoreLoop::stop() {
 boost::asio::io_context& CoreLoop::context() { return impl_->ioc; }
 
 Result<Json> CoreLoop::call(const std::string& op, const Json& args) {
-  OpContext ctx{impl_->store, impl_->vault.get(), impl_->storage.get(), &impl_->web};
+  OpContext ctx{impl_->store, impl_->vault.get(), impl_->storage.get(), &impl_->web, impl_->caller};
   try {
     return operations().call(ctx, op, args);
   } catch (const std::exception&) {
@@ -145,7 +147,7 @@ Result<Json> CoreLoop::call(const std::string& op, const Json& args) {
 }
 
 void CoreLoop::callAsync(const std::string& op, const Json& args, std::function<void(Result<Json>)> reply) {
-  OpContext ctx{impl_->store, impl_->vault.get(), impl_->storage.get(), &impl_->web};
+  OpContext ctx{impl_->store, impl_->vault.get(), impl_->storage.get(), &impl_->web, impl_->caller};
   // The operation may have answered before it threw; the caller still hears once.
   auto answered = std::make_shared<bool>(false);
   Reply once = [answered, reply = std::move(reply)](Result<Json> r) {

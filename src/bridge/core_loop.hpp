@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/policy.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
 
@@ -29,7 +30,10 @@ class CoreLoop {
 
   // `storageFile` is the device database (the vault and device keys); empty
   // runs without one, and the vault's operations then refuse.
-  CoreLoop(ChangeSink onChange, FailureSink onFailure, std::filesystem::path storageFile);
+  // `caller`: whom the operations' policies see calling (the page through the
+  // bridge, or `brisko call`).
+  CoreLoop(ChangeSink onChange, FailureSink onFailure, std::filesystem::path storageFile,
+           Caller caller = Caller::Page);
   ~CoreLoop();
   CoreLoop(const CoreLoop&) = delete;
   CoreLoop& operator=(const CoreLoop&) = delete;

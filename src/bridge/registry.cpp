@@ -1,11 +1,14 @@
 #include "bridge/registry.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "bridge/areas.hpp"
+#include "core/store.hpp"
+#include "core/vault/vault.hpp"
 
 namespace brisko {
 
@@ -52,77 +55,151 @@ const Json& Args::array(size_t i, std::string_view what) const {
   return list_[i];
 }
 
+namespace typed {
+
+Shape textShape() { return shapes::text(); }
+Shape numberShape() { return shapes::number(); }
+Shape booleanShape() { return shapes::boolean(); }
+Shape unknownShape() { return shapes::unknown(); }
+Shape nullShape() { return shapes::null(); }
+Shape nullableShape(const Shape& s) { return shapes::nullable(s); }
+Shape textListShape() { return shapes::listOf(shapes::text()); }
+
+Shape ParamOf<Amount>::shape() { return shapes::either({shapes::number(), shapes::text()}); }
+
+std::string readText(const Args& a, size_t i) { return a.text(i); }
+double readNumber(const Args& a, size_t i) { return a.number(i); }
+bool readFlag(const Args& a, size_t i) { return a.flag(i); }
+const Json& readAny(const Args& a, size_t i) { return a.at(i); }
+bool missing(const Args& a, size_t i) { return !a.has(i) || a.at(i).is_null(); }
+
+const Json& readDocument(const Args& a, size_t i, std::string_view name, const Shape& shape) {
+  switch (shape.resolved().kind()) {
+    case Shape::Kind::Object:
+    case Shape::Kind::Record: return a.object(i, name);
+    case Shape::Kind::List: return a.array(i, name);
+    default: return a.at(i);
+  }
+}
+
+void badDeclaration(const std::string& op, const char* why) {
+  std::fprintf(stderr, "operation %s is declared wrongly: %s\n", op.c_str(), why);
+  std::abort();
+}
+
+}  // namespace typed
+
 namespace {
 
-[[noreturn]] void registeredTwice(const std::string& name) {
-  std::fprintf(stderr, "operation registered twice: %s\n", name.c_str());
-  std::abort();
+std::atomic<bool> answersChecked{false};
+
+// The answer as the caller hears it: when answers are checked, one that
+// breaks its declared shape becomes an error naming the difference.
+Result<Json> checked(const Operation& op, Result<Json> answer) {
+  if (!answersChecked.load(std::memory_order_relaxed) || !answer.ok()) return answer;
+  if (auto why = conformance(answer.value(), op.result))
+    return Error{"The answer of " + op.name + " does not match its contract: " + *why};
+  return answer;
+}
+
+// Runs the body; an argument of the wrong shape becomes the caller's answer.
+void runBody(const Operation& op, OpContext& ctx, const Json& args, const Reply& reply) {
+  try {
+    op.run(ctx, Args(op.name, args), reply);
+  } catch (const ArgumentError& e) {
+    reply(Error{e.what()});
+  } catch (const Json::exception&) {
+    reply(Error{"The arguments of " + op.name + " do not have the expected shape."});
+  }
+}
+
+// The owner secret is checked after the same pause as every other check of
+// it, so guessing through any operation is as slow as at the lock screen; the
+// state is asked again after the pause, since it may have changed meanwhile.
+void runAfterOwnerSecret(const Operation& op, OpContext& ctx, const Json& args, Reply reply) {
+  if (!ctx.vault) return reply(Error{"The vault is not available in this mode."});
+  OpContext later = ctx;
+  ctx.store.timers().after(kOwnerSecretPauseMs, [&op, later, args, reply = std::move(reply)]() mutable {
+    if (auto why = refusal(op.policy, later.store.getState(), later.caller)) return reply(Error{*why});
+    const Args a(op.name, args);
+    if (!later.vault->verifyOwnerPin(a.text(static_cast<size_t>(op.policy.ownerSecretArg()))))
+      return reply(Error{kRefusedWrongSecret});
+    runBody(op, later, args, reply);
+  });
 }
 
 }  // namespace
 
+void Registry::checkAnswers(bool on) { answersChecked.store(on, std::memory_order_relaxed); }
+
+void Registry::add(Operation op) {
+  for (size_t i = 1; i < op.params.size(); ++i)
+    if (op.params[i - 1].optional && !op.params[i].optional)
+      typed::badDeclaration(op.name, "an argument that may be left out comes before one that may not");
+  if (op.policy.ownerSecretArg() >= static_cast<int>(op.params.size()))
+    typed::badDeclaration(op.name, "the owner secret is not one of its arguments");
+  const std::string name = op.name;
+  auto [it, fresh] = ops_.emplace(name, std::move(op));
+  if (!fresh) typed::badDeclaration(name, "it is registered twice");
+  order_.push_back(&it->second);
+}
+
+void Registry::addUndeclared(std::string name, bool later, std::function<void(OpContext&, const Args&, Reply)> run) {
+  Operation o;
+  o.name = std::move(name);
+  o.area = area_;
+  o.result = shapes::unknown();
+  o.policy = device();
+  o.answersLater = later;
+  o.run = std::move(run);
+  add(std::move(o));
+}
+
 void Registry::add(std::string name, OpFn fn) {
-  if (asyncOps_.count(name) || !ops_.emplace(name, std::move(fn)).second) registeredTwice(name);
+  addUndeclared(std::move(name), false, [fn = std::move(fn)](OpContext& c, const Args& a, Reply reply) {
+    reply(fn(c, a));
+  });
 }
 
-void Registry::addAsync(std::string name, AsyncOpFn fn) {
-  if (ops_.count(name) || !asyncOps_.emplace(name, std::move(fn)).second) registeredTwice(name);
-}
+void Registry::addAsync(std::string name, AsyncOpFn fn) { addUndeclared(std::move(name), true, std::move(fn)); }
 
-bool Registry::has(std::string_view name) const {
-  return ops_.find(name) != ops_.end() || asyncOps_.find(name) != asyncOps_.end();
+bool Registry::has(std::string_view name) const { return ops_.find(name) != ops_.end(); }
+
+const Operation* Registry::find(std::string_view name) const {
+  auto it = ops_.find(name);
+  return it == ops_.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> Registry::names() const {
   std::vector<std::string> out;
-  out.reserve(ops_.size() + asyncOps_.size());
-  for (const auto& [name, fn] : ops_) out.push_back(name);
-  for (const auto& [name, fn] : asyncOps_) out.push_back(name);
-  std::sort(out.begin(), out.end());
+  out.reserve(ops_.size());
+  for (const auto& [name, op] : ops_) out.push_back(name);
   return out;
 }
 
-Result<Json> Registry::call(OpContext& ctx, std::string_view op, const Json& args) const {
-  auto it = ops_.find(op);
-  if (it == ops_.end() && asyncOps_.find(op) != asyncOps_.end()) {
-    return Error{"The operation " + std::string(op) + " answers later and cannot be called here."};
-  }
-  if (it == ops_.end()) return Error{"There is no operation named \"" + std::string(op) + "\"."};
-  if (!args.is_array()) return Error{"The arguments of " + std::string(op) + " must be a list."};
-  try {
-    return it->second(ctx, Args(op, args));
-  } catch (const ArgumentError& e) {
-    return Error{e.what()};
-  } catch (const Json::exception&) {
-    return Error{"The arguments of " + std::string(op) + " do not have the expected shape."};
-  }
+Result<Json> Registry::call(OpContext& ctx, std::string_view name, const Json& args) const {
+  const Operation* op = find(name);
+  if (op && op->answersLater)
+    return Error{"The operation " + std::string(name) + " answers later and cannot be called here."};
+  Result<Json> answer = Error{"The operation " + std::string(name) + " gave no answer."};
+  callAsync(ctx, name, args, [&answer](Result<Json> r) { answer = std::move(r); });
+  return answer;
 }
 
-void Registry::callAsync(OpContext& ctx, std::string_view op, const Json& args, Reply reply) const {
-  auto it = asyncOps_.find(op);
-  if (it == asyncOps_.end()) {
-    reply(call(ctx, op, args));
-    return;
-  }
-  if (!args.is_array()) {
-    reply(Error{"The arguments of " + std::string(op) + " must be a list."});
-    return;
-  }
-  // Whatever the operation does, the caller hears exactly one answer: an
-  // argument error thrown before it starts waiting is that answer.
+void Registry::callAsync(OpContext& ctx, std::string_view name, const Json& args, Reply reply) const {
+  const Operation* op = find(name);
+  if (!op) return reply(Error{"There is no operation named \"" + std::string(name) + "\"."});
+  if (!args.is_array()) return reply(Error{"The arguments of " + op->name + " must be a list."});
+  // Whatever the operation does, the caller hears exactly one answer.
   auto answered = std::make_shared<bool>(false);
-  Reply once = [answered, reply = std::move(reply)](Result<Json> r) {
+  Reply once = [op, answered, reply = std::move(reply)](Result<Json> r) {
     if (*answered) return;
     *answered = true;
-    reply(std::move(r));
+    reply(checked(*op, std::move(r)));
   };
-  try {
-    it->second(ctx, Args(op, args), once);
-  } catch (const ArgumentError& e) {
-    once(Error{e.what()});
-  } catch (const Json::exception&) {
-    once(Error{"The arguments of " + std::string(op) + " do not have the expected shape."});
-  }
+  if (auto why = refusal(op->policy, ctx.store.getState(), ctx.caller)) return once(Error{*why});
+  if (op->policy.ownerSecretArg() >= 0) return runAfterOwnerSecret(*op, ctx, args, std::move(once));
+  runBody(*op, ctx, args, once);
 }
 
 const Registry& operations() {

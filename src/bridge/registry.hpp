@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/policy.hpp"
+#include "bridge/shape.hpp"
+#include "bridge/typed.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
 
@@ -28,6 +31,7 @@ struct OpContext {
   Vault* vault = nullptr;            // absent where no device storage is open
   DeviceStorage* storage = nullptr;  // the device database, when open
   WebFetcher* web = nullptr;         // public web services, when the program has a network loop
+  Caller caller = Caller::Page;      // who is calling: the page or `brisko call`
 };
 
 // Thrown by Args when an argument has the wrong shape; the registry turns it
@@ -65,36 +69,101 @@ class Args {
   const Json& list_;
 };
 
-using OpFn = std::function<Result<Json>(OpContext&, const Args&)>;
-
-// An operation that answers later (it waits for the network): it reads its
-// arguments before returning and calls `reply` exactly once, on the core
-// thread. The context it was given lives only for the call itself.
+// A reply to a call: exactly once, on the core thread.
 using Reply = std::function<void(Result<Json>)>;
-using AsyncOpFn = std::function<void(OpContext&, const Args&, Reply)>;
+
+// One argument as declared: its name, shape and whether it may be left out.
+struct ParamSpec {
+  std::string name;
+  Shape shape;
+  bool optional = false;
+};
+
+// An operation as registered: its contract (arguments, answer, policy) and
+// its body. `answersLater`: it waits (for the network or a pause), so only
+// callAsync runs it.
+struct Operation {
+  std::string name;
+  std::string area;
+  std::vector<ParamSpec> params;
+  Shape result;
+  Policy policy;
+  bool answersLater = false;
+  std::function<void(OpContext&, const Args&, Reply)> run;
+};
 
 class Registry {
  public:
-  // Adds an operation; a second registration of one name is a programming
-  // error and aborts at start.
+  // The area the following registrations belong to ("inventory"): the page's
+  // contract file each is written to.
+  void setArea(std::string area) { area_ = std::move(area); }
+
+  // Declares an operation once: `fn`'s parameter types give the arguments'
+  // shapes (after an optional OpContext& first, before an optional Later<R>
+  // reply last), `argNames` their names, its return type (R or Result<R>) the
+  // answer's shape, and `policy` who may run it when. A second registration
+  // of one name, or names that do not match the parameters, abort at start.
+  template <class F>
+  void op(std::string name, std::vector<std::string> argNames, Policy policy, F fn);
+
+  // Not yet declared (being moved to `op`): no policy, untyped.
+  using OpFn = std::function<Result<Json>(OpContext&, const Args&)>;
+  using AsyncOpFn = std::function<void(OpContext&, const Args&, Reply)>;
   void add(std::string name, OpFn fn);
   void addAsync(std::string name, AsyncOpFn fn);
-  bool has(std::string_view name) const;
-  std::vector<std::string> names() const;
 
-  // Runs `op` with `args` (a JSON array). An unknown name, arguments that are
-  // not an array or of the wrong shape give an Error with an English sentence.
-  // An operation that answers later gives an Error here; use callAsync.
+  bool has(std::string_view name) const;
+  const Operation* find(std::string_view name) const;
+  std::vector<std::string> names() const;
+  // Every operation in the order registered.
+  const std::vector<const Operation*>& all() const { return order_; }
+
+  // Runs `op` with `args` (a JSON array) after its policy allows it. An
+  // unknown name, a refusal, or arguments of the wrong shape give an Error
+  // with an English sentence. An operation that answers later gives an Error
+  // here; use callAsync.
   Result<Json> call(OpContext& ctx, std::string_view op, const Json& args) const;
 
   // Runs any operation; `reply` gets the answer exactly once: at once for an
   // operation that answers at once, later on the core thread otherwise.
   void callAsync(OpContext& ctx, std::string_view op, const Json& args, Reply reply) const;
 
+  // Every answer is checked against its declared shape and a mismatch turns
+  // into an Error naming it (tests and the browser tests run this way).
+  static void checkAnswers(bool on);
+
  private:
-  std::map<std::string, OpFn, std::less<>> ops_;
-  std::map<std::string, AsyncOpFn, std::less<>> asyncOps_;
+  void add(Operation op);
+  void addUndeclared(std::string name, bool later, std::function<void(OpContext&, const Args&, Reply)> run);
+  std::string area_ = "core";
+  std::map<std::string, Operation, std::less<>> ops_;
+  std::vector<const Operation*> order_;
 };
+
+template <class F>
+void Registry::op(std::string name, std::vector<std::string> argNames, Policy policy, F fn) {
+  using Sig = typed::Signature<F>;
+  using Sp = typed::Split<typename Sig::Params>;
+  Operation o;
+  o.name = std::move(name);
+  o.area = area_;
+  auto shapes = typed::paramShapes<Sp>(std::make_index_sequence<Sp::args>());
+  if (argNames.size() != shapes.size()) typed::badDeclaration(o.name, "its argument names do not match its parameters");
+  for (size_t i = 0; i < shapes.size(); ++i)
+    o.params.push_back({argNames[i], std::get<0>(shapes[i]), std::get<1>(shapes[i])});
+  o.policy = std::move(policy);
+  o.answersLater = Sp::later || o.policy.ownerSecretArg() >= 0;
+  if constexpr (Sp::later) {
+    using Value = typename typed::IsLater<typename Sp::LastType>::Value;
+    o.result = typed::AnswerOf<Value>::shape();
+  } else {
+    o.result = typed::AnswerOf<typename typed::Unwrapped<typename Sig::Return>::type>::shape();
+  }
+  o.run = [fn = std::move(fn), names = std::move(argNames)](OpContext& ctx, const Args& a, Reply reply) {
+    typed::invoke<Sp>(fn, ctx, a, names, std::move(reply), std::make_index_sequence<Sp::args>());
+  };
+  add(std::move(o));
+}
 
 // The registry with every area's operations, built on first use.
 const Registry& operations();

@@ -1,6 +1,9 @@
 // The core's operations: reading the state, ids and dates, the save, the
 // export, the exported defaults and the generic list operations.
+#include <algorithm>
+
 #include "bridge/registry.hpp"
+#include "core/contract.hpp"
 #include "core/dates.hpp"
 #include "core/lists.hpp"
 #include "core/store.hpp"
@@ -8,6 +11,8 @@
 namespace brisko {
 
 namespace {
+
+using namespace contract;
 
 // A field as the page may see it: the profile's owner-only secrets (the
 // recovery answer, the mailbox password) never cross the bridge; screens
@@ -20,16 +25,17 @@ Json fieldForPage(const State& state, const std::string& name) {
   return value;
 }
 
+// The fields asked for that the page may read (pageStateFields); business
+// data is read through the operations of its area, which check the rights.
 Json stateAsJson(const State& state, const Json& names) {
   Json out = Json::object();
-  if (names.is_array()) {
-    for (const auto& n : names)
-      if (n.is_string() && state.has(n.get<std::string>())) out[n.get<std::string>()] = fieldForPage(state, n.get<std::string>());
-    return out;
+  const auto& allowed = pageStateFields();
+  for (const auto& n : names) {
+    if (!n.is_string()) continue;
+    const std::string& name = n.get_ref<const std::string&>();
+    if (std::find(allowed.begin(), allowed.end(), name) != allowed.end() && state.has(name))
+      out[name] = fieldForPage(state, name);
   }
-  for (const auto& f : businessFields())
-    if (state.has(f.name)) out[f.name] = fieldForPage(state, f.name);
-  for (const auto& [name, initial] : initialSessionFields()) out[name] = state.get(name).toJson();
   return out;
 }
 
@@ -40,121 +46,142 @@ struct ListOps {
   const char* list;
   const char* prefix;
   NewRecordAt at;
+  const char* right;  // the permission key of the screen that keeps the list
 };
 
 // Lists whose operations are the plain conventions: add with a new id, merge a patch, remove by id.
 constexpr ListOps kPlainLists[] = {
-    {"addIngredient", "updateIngredient", "deleteIngredient", "ingredients", "ing", NewRecordAt::Front},
-    {"addBatch", nullptr, "deleteBatch", "batches", "bat", NewRecordAt::Front},
-    {"addFee", nullptr, "deleteFee", "fees", "fee", NewRecordAt::Front},
-    {"addTeamMember", "updateTeamMember", "deleteTeamMember", "team", "tm", NewRecordAt::Front},
-    {"addAgencyProject", "updateAgencyProject", "deleteAgencyProject", "agencyProjects", "ap", NewRecordAt::Front},
-    {"addAppointment", "updateAppointment", "deleteAppointment", "appointments", "apt", NewRecordAt::Front},
+    {"addIngredient", "updateIngredient", "deleteIngredient", "ingredients", "ing", NewRecordAt::Front, "sales"},
+    {"addBatch", nullptr, "deleteBatch", "batches", "bat", NewRecordAt::Front, "home"},
+    {"addFee", nullptr, "deleteFee", "fees", "fee", NewRecordAt::Front, "home"},
+    {"addTeamMember", "updateTeamMember", "deleteTeamMember", "team", "tm", NewRecordAt::Front, "sales"},
+    {"addAgencyProject", "updateAgencyProject", "deleteAgencyProject", "agencyProjects", "ap", NewRecordAt::Front,
+     "sales"},
+    {"addAppointment", "updateAppointment", "deleteAppointment", "appointments", "apt", NewRecordAt::Front,
+     "bookings"},
 };
 
 void registerPlainLists(Registry& r) {
   for (const ListOps& ops : kPlainLists) {
     const std::string list = ops.list, prefix = ops.prefix;
     const NewRecordAt at = ops.at;
-    r.add(ops.add, [list, prefix, at](OpContext& c, const Args& a) -> Result<Json> {
-      return Json(addRecord(c.store, list, prefix, a.objectOrEmpty(0, "the new record"), at));
-    });
+    r.op(ops.add, {"record"}, changes(staffWith(ops.right)),
+         [list, prefix, at](OpContext& c, std::optional<In<RecordFields>> record) {
+           return addRecord(c.store, list, prefix, record ? record->value : Json::object(), at);
+         });
     if (ops.update)
-      r.add(ops.update, [list](OpContext& c, const Args& a) -> Result<Json> {
-        return Json(updateRecord(c.store, list, a.text(0), a.objectOrEmpty(1, "the changes")));
-      });
-    r.add(ops.remove, [list](OpContext& c, const Args& a) -> Result<Json> {
-      return Json(deleteRecord(c.store, list, a.text(0)));
-    });
+      r.op(ops.update, {"id", "patch"}, changes(staffWith(ops.right)),
+           [list](OpContext& c, const std::string& id, std::optional<In<RecordFields>> patch) {
+             return updateRecord(c.store, list, id, patch ? patch->value : Json::object());
+           });
+    r.op(ops.remove, {"id"}, changes(staffWith(ops.right)),
+         [list](OpContext& c, const std::string& id) { return deleteRecord(c.store, list, id); });
   }
 }
 
+// The team workspace: projects with their tasks, and the chat beside them.
 void registerProjects(Registry& r) {
-  r.add("addProject", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(addProject(c.store, a.objectOrEmpty(0, "the new project")));
+  const Policy change = changes(staffWith("projects"));
+  r.op("addProject", {"project"}, change, [](OpContext& c, std::optional<In<RecordFields>> project) {
+    return addProject(c.store, project ? project->value : Json::object());
   });
-  r.add("updateProject", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(updateRecord(c.store, "projects", a.text(0), a.objectOrEmpty(1, "the changes")));
-  });
-  r.add("deleteProject", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(deleteRecord(c.store, "projects", a.text(0)));
-  });
-  r.add("addTask", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(addTask(c.store, a.text(0), a.text(1), a.at(2), a.objectOrEmpty(3, "the task's other fields")));
-  });
-  r.add("updateTask", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(updateTask(c.store, a.text(0), a.text(1), a.objectOrEmpty(2, "the changes")));
-  });
-  r.add("toggleTask", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(toggleTask(c.store, a.text(0), a.text(1)));
-  });
-  r.add("deleteTask", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(deleteTask(c.store, a.text(0), a.text(1)));
-  });
-  r.add("addTaskComment", [](OpContext& c, const Args& a) -> Result<Json> {
-    return addTaskComment(c.store, a.text(0), a.text(1), a.text(2), a.at(3), a.at(4));
-  });
+  r.op("updateProject", {"id", "patch"}, change,
+       [](OpContext& c, const std::string& id, std::optional<In<RecordFields>> patch) {
+         return updateRecord(c.store, "projects", id, patch ? patch->value : Json::object());
+       });
+  r.op("deleteProject", {"id"}, change,
+       [](OpContext& c, const std::string& id) { return deleteRecord(c.store, "projects", id); });
+  r.op("addTask", {"projectId", "title", "assignee", "extra"}, change,
+       [](OpContext& c, const std::string& projectId, const std::string& title, const Json& assignee,
+          std::optional<In<RecordFields>> extra) {
+         return addTask(c.store, projectId, title, assignee, extra ? extra->value : Json::object());
+       });
+  r.op("updateTask", {"projectId", "taskId", "patch"}, change,
+       [](OpContext& c, const std::string& projectId, const std::string& taskId, std::optional<In<RecordFields>> patch) {
+         return updateTask(c.store, projectId, taskId, patch ? patch->value : Json::object());
+       });
+  r.op("toggleTask", {"projectId", "taskId"}, change,
+       [](OpContext& c, const std::string& projectId, const std::string& taskId) {
+         return toggleTask(c.store, projectId, taskId);
+       });
+  r.op("deleteTask", {"projectId", "taskId"}, change,
+       [](OpContext& c, const std::string& projectId, const std::string& taskId) {
+         return deleteTask(c.store, projectId, taskId);
+       });
+  r.op("addTaskComment", {"projectId", "taskId", "text", "authorId", "authorName"}, change,
+       [](OpContext& c, const std::string& projectId, const std::string& taskId, const std::string& text,
+          const Json& authorId, const Json& authorName) -> std::optional<Out<RecordFields>> {
+         Json comment = addTaskComment(c.store, projectId, taskId, text, authorId, authorName);
+         if (comment.is_null()) return std::nullopt;
+         return Out<RecordFields>(std::move(comment));
+       });
 }
 
 void registerChat(Registry& r) {
-  r.add("addChatConversation", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(addChatConversation(c.store, a.objectOrEmpty(0, "the conversation")));
+  const Policy change = changes(staffWith("projects"));
+  r.op("addChatConversation", {"conversation"}, change, [](OpContext& c, std::optional<In<RecordFields>> conversation) {
+    return addChatConversation(c.store, conversation ? conversation->value : Json::object());
   });
-  r.add("addChatMessage", [](OpContext& c, const Args& a) -> Result<Json> {
-    return addChatMessage(c.store, a.object(0, "the message"));
+  r.op("addChatMessage", {"message"}, change, [](OpContext& c, In<RecordFields> message) {
+    return Out<RecordFields>(addChatMessage(c.store, message.value));
   });
-  r.add("receiveChatMessages", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(receiveChatMessages(c.store, a.array(0, "the messages")));
+  r.op("receiveChatMessages", {"messages"}, change, [](OpContext& c, In<RecordList> messages) {
+    return receiveChatMessages(c.store, messages.value);
   });
-  r.add("updateMessageDeliveryStatus", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(updateMessageDeliveryStatus(c.store, a.text(0), a.text(1), a.at(2)));
-  });
-  r.add("clearChatMessages", [](OpContext& c, const Args& a) -> Result<Json> {
-    clearChatMessages(c.store, a.at(0));
-    return Json(nullptr);
+  r.op("updateMessageDeliveryStatus", {"id", "status", "who"}, change,
+       [](OpContext& c, const std::string& id, const std::string& status, const Json& who) {
+         return updateMessageDeliveryStatus(c.store, id, status, who);
+       });
+  r.op("clearChatMessages", {"conversationId"}, change, [](OpContext& c, const Json& conversationId) {
+    clearChatMessages(c.store, conversationId);
+    return nullptr;
   });
 }
 
 void registerStateAndDates(Registry& r) {
-  // The page reads state through here; it changes state only through named operations.
-  r.add("getState", [](OpContext& c, const Args& a) -> Result<Json> {
-    return stateAsJson(c.store.getState(), a.at(0));
+  // The page reads the shell's fields through here; business data only
+  // through the operations of its area, and changes it only through them.
+  r.op("getState", {"fields"}, device(), [](OpContext& c, In<StateFieldList> fields) {
+    return Out<StateFields>(stateAsJson(c.store.getState(), fields.value));
   });
-  r.add("businessSnapshot", [](OpContext& c, const Args&) -> Result<Json> {
-    return businessSnapshotJson(c.store.getState());
-  });
-  r.add("emptyState", [](OpContext&, const Args&) -> Result<Json> {
+  r.op("businessSnapshot", {}, reads(ownerOnly(), {}),
+       [](OpContext& c) { return Out<RecordFields>(businessSnapshotJson(c.store.getState())); });
+  r.op("emptyState", {}, pure(), [] {
     Json out = Json::object();
     for (const auto& [name, f] : emptyBusinessFields()) out[name] = f.toJson();
-    return out;
+    return Out<RecordFields>(std::move(out));
   });
-  r.add("exportPlain", [](OpContext& c, const Args&) -> Result<Json> { return Json(exportPlain(c.store)); });
-  r.add("scheduleSave", [](OpContext& c, const Args&) -> Result<Json> {
+  r.op("exportPlain", {}, reads(ownerOnly(), {}), [](OpContext& c) { return exportPlain(c.store); });
+  r.op("scheduleSave", {}, reads(anyone(), {}), [](OpContext& c) {
     c.store.scheduleSave();
-    return Json(nullptr);
+    return nullptr;
   });
-  r.add("flushSave", [](OpContext& c, const Args&) -> Result<Json> { return Json(c.store.flushSave()); });
-  r.add("uid", [](OpContext& c, const Args& a) -> Result<Json> { return Json(c.store.newId(a.text(0))); });
-  r.add("todayISO", [](OpContext& c, const Args&) -> Result<Json> { return Json(c.store.today()); });
-  r.add("monthISO", [](OpContext& c, const Args&) -> Result<Json> { return Json(monthISO(c.store.clock())); });
-  r.add("fmtDate", [](OpContext&, const Args& a) -> Result<Json> { return Json(fmtDate(a.text(0))); });
-  r.add("defaults", [](OpContext&, const Args&) -> Result<Json> {
-    return Json{{"DEFAULT_ATTENDANCE_RULE", defaultAttendanceRule()},
-                {"MODULES", modulesList()},
-                {"DEFAULT_PURITIES", defaultPurities()},
-                {"JEWELLERY_METALS", jewelleryMetals()},
-                {"DEFAULT_JEWELLERY_CONFIG", defaultJewelleryConfig()},
-                {"STAFF_COLOURS", staffColours()}};
+  // Run whenever the window is hidden or closed, so it answers false, not a
+  // refusal, when nothing is open.
+  r.op("flushSave", {}, device(), [](OpContext& c) { return c.store.flushSave(); });
+  r.op("uid", {"prefix"}, device(), [](OpContext& c, const std::string& prefix) { return c.store.newId(prefix); });
+  r.op("todayISO", {}, device(), [](OpContext& c) { return c.store.today(); });
+  r.op("monthISO", {}, device(), [](OpContext& c) { return monthISO(c.store.clock()); });
+  r.op("fmtDate", {"date"}, pure(), [](const std::string& date) { return fmtDate(date); });
+  r.op("defaults", {}, pure(), [] {
+    return Out<ExportedDefaults>(Json{{"DEFAULT_ATTENDANCE_RULE", defaultAttendanceRule()},
+                                      {"MODULES", modulesList()},
+                                      {"DEFAULT_PURITIES", defaultPurities()},
+                                      {"JEWELLERY_METALS", jewelleryMetals()},
+                                      {"DEFAULT_JEWELLERY_CONFIG", defaultJewelleryConfig()},
+                                      {"STAFF_COLOURS", staffColours()}});
   });
-  r.add("setRecipe", [](OpContext& c, const Args& a) -> Result<Json> {
-    setRecipe(c.store, a.text(0), a.array(1, "the recipe lines"));
-    return Json(nullptr);
-  });
+  r.op("setRecipe", {"itemId", "lines"}, changes(staffWith("sales")),
+       [](OpContext& c, const std::string& itemId, In<RecordList> lines) {
+         setRecipe(c.store, itemId, lines.value);
+         return nullptr;
+       });
 }
 
 }  // namespace
 
 void registerCoreOperations(Registry& r) {
+  using namespace contract;
   registerStateAndDates(r);
   registerPlainLists(r);
   registerProjects(r);

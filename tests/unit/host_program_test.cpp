@@ -401,12 +401,12 @@ TEST_F(HostProgram, TheEventStreamAnnouncesEachChangeWhileOtherRequestsGoOn) {
   // The stream stays open; calls are still answered, and the change comes through.
   const Reply same = h.call(R"({"op":"round2","args":[2.675]})");
   EXPECT_EQ(same.body, R"({"ok":true,"result":2.68})");
-  const Reply added = h.call(R"({"op":"addFee","args":[{"amount":500}]})");
-  ASSERT_EQ(added.status, 200);
-  ASSERT_EQ(added.body.rfind(R"({"ok":true,"result":"fee_)", 0), 0u) << added.body;
+  const Reply changed = h.call(R"({"op":"setTheme","args":["dark"]})");
+  ASSERT_EQ(changed.status, 200);
+  ASSERT_EQ(changed.body, R"({"ok":true,"result":"dark"})");
   ASSERT_TRUE(readUntil("\"rev\":1")) << got;
   ASSERT_TRUE(readUntil("]}\n\n")) << got;
-  EXPECT_NE(got.find("data: {\"rev\":1,\"changed\":[\"fees\"]}\n\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("data: {\"rev\":1,\"changed\":[\"devicePrefs\",\"lang\",\"theme\"]}\n\n"), std::string::npos) << got;
 
   // A second stream opened now starts at the current revision.
   const int fd2 = connectTo(h.port);

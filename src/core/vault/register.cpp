@@ -2,6 +2,7 @@
 #include "audit/audit.hpp"
 #include "bridge/registry.hpp"
 #include "core/store.hpp"
+#include "core/vault/contract.hpp"
 #include "core/vault/vault.hpp"
 
 namespace brisko {
@@ -15,12 +16,7 @@ Vault& vaultOf(OpContext& c) {
   return *c.vault;
 }
 
-// How long a check of the owner secret takes, right or wrong.
-constexpr int64_t kOwnerCheckPauseMs = 300;
-
-void afterPause(OpContext& c, std::function<void()> then) {
-  c.store.timers().after(kOwnerCheckPauseMs, std::move(then));
-}
+void afterPause(OpContext& c, std::function<void()> then) { c.store.timers().after(kOwnerSecretPauseMs, std::move(then)); }
 
 // The owner opened the vault: the account (else the business) names the actor.
 void recordUnlock(Store& store) {
@@ -39,28 +35,24 @@ void recordUnlock(Store& store) {
                       {"summary", name + " logged in"}});
 }
 
-template <class T>
-Result<Json> toJson(Result<T> r) {
-  if (!r.ok()) return Error{r.error()};
-  return Json(std::move(r).value());
-}
-
 }  // namespace
 
 void registerVaultOperations(Registry& r) {
-  r.add("checkVault", [](OpContext& c, const Args&) -> Result<Json> {
+  using namespace contract;
+  r.op("checkVault", {}, device(), [](OpContext& c) -> Result<std::nullptr_t> {
     vaultOf(c).checkVault();
-    return Json(nullptr);
+    return nullptr;
   });
-  r.add("setupPin", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(vaultOf(c).setupPin(a.text(0), a.objectOrEmpty(1, "the options")));
-  });
-  r.add("unlock", [](OpContext& c, const Args& a) -> Result<Json> {
-    if (!vaultOf(c).unlock(a.text(0))) return Json(false);
+  r.op("setupPin", {"secret", "options"}, device().secret(),
+       [](OpContext& c, const std::string& secret, std::optional<In<SetupOptions>> options) {
+         return vaultOf(c).setupPin(secret, options ? options->value : Json::object());
+       });
+  r.op("unlock", {"secret"}, device().secret(), [](OpContext& c, const std::string& secret) {
+    if (!vaultOf(c).unlock(secret)) return false;
     recordUnlock(c.store);
-    return Json(true);
+    return true;
   });
-  r.add("lock", [](OpContext& c, const Args&) -> Result<Json> {
+  r.op("lock", {}, device(), [](OpContext& c) -> Result<std::nullptr_t> {
     Vault& vault = vaultOf(c);
     // Recorded before locking, so the lock's own save keeps the entry.
     const State& state = c.store.getState();
@@ -71,66 +63,66 @@ void registerVaultOperations(Registry& r) {
                             {"entityId", activeBusinessId(state)},
                             {"summary", "Business vault locked"}});
     vault.lock();
-    return Json(nullptr);
+    return nullptr;
   });
   // verifyOwnerPin(secret) -> true only in an owner session with the secret
   // held in memory. Every answer comes after a pause, so guessing through the
   // check is as slow as guessing at the lock screen's pad.
-  r.addAsync("verifyOwnerPin", [](OpContext& c, const Args& a, Reply reply) {
+  r.op("verifyOwnerPin", {"pin"}, device().secret(), [](OpContext& c, const std::string& secret, Later<bool> reply) {
     if (!c.vault) return reply(Error{kNoStorage});
-    afterPause(c, [vault = c.vault, secret = a.text(0), reply = std::move(reply)] {
-      reply(Json(vault->verifyOwnerPin(secret)));
-    });
+    afterPause(c, [vault = c.vault, secret, reply] { reply(vault->verifyOwnerPin(secret)); });
   });
-  r.add("changeOwnerPin", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(vaultOf(c).changeOwnerPin(a.text(0)));
-  });
+  // Without the current secret: for the recovery paths, never for the page.
+  r.op("changeOwnerPin", {"pin"}, device().owner().secret().commandLineOnly(),
+       [](OpContext& c, const std::string& next) { return vaultOf(c).changeOwnerPin(next); });
   // changeOwnerPinWithCurrent(current, next) -> {ok, error?}, after the same
   // pause as verifyOwnerPin, which it runs first.
-  r.addAsync("changeOwnerPinWithCurrent", [](OpContext& c, const Args& a, Reply reply) {
-    if (!c.vault) return reply(Error{kNoStorage});
-    afterPause(c, [vault = c.vault, current = a.text(0), next = a.text(1), reply = std::move(reply)] {
-      auto result = vault->changeOwnerPinWithCurrent(current, next);
-      if (!result.ok()) return reply(Json{{"ok", false}, {"error", result.error()}});
-      reply(Json{{"ok", true}});
-    });
+  r.op("changeOwnerPinWithCurrent", {"current", "next"}, device().owner().secret(),
+       [](OpContext& c, const std::string& current, const std::string& next, Later<Out<PinChangeOutcome>> reply) {
+         if (!c.vault) return reply(Error{kNoStorage});
+         afterPause(c, [vault = c.vault, current, next, reply] {
+           auto result = vault->changeOwnerPinWithCurrent(current, next);
+           if (!result.ok()) return reply(Out<PinChangeOutcome>(Json{{"ok", false}, {"error", result.error()}}));
+           reply(Out<PinChangeOutcome>(Json{{"ok", true}}));
+         });
+       });
+  r.op("createBusiness", {"profile", "demo"}, device().owner(),
+       [](OpContext& c, std::optional<In<NewBusinessProfile>> profile, std::optional<bool> demo) {
+         return vaultOf(c).createBusiness(profile ? profile->value : Json::object(), demo.value_or(false));
+       });
+  r.op("switchBusiness", {"id"}, device().owner(),
+       [](OpContext& c, const std::string& id) { return vaultOf(c).switchBusiness(id); });
+  r.op("selectLockBusiness", {"id"}, device(), [](OpContext& c, const std::string& id) -> Result<std::nullptr_t> {
+    vaultOf(c).selectLockBusiness(id);
+    return nullptr;
   });
-  r.add("createBusiness", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(vaultOf(c).createBusiness(a.objectOrEmpty(0, "the business profile"), a.flag(1)));
+  r.op("setPickBiz", {"flag"}, device(), [](OpContext& c, bool flag) -> Result<std::nullptr_t> {
+    vaultOf(c).setPickBiz(flag);
+    return nullptr;
   });
-  r.add("switchBusiness", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(vaultOf(c).switchBusiness(a.text(0)));
-  });
-  r.add("selectLockBusiness", [](OpContext& c, const Args& a) -> Result<Json> {
-    vaultOf(c).selectLockBusiness(a.text(0));
-    return Json(nullptr);
-  });
-  r.add("setPickBiz", [](OpContext& c, const Args& a) -> Result<Json> {
-    vaultOf(c).setPickBiz(a.flag(0));
-    return Json(nullptr);
-  });
-  r.add("deleteBusiness", [](OpContext& c, const Args& a) -> Result<Json> {
-    vaultOf(c).deleteBusiness(a.text(0));
-    return Json(nullptr);
-  });
-  r.add("usesPass", [](OpContext& c, const Args&) -> Result<Json> { return Json(vaultOf(c).usesPassword()); });
-  r.add("cleanPin", [](OpContext&, const Args& a) -> Result<Json> { return Json(cleanPin(a.text(0), a.flag(1))); });
-  r.add("pinRules", [](OpContext&, const Args&) -> Result<Json> {
-    return Json{{"PIN_RULE_MSG", kPinRuleMsg}, {"PASS_RULE_MSG", kPassRuleMsg}};
-  });
+  // Removes the business from this device at once: only with the owner PIN,
+  // checked here whatever the screen asked before.
+  r.op("deleteBusiness", {"id", "ownerPin"}, device().owner().confirmsOwnerSecret(1),
+       [](OpContext& c, const std::string& id, const std::string&) -> Result<std::nullptr_t> {
+         vaultOf(c).deleteBusiness(id);
+         return nullptr;
+       });
+  r.op("usesPass", {}, device(), [](OpContext& c) { return vaultOf(c).usesPassword(); });
+  r.op("cleanPin", {"text", "isPassword"}, pure().secret(),
+       [](const std::string& text, bool password) { return cleanPin(text, password); });
+  r.op("pinRules", {}, pure(), [] { return Out<PinRules>(Json{{"PIN_RULE_MSG", kPinRuleMsg}, {"PASS_RULE_MSG", kPassRuleMsg}}); });
 
   // The lock screen and the PIN settings ask these before they call setupPin,
   // unlock or changeOwnerPinWithCurrent, so every rule lives here only.
   // checkOwnerSecret: the rule message a new secret breaks, else null.
-  r.add("checkOwnerSecret", [](OpContext&, const Args& a) -> Result<Json> {
-    const std::string secret = a.text(0);
-    const bool password = a.flag(1);
-    if (password ? passRule(secret) : pinRule(secret)) return Json(nullptr);
-    return Json(password ? kPassRuleMsg : kPinRuleMsg);
-  });
+  r.op("checkOwnerSecret", {"secret", "isPassword"}, pure().secret(),
+       [](const std::string& secret, bool password) -> std::optional<std::string> {
+         if (password ? passRule(secret) : pinRule(secret)) return std::nullopt;
+         return password ? kPassRuleMsg : kPinRuleMsg;
+       });
   // checkOpenSecret: whether an attempt may be tried at all (older vaults
   // may still have 4- or 5-digit PINs).
-  r.add("checkOpenSecret", [](OpContext&, const Args& a) -> Result<Json> { return Json(pinOpen(a.text(0))); });
+  r.op("checkOpenSecret", {"secret"}, pure().secret(), [](const std::string& secret) { return pinOpen(secret); });
 }
 
 }  // namespace brisko

@@ -29,6 +29,10 @@ bool pinOpen(const std::string& s);   // 4 to 12 digits, or any 8 to 64 characte
 // A password is cut to 64 characters; a PIN keeps only its digits, cut to 12.
 std::string cleanPin(const std::string& input, bool isPassword);
 
+// How long every check of the owner secret takes, right or wrong, so guessing
+// through any operation is as slow as at the lock screen's pad.
+inline constexpr int64_t kOwnerSecretPauseMs = 300;
+
 class Vault : public BusinessVault {
  public:
   Vault(Store& store, DeviceStorage& storage);
@@ -48,6 +52,7 @@ class Vault : public BusinessVault {
   bool unlock(const std::string& secret);
   // Saves, then forgets every key and the business data in memory.
   void lock();
+  // Callers answer only after kOwnerSecretPauseMs, right or wrong.
   bool verifyOwnerPin(const std::string& secret) const;
   // Re-encrypts every business under a new secret and salt; all or nothing.
   bool changeOwnerPin(const std::string& next);
