@@ -110,7 +110,8 @@ export async function startBrisko(options: StartOptions = {}): Promise<Running> 
   const port = await freePort();
   const child = spawn(binary, ['--headless', '--port', String(port), '--data-dir', dataDir], {
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, ...options.env, TZ: 'Asia/Kolkata' },
+    // Every answer the page gets is checked against the contract it was promised.
+    env: { ...process.env, ...options.env, TZ: 'Asia/Kolkata', BRISKO_CHECK_CONTRACT: '1' },
   });
   let errText = '';
   child.stderr!.on('data', (d: Buffer) => {
