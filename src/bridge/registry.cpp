@@ -118,6 +118,8 @@ void runBody(const Operation& op, OpContext& ctx, const Json& args, const Reply&
 // state is asked again after the pause, since it may have changed meanwhile.
 void runAfterOwnerSecret(const Operation& op, OpContext& ctx, const Json& args, Reply reply) {
   if (!ctx.vault) return reply(Error{"The vault is not available in this mode."});
+  // Locked, no secret is held to compare with: say so rather than "wrong".
+  if (ctx.store.getState().value("locked") != false) return reply(Error{kRefusedLocked});
   OpContext later = ctx;
   ctx.store.timers().after(kOwnerSecretPauseMs, [&op, later, args, reply = std::move(reply)]() mutable {
     if (auto why = refusal(op.policy, later.store.getState(), later.caller)) return reply(Error{*why});
@@ -151,6 +153,7 @@ void Registry::addUndeclared(std::string name, bool later, std::function<void(Op
   o.result = shapes::unknown();
   o.policy = device();
   o.answersLater = later;
+  o.declared = false;
   o.run = std::move(run);
   add(std::move(o));
 }

@@ -89,6 +89,7 @@ struct Operation {
   Shape result;
   Policy policy;
   bool answersLater = false;
+  bool declared = true;  // false only for registrations not yet moved to `op`
   std::function<void(OpContext&, const Args&, Reply)> run;
 };
 

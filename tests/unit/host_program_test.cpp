@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "core/json.hpp"
 #include "host_process.hpp"
 #include "stand_in_server.hpp"
 
@@ -445,6 +446,65 @@ TEST_F(HostProgram, TheBridgeReachesTheVaultInTheDataFolderAcrossRestarts) {
             R"({"ok":true,"result":{"hasVault":true,"locked":true}})");
   EXPECT_EQ(again.call(R"({"op":"unlock","args":["000000"]})").body, R"({"ok":true,"result":false})");
   EXPECT_EQ(again.call(R"({"op":"unlock","args":["482913"]})").body, R"({"ok":true,"result":true})");
+  fs::remove_all(data);
+}
+
+// Runs `brisko call` with these words after it and gives its exit code,
+// standard output and standard error.
+struct CallRun {
+  int code = -1;
+  std::string out, err;
+};
+CallRun runCall(const std::vector<std::string>& words) {
+  std::vector<std::string> argv = {BRISKO_BINARY, "call"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  ChildProcess p(argv);
+  CallRun r;
+  std::string line;
+  while (auto l = p.readLine(std::chrono::seconds(30))) r.out += *l + "\n";
+  r.err = p.errorText();
+  r.code = p.waitExit(std::chrono::seconds(30)).value_or(-1);
+  return r;
+}
+
+// The owner PIN guards deleting a business in the core itself: neither the
+// bridge nor the command line deletes one without it.
+TEST_F(HostProgram, DeletingABusinessNeedsTheOwnerPinThroughTheBridgeAndTheCommandLine) {
+  const fs::path data = makeTempDir("brisko-data");
+  std::string second;
+  {
+    RunningHost h(site, {}, std::nullopt, data);
+    h.call(R"({"op":"checkVault"})");
+    ASSERT_EQ(h.call(R"({"op":"setupPin","args":["482913",{"name":"First"}]})").status, 200);
+    const Reply made = h.call(R"({"op":"createBusiness","args":[{"name":"Second"},false]})");
+    ASSERT_EQ(made.body.rfind(R"({"ok":true,"result":"biz_)", 0), 0u) << made.body;
+    second = parseJson(made.body).value()["result"].get<std::string>();
+    for (const std::string& args : {"[\"" + second + "\"]", "[\"" + second + "\",\"111111\"]"})
+      EXPECT_EQ(h.call(R"({"op":"deleteBusiness","args":)" + args + "}").body,
+                R"({"ok":false,"error":"Wrong PIN."})")
+          << args;
+    EXPECT_NE(h.call(R"({"op":"getState","args":[["businesses"]]})").body.find("Second"), std::string::npos);
+    h.process->signal(SIGTERM);
+    ASSERT_EQ(h.process->waitExit(), 0);
+  }
+  const std::string dir = data.string();
+  const std::string id = "[\"" + second + "\"";
+  // Locked, nothing is held to check a PIN against.
+  CallRun locked = runCall({"--data-dir", dir, "deleteBusiness", id + ",\"482913\"]"});
+  EXPECT_EQ(locked.code, 2);
+  EXPECT_EQ(locked.err, "The business is locked.\n");
+  CallRun wrong = runCall({"--data-dir", dir, "unlock", R"(["482913"])", "deleteBusiness", id + ",\"111111\"]"});
+  EXPECT_EQ(wrong.code, 2);
+  EXPECT_EQ(wrong.out, "true\n");
+  EXPECT_EQ(wrong.err, "Wrong PIN.\n");
+  CallRun still = runCall({"--data-dir", dir, "getState", R"([["businesses"]])"});
+  EXPECT_NE(still.out.find("Second"), std::string::npos) << still.out << still.err;
+  // With it, the business goes.
+  CallRun right = runCall({"--data-dir", dir, "unlock", R"(["482913"])", "deleteBusiness", id + ",\"482913\"]",
+                           "getState", R"([["businesses"]])"});
+  EXPECT_EQ(right.code, 0) << right.err;
+  EXPECT_EQ(right.out.find("Second"), std::string::npos) << right.out;
+  EXPECT_NE(right.out.find("First"), std::string::npos) << right.out;
   fs::remove_all(data);
 }
 
