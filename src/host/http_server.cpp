@@ -43,6 +43,9 @@ constexpr auto kWriteTimeout = std::chrono::seconds(30);  // a client that stops
 constexpr auto kPingEvery = std::chrono::seconds(15);
 constexpr uint64_t kMaxBody = 64ull * 1024 * 1024;         // a whole-business import fits
 constexpr size_t kMaxQueuedEvents = 1000;                  // a stream that far behind is dropped
+// A window keeps a handful of connections and one event stream open; far
+// more than that is a program on this machine trying to starve the server.
+constexpr size_t kMaxConnections = 128;
 
 constexpr std::string_view kJson = "application/json; charset=utf-8";
 
@@ -118,14 +121,17 @@ struct LocalServer::Impl {
   std::thread thread;
   std::atomic<bool> running{false};
   // Server thread only:
+  size_t connections = 0;
   uint64_t rev = 0;  // the last revision announced to the streams
   std::vector<std::weak_ptr<EventStream>> streams;
 
   asio::awaitable<void> acceptLoop();
   asio::awaitable<void> session(tcp::socket socket);
+  asio::awaitable<void> refuseBusy(tcp::socket socket);
   asio::awaitable<void> serveEvents(beast::tcp_stream& stream);
   asio::awaitable<bool> writeText(beast::tcp_stream& stream, std::string text);
   std::optional<Response> refuseApi(const Request& req, bool tokenInQuery) const;
+  std::optional<Response> refuseEarly(const Request& head) const;
   asio::awaitable<Response> answerCall(const Request& req);
   void publish(uint64_t newRev, const std::vector<std::string>& changed);
 };
@@ -140,8 +146,40 @@ asio::awaitable<void> LocalServer::Impl::acceptLoop() {
       (void)co_await pause.async_wait(kAwait);
       continue;
     }
-    asio::co_spawn(ioc, session(std::move(socket)), asio::detached);
+    if (connections >= kMaxConnections) {
+      asio::co_spawn(ioc, refuseBusy(std::move(socket)), asio::detached);
+      continue;
+    }
+    ++connections;
+    asio::co_spawn(ioc, session(std::move(socket)), [this](std::exception_ptr) { --connections; });
   }
+}
+
+// After a refusal the client may still be sending its body; closing with
+// unread bytes would reset the connection and could lose the answer, so
+// wait a moment for the client to finish, reading (and dropping) a little.
+static asio::awaitable<void> linger(beast::tcp_stream& stream) {
+  boost::system::error_code ignored;
+  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  stream.expires_after(std::chrono::seconds(1));
+  char sink[16384];
+  size_t dropped = 0;
+  while (dropped < (1u << 20)) {
+    auto [ec, n] = co_await stream.async_read_some(asio::buffer(sink), kAwait);
+    if (ec) break;
+    dropped += n;
+  }
+}
+
+asio::awaitable<void> LocalServer::Impl::refuseBusy(tcp::socket socket) {
+  beast::tcp_stream stream(std::move(socket));
+  Request head;
+  head.version(11);
+  head.keep_alive(false);
+  Response res = jsonError(head, http::status::service_unavailable, "Too many connections are open; try again.");
+  stream.expires_after(kWriteTimeout);
+  (void)co_await http::async_write(stream, res, kAwait);
+  co_await linger(stream);
 }
 
 std::optional<Response> LocalServer::Impl::refuseApi(const Request& req, bool tokenInQuery) const {
@@ -156,6 +194,17 @@ std::optional<Response> LocalServer::Impl::refuseApi(const Request& req, bool to
   if (!offered || !tokenMatches(settings.token, *offered))
     return jsonError(req, http::status::unauthorized, "The request does not carry this session's key.");
   return std::nullopt;
+}
+
+// What is refused on the headers alone: more than one Host (a second one
+// could slip past the check of the first), and any /api request that fails
+// the bridge's checks.
+std::optional<Response> LocalServer::Impl::refuseEarly(const Request& head) const {
+  if (head.count(http::field::host) > 1)
+    return jsonError(head, http::status::bad_request, "A request must carry exactly one Host header.");
+  const std::string_view target = head.target();
+  if (!isApiTarget(target)) return std::nullopt;
+  return refuseApi(head, pathOf(target) == "/api/events");
 }
 
 asio::awaitable<Response> LocalServer::Impl::answerCall(const Request& req) {
@@ -224,17 +273,26 @@ asio::awaitable<void> LocalServer::Impl::session(tcp::socket socket) {
     http::request_parser<http::string_body> parser;
     parser.body_limit(kMaxBody);
     stream.expires_after(kIdleTimeout);
-    auto [ec, n] = co_await http::async_read(stream, buffer, parser, kAwait);
-    if (ec == http::error::body_limit) {
-      Request head;
-      head.version(parser.get().version());
-      head.keep_alive(false);
-      Response res = jsonError(head, http::status::payload_too_large, "The request is too large.");
-      stream.expires_after(kWriteTimeout);
-      (void)co_await http::async_write(stream, res, kAwait);
-      break;
+    // The headers first: a request the bridge refuses is answered before a
+    // byte of its body is read.
+    auto [hec, hn] = co_await http::async_read_header(stream, buffer, parser, kAwait);
+    if (hec) break;
+    std::optional<Response> early = refuseEarly(parser.get());
+    if (!early) {
+      auto [ec, n] = co_await http::async_read(stream, buffer, parser, kAwait);
+      if (ec == http::error::body_limit) {
+        early = jsonError(parser.get(), http::status::payload_too_large, "The request is too large.");
+      } else if (ec) {
+        break;
+      }
     }
-    if (ec) break;
+    if (early) {
+      early->keep_alive(false);
+      stream.expires_after(kWriteTimeout);
+      (void)co_await http::async_write(stream, *early, kAwait);
+      co_await linger(stream);
+      co_return;
+    }
     const Request& req = parser.get();
     const std::string_view target = req.target();
 
@@ -242,9 +300,7 @@ asio::awaitable<void> LocalServer::Impl::session(tcp::socket socket) {
     if (isApiTarget(target)) {
       const std::string_view path = pathOf(target);
       const bool events = path == "/api/events";
-      if (auto refusal = refuseApi(req, events)) {
-        res = std::move(*refusal);
-      } else if (events) {
+      if (events) {
         if (req.method() == http::verb::get) {
           co_await serveEvents(stream);
           break;

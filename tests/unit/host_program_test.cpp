@@ -449,6 +449,58 @@ TEST_F(HostProgram, TheBridgeReachesTheVaultInTheDataFolderAcrossRestarts) {
   fs::remove_all(data);
 }
 
+// Reads what the server sends on `fd` within `limit` (the test never hangs).
+std::string readFor(int fd, std::chrono::milliseconds limit) {
+  timeval tv{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>((limit.count() % 1000) * 1000)};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) got.append(buf, static_cast<size_t>(n));
+  return got;
+}
+
+TEST_F(HostProgram, TheBridgeRefusesOnTheHeadersBeforeReadingABody) {
+  RunningHost h(site);
+  ASSERT_FALSE(h.token.empty());
+  // Two Host headers: the second could ride past a check of the first.
+  const Reply twice = roundTrip(h.port, requestText("POST", "/api/call", h.host(),
+                                                    {"Host: evil.example", "Authorization: Bearer " + h.token},
+                                                    R"({"op":"round2","args":[1]})"));
+  EXPECT_EQ(twice.status, 400);
+  EXPECT_EQ(twice.body, R"({"ok":false,"error":"A request must carry exactly one Host header."})");
+  // A promise of 60 MB without the key is answered at once, with no byte of it sent.
+  const int fd = connectTo(h.port);
+  const std::string head = "POST /api/call HTTP/1.1\r\nHost: " + h.host() +
+                           "\r\nContent-Length: 60000000\r\nContent-Type: application/json\r\n\r\n";
+  ASSERT_GT(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), 0);
+  const Reply refused = parseReply(readFor(fd, 5s));
+  ::close(fd);
+  EXPECT_EQ(refused.status, 401);
+  // The program still answers.
+  EXPECT_EQ(h.call(R"({"op":"round2","args":[2.675]})").body, R"({"ok":true,"result":2.68})");
+}
+
+TEST_F(HostProgram, BeyondTheConnectionLimitTheServerAnswersBusy) {
+  RunningHost h(site);
+  ASSERT_FALSE(h.token.empty());
+  std::vector<int> idle;
+  for (int i = 0; i < 128; ++i) idle.push_back(connectTo(h.port));
+  // Every one of them is accepted and waits for its request; the next is turned away.
+  std::this_thread::sleep_for(200ms);
+  const int extra = connectTo(h.port);
+  const Reply busy = parseReply(readFor(extra, 5s));
+  ::close(extra);
+  EXPECT_EQ(busy.status, 503);
+  for (int fd : idle) ::close(fd);
+  // Once they are gone the server answers again.
+  bool answered = false;
+  for (int i = 0; i < 50 && !answered; ++i) {
+    answered = h.call(R"({"op":"round2","args":[1]})").status == 200;
+    if (!answered) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(answered);
+}
+
 // Runs `brisko call` with these words after it and gives its exit code,
 // standard output and standard error.
 struct CallRun {
