@@ -23,10 +23,11 @@ struct VaultDevice {
   std::unique_ptr<DeviceStorage> storage;
   std::unique_ptr<Vault> vault;
 
-  explicit VaultDevice(const std::filesystem::path& file, uint64_t seed = 11) : random(seed) {
-    auto opened = DeviceStorage::open(file.string());
-    EXPECT_TRUE(opened.ok());
-    storage = std::move(opened).value();
+  explicit VaultDevice(const std::filesystem::path& file, uint64_t seed = 11)
+      : VaultDevice(DeviceStorage::open(file.string()).value(), seed) {}
+  // Over a storage of the test's choosing (one that fails chosen writes).
+  explicit VaultDevice(std::unique_ptr<DeviceStorage> opened, uint64_t seed = 11)
+      : random(seed), storage(std::move(opened)) {
     vault = std::make_unique<Vault>(store, *storage);
     store.attachVault(vault.get());
     vault->checkVault();

@@ -13,6 +13,7 @@
 #include "core/vault/vault_format.hpp"
 #include "platform/crypto/crypto.hpp"
 #include "platform/storage/device_storage.hpp"
+#include "faulty_storage.hpp"
 #include "vault_device.hpp"
 
 namespace brisko {
@@ -237,6 +238,67 @@ TEST_F(VaultFixture, ChangingThePinMovesEveryBusinessAndTheOldPinOpensNone) {
   EXPECT_EQ(d.state().value("business")["name"], "Shop Two");
   ASSERT_TRUE(d.vault->switchBusiness(first));
   EXPECT_EQ(d.state().value("business")["name"], "Shop One");
+}
+
+// How many of the businesses `ids` open with `secret` when the program
+// starts again on `file`.
+size_t businessesOpeningWith(const fs::path& file, const std::vector<std::string>& ids, const std::string& secret) {
+  Device d(file);
+  size_t opened = 0;
+  for (const auto& id : ids) {
+    d.vault->selectLockBusiness(id);
+    if (d.vault->unlock(secret)) ++opened;
+  }
+  return opened;
+}
+
+// A disk that fails from any write of a change of the owner secret on, full
+// or otherwise, changes nothing: every business still opens with the old
+// secret and none with the new, the program goes on with the old one, and
+// once the disk is healthy the next change goes through.
+TEST_F(VaultFixture, ADiskFailingAnywhereInASecretChangeLeavesEveryBusinessOnTheOldSecret) {
+  auto faulty = std::make_unique<FaultyStorage>(DeviceStorage::open(file.string()).value());
+  FaultyStorage& disk = *faulty;
+  Device d(std::move(faulty));
+  const std::vector<std::string> ids = {d.vault->setupPin("111111", {{"name", "Shop One"}}).value(),
+                                        d.vault->createBusiness({{"name", "Shop Two"}}, false).value(),
+                                        d.vault->createBusiness({{"name", "Shop Three"}}, false).value()};
+  // The writes of one change, counted on one that goes through.
+  const int writesBefore = disk.writes();
+  ASSERT_TRUE(d.vault->changeOwnerPin("222222"));
+  const int writesOfAChange = disk.writes() - writesBefore;
+
+  // The disk fails from each write of the change on: the save of the open
+  // business and its registry entry, each record, the registry with the new
+  // salt, the password flag, the commit. Full, or failing otherwise.
+  std::string current = "222222";
+  bool currentIsPassword = false;
+  int changes = 0;
+  for (int from = 1; from <= writesOfAChange; ++from)
+    for (const WriteFailure failure : {WriteFailure::Full, WriteFailure::Other}) {
+      SCOPED_TRACE("from write " + std::to_string(from) + " of " + std::to_string(writesOfAChange) +
+                   (failure == WriteFailure::Full ? ", disk full" : ", other failure"));
+      // Every other change is to a password, so the flag is both set and removed.
+      const bool toPassword = ++changes % 2 == 1;
+      const std::string next = toPassword ? "pass phrase " + std::to_string(changes) : std::to_string(300000 + changes);
+      addRecord(d.store, "ingredients", "ing", {{"name", "Item " + std::to_string(changes)}});
+      disk.failWritesFrom(from, failure);
+      EXPECT_FALSE(d.vault->changeOwnerPin(next));
+      disk.heal();
+      EXPECT_TRUE(d.vault->verifyOwnerPin(current));
+      EXPECT_EQ(d.vault->usesPassword(), currentIsPassword);
+      EXPECT_EQ(businessesOpeningWith(file, ids, current), 3u);
+      EXPECT_EQ(businessesOpeningWith(file, ids, next), 0u);
+      ASSERT_TRUE(d.vault->changeOwnerPin(next));
+      current = next;
+      currentIsPassword = toPassword;
+    }
+  // What was entered between the failures is all there, under the last secret.
+  Device after(file);
+  after.vault->selectLockBusiness(ids[2]);
+  ASSERT_TRUE(after.vault->unlock(current));
+  EXPECT_EQ(after.state().list("ingredients")->size(), static_cast<size_t>(changes));
+  EXPECT_EQ(after.vault->usesPassword(), currentIsPassword);
 }
 
 TEST_F(VaultFixture, CreatingABusinessReplacesOnlyTheSetupPlaceholder) {

@@ -388,44 +388,42 @@ bool Vault::changeOwnerPin(const std::string& next) {
   const Json& session = store_.getState().value("session");
   const bool owner = session.is_null() || textField(session, "kind") == "owner";
   if (secret_.empty() || salt_.empty() || !owner || !(pinRule(next) || passRule(next))) return false;
+  if (!store_.flushSave() && store_.getState().value("activeBizId").is_string()) return false;
+  // Read after the save, which updates the open business's entry.
   auto registry = readRegistry();
   if (!registry) return false;
-  if (!store_.flushSave() && store_.getState().value("activeBizId").is_string()) return false;
   const std::string registrySalt = (*registry)["salt"].get<std::string>();
   const std::string newSaltB64 = newSalt();
 
-  // Every record is re-encrypted first and written only when all succeeded,
-  // so the device never ends up half on the old secret and half on the new.
-  std::vector<std::pair<std::string, std::string>> rewritten, originals;
+  // Every record is re-encrypted first. Then the records, the registry with
+  // the new salt and the password flag go to disk in one transaction: a
+  // failed write or a kill leaves the device wholly on the old secret, never
+  // some businesses on each.
+  const std::map<std::string, Json> partsBefore = parts_;  // buildRecord puts the new wraps there
+  const auto failed = [&] {
+    parts_ = partsBefore;
+    return false;
+  };
+  WriteBatch batch;
   for (const auto& entry : registry->value("businesses", Json::array())) {
     const std::string id = textField(entry, "id");
-    auto original = storage_.getVault(vaultkeys::vaultKey(id));
-    if (!original) continue;
+    if (!storage_.getVault(vaultkeys::vaultKey(id))) continue;
     auto opened = openWithSecret(id, secret_, registrySalt);
-    if (!opened) return false;
+    if (!opened) return failed();
     const State state = initialState().with(opened->fields);
     const std::string snapshot = businessSnapshot(state);
     std::string text;
-    if (!buildRecord(id, state, snapshot, opened->record, next, newSaltB64, text)) return false;
-    rewritten.emplace_back(id, std::move(text));
-    originals.emplace_back(id, std::move(*original));
-  }
-  for (size_t i = 0; i < rewritten.size(); ++i) {
-    if (storage_.setVault(vaultkeys::vaultKey(rewritten[i].first), rewritten[i].second) != WriteFailure::None) {
-      for (size_t j = 0; j < i; ++j) storage_.setVault(vaultkeys::vaultKey(originals[j].first), originals[j].second);
-      return false;
-    }
+    if (!buildRecord(id, state, snapshot, opened->record, next, newSaltB64, text)) return failed();
+    batch.put(StorageTable::Vault, vaultkeys::vaultKey(id), std::move(text));
   }
   Json reg = *registry;
   reg["salt"] = newSaltB64;
-  if (!writeRegistry(reg)) {
-    for (const auto& [id, text] : originals) storage_.setVault(vaultkeys::vaultKey(id), text);
-    return false;
-  }
+  batch.put(StorageTable::Kv, vaultkeys::kRegistry, toJsonText(reg));
+  if (allDigits(next)) batch.remove(StorageTable::Kv, vaultkeys::kUsesPassword);
+  else batch.put(StorageTable::Kv, vaultkeys::kUsesPassword, "1");
+  if (storage_.apply(batch) != WriteFailure::None) return failed();
   secret_ = next;
   salt_ = newSaltB64;
-  if (allDigits(next)) storage_.removeKv(vaultkeys::kUsesPassword);
-  else storage_.setKv(vaultkeys::kUsesPassword, "1");
   return true;
 }
 

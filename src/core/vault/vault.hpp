@@ -54,7 +54,9 @@ class Vault : public BusinessVault {
   void lock();
   // Callers answer only after kOwnerSecretPauseMs, right or wrong.
   bool verifyOwnerPin(const std::string& secret) const;
-  // Re-encrypts every business under a new secret and salt; all or nothing.
+  // Re-encrypts every business under a new secret and salt and writes them
+  // with the registry in one transaction: all or nothing, on disk and in
+  // memory (false leaves the old secret and salt in use).
   bool changeOwnerPin(const std::string& next);
   Result<bool> changeOwnerPinWithCurrent(const std::string& current, const std::string& next);
 

@@ -15,8 +15,9 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
   explicit operator bool() const { return stmt_ != nullptr; }
   sqlite3_stmt* get() { return stmt_; }
+  // An empty view may have no data pointer, which SQLite would bind as NULL.
   void bind(int i, std::string_view text) {
-    sqlite3_bind_text64(stmt_, i, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_text64(stmt_, i, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
   }
 
  private:
@@ -32,7 +33,126 @@ constexpr const char* kSchema = R"sql(
   CREATE TABLE IF NOT EXISTS sync_base (biz TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
 
+const char* tableName(StorageTable table) { return table == StorageTable::Kv ? "kv" : "vault"; }
+
+WriteFailure failureOf(int code) { return code == SQLITE_FULL ? WriteFailure::Full : WriteFailure::Other; }
+
+// The database file behind DeviceStorage.
+class SqliteStorage final : public DeviceStorage {
+ public:
+  explicit SqliteStorage(sqlite3* db) : db_(db) {}
+  ~SqliteStorage() override { sqlite3_close(db_); }
+
+  std::optional<std::string> get(StorageTable table, std::string_view key) override;
+  WriteFailure put(StorageTable table, std::string_view key, std::string_view value) override;
+  WriteFailure remove(StorageTable table, std::string_view key) override;
+  WriteFailure clearVaults() override { return exec("DELETE FROM vault"); }
+  std::vector<std::string> kvKeysWithPrefix(std::string_view prefix) override;
+  WriteFailure transaction(const std::function<WriteFailure()>& writes) override;
+  const std::string& lastError() const override { return lastError_; }
+
+  WriteFailure exec(const char* sql);
+
+ private:
+  WriteFailure failure(int code) {
+    lastError_ = sqlite3_errmsg(db_);
+    return failureOf(code);
+  }
+  void rollback();
+
+  sqlite3* db_;  // owned; closed in the destructor
+  std::string lastError_;
+};
+
+std::optional<std::string> SqliteStorage::get(StorageTable table, std::string_view key) {
+  Statement st(db_, std::string("SELECT value FROM ") + tableName(table) + " WHERE key = ?1");
+  if (!st) return std::nullopt;
+  st.bind(1, key);
+  if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+  return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)));
+}
+
+WriteFailure SqliteStorage::put(StorageTable table, std::string_view key, std::string_view value) {
+  Statement st(db_, std::string("INSERT INTO ") + tableName(table) +
+                        " (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  if (!st) return failure(sqlite3_errcode(db_));
+  st.bind(1, key);
+  st.bind(2, value);
+  const int rc = sqlite3_step(st.get());
+  return rc == SQLITE_DONE ? WriteFailure::None : failure(rc);
+}
+
+WriteFailure SqliteStorage::remove(StorageTable table, std::string_view key) {
+  Statement st(db_, std::string("DELETE FROM ") + tableName(table) + " WHERE key = ?1");
+  if (!st) return failure(sqlite3_errcode(db_));
+  st.bind(1, key);
+  const int rc = sqlite3_step(st.get());
+  return rc == SQLITE_DONE ? WriteFailure::None : failure(rc);
+}
+
+std::vector<std::string> SqliteStorage::kvKeysWithPrefix(std::string_view prefix) {
+  std::vector<std::string> keys;
+  Statement st(db_, "SELECT key FROM kv WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
+  if (!st) return keys;
+  st.bind(1, prefix);
+  while (sqlite3_step(st.get()) == SQLITE_ROW)
+    keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+  return keys;
+}
+
+WriteFailure SqliteStorage::exec(const char* sql) {
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return WriteFailure::None;
+  lastError_ = message ? message : sqlite3_errstr(rc);
+  sqlite3_free(message);
+  return failureOf(rc);
+}
+
+// IMMEDIATE takes the write lock at the start, so a transaction never fails
+// halfway for want of it; COMMIT is where the writes become durable.
+WriteFailure SqliteStorage::transaction(const std::function<WriteFailure()>& writes) {
+  if (const WriteFailure begun = exec("BEGIN IMMEDIATE"); begun != WriteFailure::None) return begun;
+  WriteFailure failed = WriteFailure::None;
+  try {
+    failed = writes();
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  if (failed == WriteFailure::None) failed = exec("COMMIT");
+  if (failed != WriteFailure::None) rollback();
+  return failed;
+}
+
+// A full disk or an I/O error may have made SQLite roll back by itself; then
+// the connection is out of the transaction already and there is nothing to undo.
+void SqliteStorage::rollback() {
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 }  // namespace
+
+WriteBatch& WriteBatch::put(StorageTable table, std::string key, std::string value) {
+  writes_.push_back({table, std::move(key), std::move(value)});
+  return *this;
+}
+
+WriteBatch& WriteBatch::remove(StorageTable table, std::string key) {
+  writes_.push_back({table, std::move(key), std::nullopt});
+  return *this;
+}
+
+WriteFailure DeviceStorage::apply(const WriteBatch& batch) {
+  return transaction([this, &batch] {
+    for (const auto& w : batch.writes()) {
+      const WriteFailure failed = w.value ? put(w.table, w.key, *w.value) : remove(w.table, w.key);
+      if (failed != WriteFailure::None) return failed;
+    }
+    return WriteFailure::None;
+  });
+}
 
 Result<std::unique_ptr<DeviceStorage>> DeviceStorage::open(const std::string& path) {
   sqlite3* db = nullptr;
@@ -43,74 +163,12 @@ Result<std::unique_ptr<DeviceStorage>> DeviceStorage::open(const std::string& pa
     sqlite3_close(db);
     return Error{"The data file could not be opened (" + why + ")."};
   }
-  std::unique_ptr<DeviceStorage> storage(new DeviceStorage(db));
+  auto storage = std::make_unique<SqliteStorage>(db);
   sqlite3_busy_timeout(db, 5000);
   if (storage->exec("PRAGMA journal_mode=WAL") == WriteFailure::None &&
       storage->exec("PRAGMA synchronous=FULL") == WriteFailure::None && storage->exec(kSchema) == WriteFailure::None)
-    return storage;
+    return std::unique_ptr<DeviceStorage>(std::move(storage));
   return Error{"The data file could not be prepared (" + storage->lastError() + ")."};
 }
-
-DeviceStorage::~DeviceStorage() { sqlite3_close(db_); }
-
-WriteFailure DeviceStorage::failure(int code) {
-  lastError_ = sqlite3_errmsg(db_);
-  return code == SQLITE_FULL ? WriteFailure::Full : WriteFailure::Other;
-}
-
-WriteFailure DeviceStorage::exec(const char* sql) {
-  char* message = nullptr;
-  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-  if (rc == SQLITE_OK) return WriteFailure::None;
-  lastError_ = message ? message : sqlite3_errstr(rc);
-  sqlite3_free(message);
-  return rc == SQLITE_FULL ? WriteFailure::Full : WriteFailure::Other;
-}
-
-std::optional<std::string> DeviceStorage::get(const char* table, std::string_view key) {
-  Statement st(db_, std::string("SELECT value FROM ") + table + " WHERE key = ?1");
-  if (!st) return std::nullopt;
-  st.bind(1, key);
-  if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-  return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)));
-}
-
-WriteFailure DeviceStorage::put(const char* table, std::string_view key, std::string_view value) {
-  Statement st(db_, std::string("INSERT INTO ") + table +
-                        " (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  if (!st) return failure(sqlite3_errcode(db_));
-  st.bind(1, key);
-  st.bind(2, value);
-  const int rc = sqlite3_step(st.get());
-  return rc == SQLITE_DONE ? WriteFailure::None : failure(rc);
-}
-
-WriteFailure DeviceStorage::remove(const char* table, std::string_view key) {
-  Statement st(db_, std::string("DELETE FROM ") + table + " WHERE key = ?1");
-  if (!st) return failure(sqlite3_errcode(db_));
-  st.bind(1, key);
-  const int rc = sqlite3_step(st.get());
-  return rc == SQLITE_DONE ? WriteFailure::None : failure(rc);
-}
-
-std::optional<std::string> DeviceStorage::getKv(std::string_view key) { return get("kv", key); }
-WriteFailure DeviceStorage::setKv(std::string_view key, std::string_view value) { return put("kv", key, value); }
-WriteFailure DeviceStorage::removeKv(std::string_view key) { return remove("kv", key); }
-
-std::vector<std::string> DeviceStorage::kvKeysWithPrefix(std::string_view prefix) {
-  std::vector<std::string> keys;
-  Statement st(db_, "SELECT key FROM kv WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
-  if (!st) return keys;
-  st.bind(1, prefix);
-  while (sqlite3_step(st.get()) == SQLITE_ROW)
-    keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-  return keys;
-}
-
-std::optional<std::string> DeviceStorage::getVault(std::string_view key) { return get("vault", key); }
-WriteFailure DeviceStorage::setVault(std::string_view key, std::string_view text) { return put("vault", key, text); }
-WriteFailure DeviceStorage::removeVault(std::string_view key) { return remove("vault", key); }
-WriteFailure DeviceStorage::clearVaults() { return exec("DELETE FROM vault"); }
 
 }  // namespace brisko

@@ -8,6 +8,10 @@
 //
 // Writes are durable when the call returns (WAL, synchronous=FULL). All calls
 // come from the core thread, one at a time, so writes land in call order.
+//
+// DeviceStorage is an interface so that tests can stand between the program
+// and the file and fail chosen writes; `open` gives the SQLite database.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,43 +20,67 @@
 
 #include "core/result.hpp"
 
-struct sqlite3;
-
 namespace brisko {
 
 enum class WriteFailure { None, Full, Other };
 
-class DeviceStorage {
+// The tables of keyed text the program reads and writes.
+enum class StorageTable { Kv, Vault };
+
+// Puts and removes that land together (DeviceStorage::apply). The batch owns
+// its keys and values, so a record built for it is moved in, not copied.
+class WriteBatch {
  public:
-  // Opens (creating if needed) the database file; ":memory:" for a throw-away store.
-  static Result<std::unique_ptr<DeviceStorage>> open(const std::string& path);
-  ~DeviceStorage();
-  DeviceStorage(const DeviceStorage&) = delete;
-  DeviceStorage& operator=(const DeviceStorage&) = delete;
-
-  std::optional<std::string> getKv(std::string_view key);
-  WriteFailure setKv(std::string_view key, std::string_view value);
-  WriteFailure removeKv(std::string_view key);
-  std::vector<std::string> kvKeysWithPrefix(std::string_view prefix);
-
-  std::optional<std::string> getVault(std::string_view key);
-  WriteFailure setVault(std::string_view key, std::string_view text);
-  WriteFailure removeVault(std::string_view key);
-  WriteFailure clearVaults();
-
-  // The English sentence of the last failure, for logs and error results.
-  const std::string& lastError() const { return lastError_; }
+  struct Write {
+    StorageTable table;
+    std::string key;
+    std::optional<std::string> value;  // none: the key is removed
+  };
+  WriteBatch& put(StorageTable table, std::string key, std::string value);
+  WriteBatch& remove(StorageTable table, std::string key);
+  const std::vector<Write>& writes() const { return writes_; }
 
  private:
-  explicit DeviceStorage(sqlite3* db) : db_(db) {}
-  std::optional<std::string> get(const char* table, std::string_view key);
-  WriteFailure put(const char* table, std::string_view key, std::string_view value);
-  WriteFailure remove(const char* table, std::string_view key);
-  WriteFailure exec(const char* sql);
-  WriteFailure failure(int code);
+  std::vector<Write> writes_;
+};
 
-  sqlite3* db_;  // owned; closed in the destructor
-  std::string lastError_;
+class DeviceStorage {
+ public:
+  // Opens (creating if needed) the SQLite database file; ":memory:" for a throw-away store.
+  static Result<std::unique_ptr<DeviceStorage>> open(const std::string& path);
+  virtual ~DeviceStorage() = default;
+
+  // ---- What an implementation provides ----
+  // A value, or none when the key is absent or the read failed.
+  virtual std::optional<std::string> get(StorageTable table, std::string_view key) = 0;
+  // Outside `transaction` each write is a transaction of its own, durable on return.
+  virtual WriteFailure put(StorageTable table, std::string_view key, std::string_view value) = 0;
+  virtual WriteFailure remove(StorageTable table, std::string_view key) = 0;
+  virtual WriteFailure clearVaults() = 0;
+  virtual std::vector<std::string> kvKeysWithPrefix(std::string_view prefix) = 0;
+  // Runs `writes` (calls of put and remove on this storage) as one
+  // transaction. When they all succeed and the commit does, every write is
+  // durable on return; on any failure none of them is kept and the failure
+  // is given. Transactions do not nest: one begun inside another fails.
+  virtual WriteFailure transaction(const std::function<WriteFailure()>& writes) = 0;
+  // The English sentence of the last failure, for logs and error results.
+  virtual const std::string& lastError() const = 0;
+
+  // ---- Built on the above ----
+  // Every write of `batch`, in order, in one transaction: all land or none.
+  WriteFailure apply(const WriteBatch& batch);
+
+  std::optional<std::string> getKv(std::string_view key) { return get(StorageTable::Kv, key); }
+  WriteFailure setKv(std::string_view key, std::string_view value) { return put(StorageTable::Kv, key, value); }
+  WriteFailure removeKv(std::string_view key) { return remove(StorageTable::Kv, key); }
+  std::optional<std::string> getVault(std::string_view key) { return get(StorageTable::Vault, key); }
+  WriteFailure setVault(std::string_view key, std::string_view text) { return put(StorageTable::Vault, key, text); }
+  WriteFailure removeVault(std::string_view key) { return remove(StorageTable::Vault, key); }
+
+ protected:
+  DeviceStorage() = default;
+  DeviceStorage(const DeviceStorage&) = delete;
+  DeviceStorage& operator=(const DeviceStorage&) = delete;
 };
 
 }  // namespace brisko
