@@ -61,10 +61,10 @@ class AsioTimers final : public Timers {
 }  // namespace
 
 struct CoreLoop::Impl {
-  Impl(ChangeSink change, FailureSink failure, std::filesystem::path file, Caller who)
+  Impl(ChangeSink change, LogSink logSink, std::filesystem::path file, Caller who)
       : caller(who),
         onChange(std::move(change)),
-        onFailure(std::move(failure)),
+        log(std::move(logSink)),
         storageFile(std::move(file)),
         work(asio::make_work_guard(ioc)),
         timers(ioc),
@@ -73,7 +73,7 @@ struct CoreLoop::Impl {
 
   const Caller caller;
   ChangeSink onChange;    // constant after construction
-  FailureSink onFailure;  // constant after construction
+  LogSink log;            // constant after construction
   const std::filesystem::path storageFile;
   asio::io_context ioc;
   asio::executor_work_guard<asio::io_context::executor_type> work;
@@ -88,8 +88,8 @@ struct CoreLoop::Impl {
   std::thread thread;
 };
 
-CoreLoop::CoreLoop(ChangeSink onChange, FailureSink onFailure, std::filesystem::path storageFile, Caller caller)
-    : impl_(std::make_unique<Impl>(std::move(onChange), std::move(onFailure), std::move(storageFile), caller)) {}
+CoreLoop::CoreLoop(ChangeSink onChange, LogSink log, std::filesystem::path storageFile, Caller caller)
+    : impl_(std::make_unique<Impl>(std::move(onChange), std::move(log), std::move(storageFile), caller)) {}
 
 CoreLoop::~CoreLoop() { stop(); }
 
@@ -98,6 +98,7 @@ Result<bool> CoreLoop::start() {
   if (c.thread.joinable()) return true;
   // Opened before the thread starts and used only on it afterwards.
   Result<bool> opened = true;
+  if (c.log) c.store.setLog(c.log);
   if (!c.storageFile.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(c.storageFile.parent_path(), ec);
@@ -125,6 +126,11 @@ void CoreLoop::stop() {
   if (!c.thread.joinable()) return;
   asio::post(c.ioc, [&c] {
     (void)c.store.flushSave();
+    if (c.store.unsavedAfterFailure() && c.log) {
+      const Json& id = c.store.getState().value("activeBizId");
+      c.log("exiting with unsaved changes to business " + (id.is_string() ? id.get<std::string>() : "") + ": " +
+            c.store.saveFailureReason());
+    }
     c.store.attachVault(nullptr);
     c.timers.cancelAll();
     if (c.unsubscribe) c.unsubscribe();
@@ -141,7 +147,7 @@ Result<Json> CoreLoop::call(const std::string& op, const Json& args) {
   try {
     return operations().call(ctx, op, args);
   } catch (const std::exception&) {
-    if (impl_->onFailure) impl_->onFailure(op);
+    if (impl_->log) impl_->log("operation " + op + " failed unexpectedly");
     return Error{"The operation " + op + " failed unexpectedly."};
   }
 }
@@ -158,7 +164,7 @@ void CoreLoop::callAsync(const std::string& op, const Json& args, std::function<
   try {
     operations().callAsync(ctx, op, args, once);
   } catch (const std::exception&) {
-    if (impl_->onFailure) impl_->onFailure(op);
+    if (impl_->log) impl_->log("operation " + op + " failed unexpectedly");
     once(Error{"The operation " + op + " failed unexpectedly."});
   }
 }

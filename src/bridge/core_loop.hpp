@@ -25,15 +25,15 @@ class CoreLoop {
   // revision (1, 2, ...) and the names of the top-level fields whose identity
   // changed.
   using ChangeSink = std::function<void(uint64_t rev, std::vector<std::string> changed)>;
-  // Called on the core thread when an operation fails by throwing, with its name.
-  using FailureSink = std::function<void(const std::string& op)>;
+  // Called on the core thread with a line for the host log: an operation
+  // that failed by throwing, a save that could not be written.
+  using LogSink = std::function<void(const std::string& line)>;
 
   // `storageFile` is the device database (the vault and device keys); empty
   // runs without one, and the vault's operations then refuse.
   // `caller`: whom the operations' policies see calling (the page through the
   // bridge, or `brisko call`).
-  CoreLoop(ChangeSink onChange, FailureSink onFailure, std::filesystem::path storageFile,
-           Caller caller = Caller::Page);
+  CoreLoop(ChangeSink onChange, LogSink log, std::filesystem::path storageFile, Caller caller = Caller::Page);
   ~CoreLoop();
   CoreLoop(const CoreLoop&) = delete;
   CoreLoop& operator=(const CoreLoop&) = delete;
@@ -41,7 +41,8 @@ class CoreLoop {
   // Opens the device database and starts the core thread. Once. Error: why
   // the database could not be opened (the loop runs without it then).
   Result<bool> start();
-  // Saves a pending change, ends the loop and waits for the thread. Safe to call twice.
+  // Saves a pending change (logging what could not be saved), ends the loop
+  // and waits for the thread. Safe to call twice.
   void stop();
 
   // The loop to post work to (boost::asio::post). Any thread.

@@ -6,7 +6,7 @@ namespace brisko {
 
 const std::vector<std::string>& pageStateFields() {
   static const std::vector<std::string> fields = {"hydrated", "hasVault",    "locked",  "businesses", "activeBizId",
-                                                  "pickBiz",  "business",    "storageFull", "session", "lastSaved",
+                                                  "pickBiz",  "business",    "storageFull", "saveFailure", "session", "lastSaved",
                                                   "lang",     "theme",       "devicePrefs"};
   return fields;
 }
@@ -27,6 +27,7 @@ BRISKO_SHAPE(StateFields, object({
                               opt("pickBiz", boolean()),
                               opt("business", nullable(BusinessProfile::shape())),
                               opt("storageFull", boolean()),
+                              opt("saveFailure", nullable(text())),
                               opt("session", nullable(SessionInfo::shape())),
                               opt("lastSaved", nullable(text())),
                               opt("lang", text()),

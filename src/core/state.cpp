@@ -150,6 +150,7 @@ const FieldChanges& initialSessionFields() {
       {"hydrated", Field::of(Json(false))},
       {"lastSaved", Field::of(nullRecord())},
       {"storageFull", Field::of(Json(false))},
+      {"saveFailure", Field::of(nullRecord())},
       {"businesses", Field::of(Json::array())},
       {"activeBizId", Field::of(nullRecord())},
       {"pickBiz", Field::of(Json(false))},

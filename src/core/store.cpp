@@ -80,6 +80,24 @@ void Store::cancelSave() {
   saveTimer_ = 0;
 }
 
+void Store::discardUnsaved() {
+  cancelSave();
+  saveFailureReason_.clear();
+  setState({{"saveFailure", Field::of(nullRecord())}});
+}
+
+// The page shows the sentence at once; the log gets one line when saving
+// starts to fail, not one per attempt while the disk stays full.
+void Store::noteFailedSave(const std::string& bizId, bool full) {
+  const bool firstFailure = !unsavedAfterFailure();
+  saveFailureReason_ = vault_->writeFailure();
+  if (firstFailure && log_) log_("business " + bizId + " could not be saved: " + saveFailureReason_);
+  FieldChanges changes = {
+      {"saveFailure", Field::of(Json("Your latest changes are not saved: " + saveFailureReason_ + "."))}};
+  if (full) changes.emplace_back("storageFull", Field::of(Json(true)));
+  setState(changes);
+}
+
 std::string Store::newId(std::string_view prefix) { return uid(prefix, clock_, random_); }
 std::string Store::today() { return todayISO(clock_); }
 std::string Store::now() { return nowISO(clock_); }
@@ -100,11 +118,11 @@ bool Store::saveActiveBusiness() {
   crypto::wipe(snapshotText_);  // clear keeps the capacity for the next save
   switch (outcome) {
     case BusinessVault::WriteOutcome::Written: break;
-    case BusinessVault::WriteOutcome::QuotaExceeded:
-      setState({{"storageFull", Field::of(Json(true))}});
-      return false;
-    case BusinessVault::WriteOutcome::Failed: return false;
+    case BusinessVault::WriteOutcome::QuotaExceeded: noteFailedSave(bizId, true); return false;
+    case BusinessVault::WriteOutcome::Failed: noteFailedSave(bizId, false); return false;
   }
+  if (unsavedAfterFailure() && log_) log_("business " + bizId + " saved again");
+  saveFailureReason_.clear();
 
   const std::string savedAt = now();
   Json businesses = Json::array();
@@ -114,7 +132,8 @@ bool Store::saveActiveBusiness() {
   vault_->storeRegistry(businesses);
   setState({{"businesses", Field::of(std::move(businesses))},
             {"lastSaved", Field::of(Json(savedAt))},
-            {"storageFull", Field::of(Json(tooBig))}});
+            {"storageFull", Field::of(Json(tooBig))},
+            {"saveFailure", Field::of(nullRecord())}});
   return true;
 }
 

@@ -58,6 +58,8 @@ class BusinessVault {
   virtual WriteOutcome write(const std::string& bizId, const State& state, const std::string& snapshot) = 0;
   // Stores the registry list after a save.
   virtual void storeRegistry(const Json& businesses) = 0;
+  // Why the last write that did not give Written failed, in words for the log.
+  virtual std::string writeFailure() const { return "the write failed"; }
 };
 
 class Store {
@@ -84,6 +86,18 @@ class Store {
   bool savePending() const { return saveTimer_ != 0; }
   // Drops a pending save without saving (the business is going away).
   void cancelSave();
+  // True while the active business has changes that its last save could not
+  // write; the session field `saveFailure` then holds the sentence saying so.
+  bool unsavedAfterFailure() const { return state_.value("saveFailure").is_string(); }
+  // Why the last save could not be written ("database or disk is full"); empty when it was.
+  const std::string& saveFailureReason() const { return saveFailureReason_; }
+  // Gives up the changes that could not be saved: no pending save, no failure
+  // shown. For leaving a business whose changes the user chose to lose.
+  void discardUnsaved();
+
+  // Lines for the host log: a save that failed, and the first save after it.
+  using LogSink = std::function<void(const std::string& line)>;
+  void setLog(LogSink sink) { log_ = std::move(sink); }
   // Gives back the memory the save path keeps between saves (at lock).
   void releaseSaveBuffer() { std::string().swap(snapshotText_); }
 
@@ -98,6 +112,7 @@ class Store {
 
  private:
   bool saveActiveBusiness();
+  void noteFailedSave(const std::string& bizId, bool full);
 
   Clock& clock_;
   RandomSource& random_;
@@ -108,6 +123,8 @@ class Store {
   // The plain snapshot of the last save, cleared (keeping its capacity) once
   // written: refilling a kept buffer is far cheaper than fresh memory.
   std::string snapshotText_;
+  std::string saveFailureReason_;
+  LogSink log_;
   uint64_t nextListener_ = 1;
   std::vector<std::pair<uint64_t, Listener>> listeners_;
 };

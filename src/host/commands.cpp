@@ -89,8 +89,10 @@ int runCallCommand(int argc, char** argv) {
       return 2;
     }
   }
-  CoreLoop core(nullptr, nullptr, call.dataDir.empty() ? std::filesystem::path() : call.dataDir / "brisko.db",
-                Caller::CommandLine);
+  // What the window's program would log (a save that failed) goes to standard error.
+  CoreLoop core(
+      nullptr, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
+      call.dataDir.empty() ? std::filesystem::path() : call.dataDir / "brisko.db", Caller::CommandLine);
   if (auto opened = core.start(); !opened.ok()) {
     std::fprintf(stderr, "%s\n", opened.error().c_str());
     return 2;

@@ -126,7 +126,7 @@ int runHost(const HostOptions& options) {
       [&serverForEvents](uint64_t rev, std::vector<std::string> changed) {
         if (serverForEvents) serverForEvents->publishChange(rev, std::move(changed));
       },
-      [&log](const std::string& op) { log.write("operation " + op + " failed unexpectedly"); },
+      [&log](const std::string& line) { log.write(line); },
       dataFolder.empty() ? std::filesystem::path() : dataFolder / "brisko.db");
   LocalServer server(ServerSettings{options.port, root.value_or(std::filesystem::path()), token.value()}, core, log);
   serverForEvents = &server;

@@ -216,7 +216,14 @@ TEST(AuditVault, UnlockAndLockAreRecorded) {
     ASSERT_TRUE(operations().call(ctx, "setupPin", Json::array({"135790", {{"name", "Sharma Traders"}}})).ok());
     const std::string bizId = store.getState().value("activeBizId");
     ASSERT_TRUE(operations().call(ctx, "lock", Json::array()).ok());
-    auto opened = operations().call(ctx, "unlock", Json::array({"135790"}));
+    // unlock answers through its turn at the unlock guard.
+    const auto unlock = [&](const char* pin) {
+      std::optional<Result<Json>> answer;
+      operations().callAsync(ctx, "unlock", Json::array({pin}), [&](Result<Json> r) { answer = std::move(r); });
+      timers.advance(0);
+      return answer.value_or(Result<Json>(Error{"no answer"}));
+    };
+    auto opened = unlock("135790");
     ASSERT_TRUE(opened.ok());
     EXPECT_EQ(opened.value(), true);
     const Records& logs = *store.getState().list("auditLogs");
@@ -227,7 +234,7 @@ TEST(AuditVault, UnlockAndLockAreRecorded) {
     EXPECT_EQ(logs[0]->at("actorId"), "owner");
     EXPECT_EQ(logs[1]->at("action"), "security.lock");
     EXPECT_EQ(logs[1]->at("summary"), "Business vault locked");
-    EXPECT_EQ(operations().call(ctx, "unlock", Json::array({"000000"})).value(), false);
+    EXPECT_EQ(unlock("000000").value(), false);
     EXPECT_EQ(store.getState().list("auditLogs")->size(), 2u);  // a wrong PIN records nothing
   }
   fs::remove_all(dir);

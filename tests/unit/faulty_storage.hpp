@@ -46,8 +46,8 @@ class FaultyStorage final : public DeviceStorage {
     if (const WriteFailure failure = injected(std::nullopt); failure != WriteFailure::None) return failure;
     return passed(real_->clearVaults());
   }
-  std::vector<std::string> kvKeysWithPrefix(std::string_view prefix) override {
-    return real_->kvKeysWithPrefix(prefix);
+  std::vector<std::string> keysWithPrefix(StorageTable table, std::string_view prefix) override {
+    return real_->keysWithPrefix(table, prefix);
   }
   WriteFailure transaction(const std::function<WriteFailure()>& writes) override {
     bool told = false;  // error_ already tells why

@@ -95,7 +95,7 @@ TEST_F(PolicyWalk, EveryOperationIsDeclared) {
 TEST_F(PolicyWalk, ALockedDeviceRefusesEveryBusinessOperationAndKeepsTheStoredBusiness) {
   VaultDevice d(file);
   const std::string bizId = setUp(d);
-  d.vault->lock();
+  ASSERT_TRUE(d.vault->lock().ok());
   const std::optional<std::string> stored = d.storage->getVault("tandora.vault." + bizId);
   ASSERT_TRUE(stored);
 
@@ -107,7 +107,9 @@ TEST_F(PolicyWalk, ALockedDeviceRefusesEveryBusinessOperationAndKeepsTheStoredBu
     } else if (!answer.ok()) {
       EXPECT_EQ(answer.error().find("does not match its contract"), std::string::npos) << answer.error();
     }
-    if (d.state().value("locked") == false) d.vault->lock();  // a device operation that opened it (none should)
+    if (d.state().value("locked") == false) {  // a device operation that opened it (none should)
+      ASSERT_TRUE(d.vault->lock().ok());
+    }
   }
   EXPECT_TRUE(d.locked());
   EXPECT_EQ(d.storage->getVault("tandora.vault." + bizId), stored);
@@ -127,8 +129,11 @@ TEST_F(PolicyWalk, TheOwnerIsRefusedNothingButAWrongSecret) {
     }
     // Some operations lock or leave the business; open it again for the next.
     if (!businessOpen(d.state())) {
-      if (d.locked()) ASSERT_TRUE(d.vault->unlock(kPin)) << "after " << op->name;
-      if (!businessOpen(d.state())) d.vault->switchBusiness(d.state().value("businesses")[0]["id"].get<std::string>());
+      if (d.locked()) {
+        ASSERT_TRUE(d.vault->unlock(kPin).opened()) << "after " << op->name;
+      }
+      if (!businessOpen(d.state()))
+        (void)d.vault->switchBusiness(d.state().value("businesses")[0]["id"].get<std::string>());
       ASSERT_TRUE(businessOpen(d.state())) << "after " << op->name;
     }
   }
@@ -152,7 +157,7 @@ TEST_F(PolicyWalk, AStaffSessionIsRefusedExactlyWhatItsRightsDoNotOpen) {
   {
     VaultDevice owner(file);
     bizId = setUp(owner);
-    owner.vault->lock();
+    ASSERT_TRUE(owner.vault->lock().ok());
     const Json record = owner.record(bizId);
     VaultCrypto vc;
     auto joined = vc.decryptVault(kPin, record["salt"].get<std::string>(), *CipherText::from(record["ownerWrap"]));
@@ -175,8 +180,9 @@ TEST_F(PolicyWalk, AStaffSessionIsRefusedExactlyWhatItsRightsDoNotOpen) {
       } else if (!answer.ok()) {
         EXPECT_EQ(refusals().count(answer.error()), 0u) << op->name << ": " << answer.error();
       }
-      if (isOwnerSession(d.state()) || !businessOpen(d.state()))
+      if (isOwnerSession(d.state()) || !businessOpen(d.state())) {
         ASSERT_TRUE(d.vault->openStaffCopy(bizId, businessKey, session)) << "after " << op->name;
+      }
     }
   }
 }

@@ -72,8 +72,8 @@ TEST_F(BusinessSettings, EditsAreKeptInTheirStoredFormAndARenameReachesTheRegist
   EXPECT_EQ(store.getState().value("businesses")[0]["name"], "Gupta & Sons");
   // The new name survives the save and a fresh unlock.
   EXPECT_TRUE(store.flushSave());
-  vault->lock();
-  ASSERT_TRUE(vault->unlock("123456"));
+  ASSERT_TRUE(vault->lock().ok());
+  ASSERT_TRUE(vault->unlock("123456").opened());
   EXPECT_EQ(profile()["name"], "Gupta & Sons");
   EXPECT_EQ(store.getState().value("businesses")[0]["name"], "Gupta & Sons");
 }
@@ -124,7 +124,7 @@ TEST_F(BusinessSettings, UnknownChoicesAndStaffSessionsChangeNothing) {
   EXPECT_EQ(refusal("setBusiness", {{{"name", "Taken over"}}}), "Only the owner can change the business details.");
   EXPECT_EQ(refusal("businessSettings", Json::array()), "Only the owner can change the business details.");
   EXPECT_EQ(profile(), before);
-  vault->lock();
+  ASSERT_TRUE(vault->lock().ok());
   EXPECT_EQ(refusal("setBusiness", {{{"name", "Locked"}}}), "Open a business first.");
 }
 

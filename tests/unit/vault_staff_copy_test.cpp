@@ -102,7 +102,7 @@ struct StaffCopyFixture : ::testing::Test {
     out.bizId = owner.vault->setupPin(kPin, {{"name", "Sharma Traders"}}).value();
     owner.store.commit(ownerBusiness(owner.store.getState().value("business")));
     out.ownerSnapshot = businessSnapshotJson(owner.store.getState());
-    owner.vault->lock();  // saves, then forgets the keys
+    EXPECT_TRUE(owner.vault->lock().ok());  // saves, then forgets the keys
     out.record = owner.record(out.bizId);
     VaultCrypto vc;
     auto joined = vc.decryptVault(kPin, out.record["salt"].get<std::string>(), *CipherText::from(out.record["ownerWrap"]));
@@ -177,7 +177,7 @@ TEST_F(StaffCopyFixture, AStaffSaveKeepsEverythingTheOwnerSealedAndLeavesTheOwne
   {
     OwnerDevice owner(file);
     ASSERT_EQ(owner.storage->setVault(vaultkeys::vaultKey(saved.bizId), text.value()), WriteFailure::None);
-    ASSERT_TRUE(owner.vault->unlock(kPin));
+    ASSERT_TRUE(owner.vault->unlock(kPin).opened());
     EXPECT_EQ(plain(businessSnapshotJson(owner.store.getState())), plain(saved.ownerSnapshot));
   }
 
@@ -243,7 +243,7 @@ TEST_F(StaffCopyFixture, AStaffSessionOfTheVaultSavesOnlyTheStaffCopy) {
     const Json after = device.record(saved.bizId);
     for (const char* kept : {"salt", "owner", "wraps", "ownerWrap"}) EXPECT_EQ(after[kept], saved.record[kept]) << kept;
     EXPECT_NE(after["staff"], saved.record["staff"]);
-    device.vault->lock();
+    ASSERT_TRUE(device.vault->lock().ok());
     EXPECT_TRUE(device.store.getState().value("session").is_null());
   }
   // The owner's key opens the staff copy with the staff's expense and the

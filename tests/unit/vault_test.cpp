@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "bridge/registry.hpp"
@@ -86,17 +87,17 @@ TEST_F(VaultFixture, DataSurvivesARestartAndOnlyTheRightPinOpensIt) {
     ASSERT_TRUE(id.ok()) << id.error();
     bizId = id.value();
     addRecord(d.store, "ingredients", "ing", {{"name", "Basmati chawal"}});
-    d.vault->lock();
+    ASSERT_TRUE(d.vault->lock().ok());
     EXPECT_TRUE(d.locked());
     EXPECT_TRUE(d.state().list("ingredients")->empty());  // nothing decrypted stays behind the lock
   }
   Device d(file);
   EXPECT_EQ(d.state().value("hasVault"), true);
   EXPECT_TRUE(d.locked());
-  EXPECT_FALSE(d.vault->unlock("654321"));
+  EXPECT_FALSE(d.vault->unlock("654321").opened());
   EXPECT_TRUE(d.locked());
   EXPECT_TRUE(d.state().list("ingredients")->empty());
-  ASSERT_TRUE(d.vault->unlock("123456"));
+  ASSERT_TRUE(d.vault->unlock("123456").opened());
   EXPECT_FALSE(d.locked());
   EXPECT_EQ(d.state().value("business")["name"], "Sharma Kirana Stores");
   ASSERT_EQ(d.state().list("ingredients")->size(), 1u);
@@ -150,7 +151,7 @@ TEST_F(VaultFixture, TheOldSingleBusinessLayoutMigratesAndOpensWithItsFourDigitP
   EXPECT_EQ(d.state().value("activeBizId"), "biz_migrated");
   EXPECT_EQ(d.state().value("businesses")[0]["name"], "My Business");
   EXPECT_FALSE(d.storage->getKv(vaultkeys::kOldVault));
-  ASSERT_TRUE(d.vault->unlock("1234"));
+  ASSERT_TRUE(d.vault->unlock("1234").opened());
   EXPECT_EQ(d.state().value("business")["name"], "Old Shop");
   EXPECT_EQ(d.state().list("sales")->size(), 1u);
   EXPECT_FALSE(d.state().has("assets"));  // stored before assets existed
@@ -182,7 +183,7 @@ TEST_F(VaultFixture, ARecordSealedWithTheOlderIterationCountOpensAndIsRewrittenA
   storage.reset();
 
   Device d(file);
-  ASSERT_TRUE(d.vault->unlock("246810"));
+  ASSERT_TRUE(d.vault->unlock("246810").opened());
   EXPECT_EQ(d.state().list("products")->size(), 1u);
   ASSERT_TRUE(d.store.flushSave());
   VaultCrypto vc;
@@ -203,7 +204,10 @@ TEST_F(VaultFixture, ADamagedRecordIsReportedAndNeverOverwritten) {
     storage->setVault(vaultkeys::vaultKey(bizId), "{\"v\":2,\"owner\":{\"iv\":\"AAAA\",\"data\":\"garbage\"}");
   }
   Device d(file);
-  EXPECT_FALSE(d.vault->unlock("123456"));
+  EXPECT_EQ(d.vault->unlock("654321").kind, UnlockOutcome::Kind::WrongSecret);
+  const UnlockOutcome outcome = d.vault->unlock("123456");
+  EXPECT_EQ(outcome.kind, UnlockOutcome::Kind::Damaged);
+  EXPECT_EQ(outcome.sentence, "Your PIN is right, but the stored data of My Business is damaged, so it cannot be opened.");
   EXPECT_TRUE(d.locked());
   EXPECT_FALSE(d.store.flushSave());
   EXPECT_EQ(*d.storage->getVault(vaultkeys::vaultKey(bizId)), "{\"v\":2,\"owner\":{\"iv\":\"AAAA\",\"data\":\"garbage\"}");
@@ -230,13 +234,13 @@ TEST_F(VaultFixture, ChangingThePinMovesEveryBusinessAndTheOldPinOpensNone) {
       EXPECT_EQ(result.error(), r.error);
     }
     ASSERT_TRUE(d.vault->changeOwnerPinWithCurrent("111111", "222222").ok());
-    d.vault->lock();
+    ASSERT_TRUE(d.vault->lock().ok());
   }
   Device d(file);
-  EXPECT_FALSE(d.vault->unlock("111111"));
-  ASSERT_TRUE(d.vault->unlock("222222"));
+  EXPECT_FALSE(d.vault->unlock("111111").opened());
+  ASSERT_TRUE(d.vault->unlock("222222").opened());
   EXPECT_EQ(d.state().value("business")["name"], "Shop Two");
-  ASSERT_TRUE(d.vault->switchBusiness(first));
+  ASSERT_TRUE(d.vault->switchBusiness(first).value());
   EXPECT_EQ(d.state().value("business")["name"], "Shop One");
 }
 
@@ -247,7 +251,7 @@ size_t businessesOpeningWith(const fs::path& file, const std::vector<std::string
   size_t opened = 0;
   for (const auto& id : ids) {
     d.vault->selectLockBusiness(id);
-    if (d.vault->unlock(secret)) ++opened;
+    if (d.vault->unlock(secret).opened()) ++opened;
   }
   return opened;
 }
@@ -296,7 +300,7 @@ TEST_F(VaultFixture, ADiskFailingAnywhereInASecretChangeLeavesEveryBusinessOnThe
   // What was entered between the failures is all there, under the last secret.
   Device after(file);
   after.vault->selectLockBusiness(ids[2]);
-  ASSERT_TRUE(after.vault->unlock(current));
+  ASSERT_TRUE(after.vault->unlock(current).opened());
   EXPECT_EQ(after.state().list("ingredients")->size(), static_cast<size_t>(changes));
   EXPECT_EQ(after.vault->usesPassword(), currentIsPassword);
 }
@@ -334,6 +338,154 @@ TEST_F(VaultFixture, DeletingTheActiveBusinessOpensAnotherAndTheLastLeavesThePic
   EXPECT_EQ(d.state().value("activeBizId"), nullptr);
   EXPECT_EQ(d.state().value("pickBiz"), true);
   EXPECT_TRUE(d.state().value("businesses").empty());
+}
+
+// The registry as stored, parsed.
+Json storedRegistry(Device& d) { return parseJson(*d.storage->getKv(vaultkeys::kRegistry)).value(); }
+
+// With every business deleted the vault is still the owner's: the PIN opens
+// it (a wrong one does not), a business can be added under the same PIN, and
+// the same holds for a vault from before the registry carried its check value.
+TEST_F(VaultFixture, DeletingTheLastBusinessLeavesAVaultThatThePinOpens) {
+  for (const bool olderRegistry : {false, true}) {
+    SCOPED_TRACE(olderRegistry ? "a registry without a check value" : "a registry made by set-up");
+    fs::remove(file);
+    std::string id;
+    {
+      Device d(file);
+      id = d.vault->setupPin("482913", {{"name", "Only Shop"}}).value();
+      if (olderRegistry) {
+        Json reg = storedRegistry(d);
+        reg.erase("check");
+        d.storage->setKv(vaultkeys::kRegistry, toJsonText(reg));
+        ASSERT_TRUE(d.vault->lock().ok());
+        ASSERT_TRUE(d.vault->unlock("482913").opened());  // gives the registry its check value
+      }
+      EXPECT_TRUE(storedRegistry(d).contains("check"));
+      d.vault->deleteBusiness(id);
+      ASSERT_TRUE(d.vault->lock().ok());
+    }
+    std::string added;
+    {
+      Device d(file);
+      EXPECT_EQ(d.state().value("hasVault"), true);
+      EXPECT_EQ(d.vault->unlock("111111").kind, UnlockOutcome::Kind::WrongSecret);
+      EXPECT_TRUE(d.locked());
+      ASSERT_TRUE(d.vault->unlock("482913").opened());
+      EXPECT_FALSE(d.locked());
+      EXPECT_EQ(d.state().value("activeBizId"), nullptr);
+      EXPECT_TRUE(d.state().value("businesses").empty());
+      auto made = d.vault->createBusiness({{"name", "Second Start"}}, false);
+      ASSERT_TRUE(made.ok()) << made.error();
+      added = made.value();
+      ASSERT_TRUE(d.vault->lock().ok());
+    }
+    Device d(file);
+    ASSERT_TRUE(d.vault->unlock("482913").opened());
+    EXPECT_EQ(d.state().value("activeBizId"), added);
+    EXPECT_EQ(d.state().value("business")["name"], "Second Start");
+  }
+}
+
+// An older release left a registry with nothing in it and nothing to check
+// the PIN against: such a device starts again with set-up.
+TEST_F(VaultFixture, AnEmptyRegistryOfAnOlderReleaseStartsAgainWithSetUp) {
+  {
+    auto storage = DeviceStorage::open(file.string()).value();
+    storage->setKv(vaultkeys::kRegistry,
+                   toJsonText({{"salt", newSalt()}, {"activeId", nullptr}, {"businesses", Json::array()}}));
+  }
+  Device d(file);
+  EXPECT_EQ(d.state().value("hasVault"), false);
+  auto made = d.vault->setupPin("135790", {{"name", "Fresh Start"}});
+  ASSERT_TRUE(made.ok()) << made.error();
+  EXPECT_FALSE(d.locked());
+}
+
+// A registry that is missing or cannot be read is rebuilt from the records
+// on the device: every business is listed again, set-up refuses to write a
+// new vault over them, and the first unlock puts their names back.
+TEST_F(VaultFixture, ALostRegistryIsRebuiltFromTheRecordsAndSetUpNeverWritesOverThem) {
+  const struct {
+    const char* why;
+    std::optional<std::string> registry;  // none: the row is gone
+  } cases[] = {
+      {"cut off", std::string(R"({"salt":"abc","activeId":"biz_1","businesses":[{"id":)")},
+      {"not an object", std::string("null")},
+      {"without a salt", std::string(R"({"activeId":null,"businesses":[]})")},
+      {"gone", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove(file);
+    std::vector<std::string> ids;
+    {
+      Device d(file);
+      ids.push_back(d.vault->setupPin("111111", {{"name", "Shop One"}}).value());
+      ids.push_back(d.vault->createBusiness({{"name", "Shop Two"}}, false).value());
+      ids.push_back(d.vault->createBusiness({{"name", "Shop Three"}}, false).value());
+      addRecord(d.store, "ingredients", "ing", {{"name", "Jeera"}});
+      ASSERT_TRUE(d.vault->lock().ok());
+      if (c.registry) d.storage->setKv(vaultkeys::kRegistry, *c.registry);
+      else d.storage->removeKv(vaultkeys::kRegistry);
+    }
+    {
+      Device d(file);
+      EXPECT_EQ(d.state().value("hasVault"), true);
+      ASSERT_EQ(d.state().value("businesses").size(), 3u);
+      EXPECT_EQ(d.storage->getKv(vaultkeys::kDamagedRegistry), c.registry);  // kept aside, when there was one
+      auto setup = d.vault->setupPin("999999", {{"name", "Stray"}});
+      ASSERT_FALSE(setup.ok());
+      EXPECT_EQ(setup.error(), "A vault already exists on this device.");
+      EXPECT_EQ(d.vault->unlock("999999").kind, UnlockOutcome::Kind::WrongSecret);
+      ASSERT_TRUE(d.vault->unlock("111111").opened());
+      std::set<std::string> names;
+      for (const auto& e : d.state().value("businesses")) names.insert(e["name"].get<std::string>());
+      EXPECT_EQ(names, (std::set<std::string>{"Shop One", "Shop Two", "Shop Three"}));
+      EXPECT_FALSE(storedRegistry(d).contains("unnamed"));
+      ASSERT_TRUE(d.vault->switchBusiness(ids[2]).value());
+      EXPECT_EQ(d.state().list("ingredients")->size(), 1u);
+    }
+    // The rebuilt registry is the registry from now on.
+    Device d(file);
+    ASSERT_EQ(d.state().value("businesses").size(), 3u);
+    for (const auto& e : d.state().value("businesses")) EXPECT_NE(e["name"].get<std::string>().rfind("Recovered", 0), 0u);
+  }
+}
+
+// A business whose owner copy opens with the PIN but does not read back
+// (nested deeper than the reader takes, not JSON, not a business) is
+// reported as damaged, never as a wrong PIN, and stays locked.
+TEST_F(VaultFixture, ABusinessThatOpensButDoesNotReadIsDamagedNeverAWrongPin) {
+  const std::string deep = R"({"business":{"name":"Deep"},"notes":)" + std::string(1001, '[') + std::string(1001, ']') + "}";
+  const struct {
+    const char* why;
+    std::string contents;
+  } cases[] = {
+      {"nested deeper than the reader takes", deep},
+      {"not JSON", "{\"business\": {\"name\""},
+      {"not a business", "[1,2,3]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove(file);
+    std::string bizId;
+    {
+      Device d(file);
+      bizId = d.vault->setupPin("246810", {{"name", "Sharma Stores"}}).value();
+      Json record = d.record(bizId);
+      VaultCrypto vc;
+      record["owner"] = vc.encryptVault("246810", record["salt"].get<std::string>(), c.contents)->toJson();
+      d.storage->setVault(vaultkeys::vaultKey(bizId), toJsonText(record));
+    }
+    Device d(file);
+    EXPECT_EQ(d.vault->unlock("135790").kind, UnlockOutcome::Kind::WrongSecret);
+    const UnlockOutcome outcome = d.vault->unlock("246810");
+    EXPECT_EQ(outcome.kind, UnlockOutcome::Kind::Damaged);
+    EXPECT_EQ(outcome.sentence,
+              "Your PIN is right, but the stored data of Sharma Stores is damaged, so it cannot be opened.");
+    EXPECT_TRUE(d.locked());
+  }
 }
 
 TEST_F(VaultFixture, TheStaffCopyHidesOwnerOnlyValuesAndKeepsThemThroughAStaffSave) {

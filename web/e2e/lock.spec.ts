@@ -3,6 +3,8 @@
 // PIN and the storage-full banner. Each test runs its own program on its own
 // data folder, so nothing one test does can open or lock another's vault.
 import { expect, test, type Locator, type Page } from '@playwright/test';
+import { spawn, spawnSync } from 'node:child_process';
+import { join } from 'node:path';
 
 import { coreCallAt, finishWizard, type Target } from './app';
 import { newDataDir, removeDataDir, startBrisko, type Running } from './harness';
@@ -327,6 +329,96 @@ test('while the device cannot store the business, a banner says so and leads to 
   await expect(page).toHaveURL(`${own.origin}/settings`);
   await expect(page.getByRole('heading', { level: 1 })).toHaveText('Settings');
   await expect(page.getByTestId('storage-full')).toBeVisible();
+});
+
+// Runs one statement on the program's database from outside, as damage would.
+function sqlite(db: string, statement: string): void {
+  const r = spawnSync('sqlite3', ['-cmd', '.timeout 5000', db, statement], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`sqlite3 failed: ${r.stderr}`);
+}
+
+// Takes the database's write lock from outside and keeps it until the
+// returned function is called: the program's writes fail as on a disk that
+// refuses them.
+async function holdDatabase(db: string): Promise<() => Promise<void>> {
+  const child = spawn('sqlite3', [db], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const ended = new Promise<void>((ok) => child.once('exit', () => ok()));
+  await new Promise<void>((ok, fail) => {
+    child.stdout.on('data', (d: Buffer) => {
+      if (d.toString().includes('held')) ok();
+    });
+    child.once('exit', () => fail(new Error('sqlite3 ended before it held the database')));
+    child.stdin.write(".timeout 5000\nBEGIN IMMEDIATE;\nSELECT 'held';\n");
+  });
+  return async () => {
+    child.stdin.end('ROLLBACK;\n.quit\n');
+    await ended;
+  };
+}
+
+test('a business whose stored data is damaged says so at the lock screen, not wrong PIN', async ({ page }) => {
+  const dir = newDataDir();
+  const mine = await startBrisko({ dataDir: dir });
+  try {
+    await setUp(mine, '123456', 'Patel Brothers');
+    expect((await coreCallAt(mine, 'lock')).ok).toBe(true);
+    sqlite(join(dir, 'brisko.db'), `UPDATE vault SET value = '{"v":2}'`);
+    await open(page, mine);
+    await unlockWith(page, '654321');
+    await expect(lockError(page)).toHaveText('Wrong PIN. Try again.');
+    await unlockWith(page, '123456');
+    await expect(lockError(page)).toHaveText(
+      'Your PIN is right, but the stored data of Patel Brothers is damaged, so it cannot be opened.',
+    );
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('Welcome back');
+  } finally {
+    await mine.stop();
+    removeDataDir(dir);
+  }
+});
+
+test('while saves fail the banner says why, and locking keeps the changes unless the owner lets them go', async ({ page }) => {
+  const dir = newDataDir();
+  const mine = await startBrisko({ dataDir: dir });
+  let release: (() => Promise<void>) | null = null;
+  try {
+    await setUp(mine, '123456', 'Small Shop');
+    await open(page, mine);
+    await expect(headerBusiness(page)).toHaveText('Small Shop');
+    release = await holdDatabase(join(dir, 'brisko.db'));
+    expect((await coreCallAt(mine, 'addIngredient', { name: 'Haldi' })).ok).toBe(true);
+    expect((await coreCallAt(mine, 'flushSave')).result).toBe(false);
+    const banner = page.getByTestId('storage-full');
+    await expect(banner).toContainText('Your latest changes are NOT saved yet');
+    await expect(banner.getByTestId('save-failure')).toHaveText('Your latest changes are not saved: database is locked.');
+
+    await page.getByTestId('lock-now').click();
+    const refused = page.getByTestId('lock-refused');
+    await expect(refused).toContainText('Your latest changes could not be saved (database is locked).', { timeout: 20_000 });
+    await refused.getByRole('button', { name: 'Cancel' }).click();
+    await expect(headerBusiness(page)).toHaveText('Small Shop');
+
+    // "Log out" refuses the same way, and only then offers to lose the changes.
+    await open(page, mine, '/more');
+    await page.getByTestId('logout').click();
+    const ask = page.getByTestId('logout-confirm');
+    await expect(ask.getByRole('button', { name: 'Log out and lose the changes' })).toHaveCount(0);
+    await ask.getByRole('button', { name: 'Log out', exact: true }).click();
+    await expect(ask.getByRole('alert')).toContainText('Your latest changes could not be saved (database is locked).', {
+      timeout: 20_000,
+    });
+    await ask.getByRole('button', { name: 'Log out and lose the changes' }).click();
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('Welcome back');
+    await release();
+    release = null;
+    await unlockWith(page, '123456');
+    await expect(headerBusiness(page)).toHaveText('Small Shop');
+    await expect(page.getByTestId('storage-full')).toHaveCount(0);
+  } finally {
+    if (release) await release();
+    await mine.stop();
+    removeDataDir(dir);
+  }
 });
 
 test('hiding or leaving the page asks the core to save at once', async ({ page }) => {

@@ -18,21 +18,57 @@ Vault& vaultOf(OpContext& c) {
 
 void afterPause(OpContext& c, std::function<void()> then) { c.store.timers().after(kOwnerSecretPauseMs, std::move(then)); }
 
-// The owner opened the vault: the account (else the business) names the actor.
-void recordUnlock(Store& store) {
+// The wrong secrets tried since the business last opened, oldest first, so
+// the newest entry of the log stays the unlock itself.
+void recordWrongAttempts(Store& store, UnlockGuard& guard, FieldChanges& changes) {
+  const UnlockGuard::Unrecorded wrong = guard.unrecorded();
+  const std::string bizId = activeBusinessId(store.getState());
+  const auto entry = [&](const std::string& summary) {
+    appendAuditEntry(store, changes,
+                     {{"action", "security.unlock_failed"},
+                      {"module", "security"},
+                      {"entityType", "vault"},
+                      {"entityId", bizId},
+                      {"actorType", "system"},
+                      {"actorId", "lock-screen"},
+                      {"actorName", "Lock screen"},
+                      {"outcome", "failure"},
+                      {"failureReason", "Wrong PIN"},
+                      {"summary", summary}});
+  };
+  if (wrong.dropped > 0)
+    entry(std::to_string(wrong.dropped) + " earlier wrong PIN" + (wrong.dropped == 1 ? "" : "s") +
+          " at the lock screen");
+  // The entries are made now; the summary keeps when each attempt was made,
+  // written as the activity log writes times.
+  for (const auto& at : wrong.times)
+    entry("Wrong PIN at the lock screen on " +
+          formatAuditTimestamp(at, store.clock().nowMs())["formatted"].get<std::string>());
+}
+
+// The owner opened the vault: the account (else the business) names the
+// actor. Wrong secrets tried before are recorded with it; with no business
+// open they wait for the next unlock that opens one.
+void recordUnlock(Store& store, UnlockGuard& guard) {
   const State& state = store.getState();
+  if (activeBusinessId(state).empty()) return;
   std::string id = textField(state.value("user"), "uid");
   std::string name = textField(state.value("user"), "name");
   if (name.empty()) name = textField(state.value("business"), "name");
   if (name.empty()) name = "Owner";
-  addAuditLog(store, {{"action", "security.unlock"},
-                      {"module", "security"},
-                      {"entityType", "vault"},
-                      {"entityId", activeBusinessId(state)},
-                      {"actorType", "owner"},
-                      {"actorId", id.empty() ? "owner" : id},
-                      {"actorName", name},
-                      {"summary", name + " logged in"}});
+  FieldChanges changes;
+  recordWrongAttempts(store, guard, changes);
+  appendAuditEntry(store, changes,
+                   {{"action", "security.unlock"},
+                    {"module", "security"},
+                    {"entityType", "vault"},
+                    {"entityId", activeBusinessId(state)},
+                    {"actorType", "owner"},
+                    {"actorId", id.empty() ? "owner" : id},
+                    {"actorName", name},
+                    {"summary", name + " logged in"}});
+  store.commit(changes);
+  guard.forgetUnrecorded();
 }
 
 }  // namespace
@@ -47,24 +83,41 @@ void registerVaultOperations(Registry& r) {
        [](OpContext& c, const std::string& secret, std::optional<In<SetupOptions>> options) {
          return vaultOf(c).setupPin(secret, options ? options->value : Json::object());
        });
-  r.op("unlock", {"secret"}, device().secret(), [](OpContext& c, const std::string& secret) {
-    if (!vaultOf(c).unlock(secret)) return false;
-    recordUnlock(c.store);
-    return true;
+  // unlock(secret) -> true when the vault opened, false for a wrong secret;
+  // a business that cannot be read back is an Error saying it is damaged.
+  // After five wrong secrets in a row the answer waits (UnlockGuard).
+  r.op("unlock", {"secret"}, device().secret(), [](OpContext& c, const std::string& secret, Later<bool> reply) {
+    if (!c.vault) return reply(Error{kNoStorage});
+    Vault* vault = c.vault;
+    Store* store = &c.store;
+    vault->unlockInTurn(secret, [vault, store, reply](UnlockOutcome outcome) {
+      if (outcome.kind == UnlockOutcome::Kind::Damaged) return reply(Error{outcome.sentence});
+      if (!outcome.opened()) return reply(false);
+      recordUnlock(*store, vault->unlockGuard());
+      reply(true);
+    });
   });
-  r.op("lock", {}, device(), [](OpContext& c) -> Result<std::nullptr_t> {
-    Vault& vault = vaultOf(c);
-    // Recorded before locking, so the lock's own save keeps the entry.
-    const State& state = c.store.getState();
-    if (state.value("locked") == false && !activeBusinessId(state).empty())
-      addAuditLog(c.store, {{"action", "security.lock"},
-                            {"module", "security"},
-                            {"entityType", "vault"},
-                            {"entityId", activeBusinessId(state)},
-                            {"summary", "Business vault locked"}});
-    vault.lock();
-    return nullptr;
-  });
+  // lock(discardUnsaved) -> null. Refused with a sentence while the open
+  // business has changes that could not be saved, unless the user chose to
+  // lose them.
+  r.op("lock", {"discardUnsaved"}, device(),
+       [](OpContext& c, std::optional<bool> discardUnsaved) -> Result<std::nullptr_t> {
+         Vault& vault = vaultOf(c);
+         const bool discard = discardUnsaved.value_or(false);
+         const State& state = c.store.getState();
+         const bool open = state.value("locked") == false && !activeBusinessId(state).empty();
+         // Recorded before locking, so the lock's own save keeps the entry;
+         // changes being thrown away would take it with them.
+         if (open && !discard) {
+           if (auto refused = vault.unsavedRefusal(kLockKeepsUnsaved)) return Error{*refused};
+           addAuditLog(c.store, {{"action", "security.lock"},
+                                 {"module", "security"},
+                                 {"entityType", "vault"},
+                                 {"entityId", activeBusinessId(state)},
+                                 {"summary", "Business vault locked"}});
+         }
+         return vault.lock(discard);
+       });
   // verifyOwnerPin(secret) -> true only in an owner session with the secret
   // held in memory. Every answer comes after a pause, so guessing through the
   // check is as slow as guessing at the lock screen's pad.

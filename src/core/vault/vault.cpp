@@ -72,7 +72,8 @@ std::string cleanPin(const std::string& input, bool isPassword) {
   return digits;
 }
 
-Vault::Vault(Store& store, DeviceStorage& storage) : store_(store), storage_(storage) {}
+Vault::Vault(Store& store, DeviceStorage& storage)
+    : store_(store), storage_(storage), guard_(store.timers(), storage) {}
 
 // ---- Registry and records --------------------------------------------------
 
@@ -90,6 +91,61 @@ bool Vault::writeRegistry(const Json& registry) {
   return storage_.setKv(vaultkeys::kRegistry, toJsonText(registry)) == WriteFailure::None;
 }
 
+// The ids are the records' keys. Names are sealed inside the businesses, so
+// the entries are named in order until an unlock reads the real names; the
+// salt is the one the records were written with.
+std::optional<Json> Vault::rebuildRegistry(const std::optional<std::string>& damagedText) {
+  std::vector<std::string> ids;
+  for (const auto& key : storage_.vaultKeysWithPrefix(vaultkeys::kVaultPrefix))
+    ids.push_back(key.substr(std::char_traits<char>::length(vaultkeys::kVaultPrefix)));
+  if (ids.empty()) return std::nullopt;
+  std::string salt;
+  Json businesses = Json::array();
+  for (const auto& id : ids) {
+    if (salt.empty())
+      if (auto stored = readRecord(id)) salt = textField(stored->small(), "salt");
+    businesses.push_back(entryFor(id, "Recovered business " + std::to_string(businesses.size() + 1), store_.now()));
+  }
+  // Without any salt the records cannot open with the owner secret anyway;
+  // a registry still lists them, so set-up never writes over them.
+  if (salt.empty()) salt = newSalt();
+  Json registry = {{"salt", salt}, {"activeId", ids.front()}, {"businesses", businesses}, {"unnamed", ids}};
+  WriteBatch batch;
+  if (damagedText) batch.put(StorageTable::Kv, vaultkeys::kDamagedRegistry, *damagedText);
+  batch.put(StorageTable::Kv, vaultkeys::kRegistry, toJsonText(registry));
+  (void)storage_.apply(batch);  // unwritten, it is rebuilt again at the next start
+  return registry;
+}
+
+bool Vault::holdsBusinesses(const std::optional<Json>& registry) {
+  if (registry) {
+    const Json& listed = registry->value("businesses", Json::array());
+    if ((listed.is_array() && !listed.empty()) || registry->contains("check")) return true;
+  }
+  return !storage_.vaultKeysWithPrefix(vaultkeys::kVaultPrefix).empty();
+}
+
+// ---- The owner secret's check value ---------------------------------------------
+
+std::optional<Json> Vault::ownerCheck(const std::string& secret) {
+  const std::string salt = newSalt();
+  auto sealed = crypto_.encryptVault(secret, salt, vaultkeys::kOwnerCheckText);
+  if (!sealed) return std::nullopt;
+  Json check = sealed->toJson();
+  check["salt"] = salt;
+  return check;
+}
+
+Vault::SecretCheck Vault::checkSecret(const Json& registry, const std::string& secret) {
+  const Json* check = field(registry, "check");
+  if (!check || !check->is_object() || !field(*check, "salt") || !(*check)["salt"].is_string())
+    return SecretCheck::Unknown;
+  auto c = CipherText::from(*check);
+  if (!c) return SecretCheck::Unknown;
+  auto text = crypto_.decryptVault(secret, (*check)["salt"].get<std::string>(), *c);
+  return text && *text == vaultkeys::kOwnerCheckText ? SecretCheck::Right : SecretCheck::Wrong;
+}
+
 std::optional<StoredRecord> Vault::readRecord(const std::string& bizId) const {
   auto text = storage_.getVault(vaultkeys::vaultKey(bizId));
   if (!text) return std::nullopt;
@@ -97,20 +153,24 @@ std::optional<StoredRecord> Vault::readRecord(const std::string& bizId) const {
 }
 
 std::optional<Vault::Opened> Vault::openWithSecret(const std::string& bizId, const std::string& secret,
-                                                   const std::string& registrySalt) {
+                                                   const std::string& registrySalt, OpenFailure* why) {
+  const auto failed = [why](OpenFailure failure) {
+    if (why) *why = failure;
+    return std::nullopt;
+  };
   auto stored = readRecord(bizId);
-  if (!stored) return std::nullopt;
+  if (!stored) return failed(OpenFailure::Missing);
   Json record = stored->small();
   const std::string salt = record.value("salt", Json()).is_string() ? record["salt"].get<std::string>() : registrySalt;
   std::optional<CipherView> sealed = stored->cipher("owner");
   if (!sealed) sealed = stored->topLevelCipher();
-  if (!sealed) return std::nullopt;
+  if (!sealed) return failed(OpenFailure::Missing);
   auto text = crypto_.decryptVault(secret, salt, *sealed);
   stored.reset();  // the encrypted text is not needed any more
-  if (!text) return std::nullopt;
+  if (!text) return failed(OpenFailure::NotOpened);
   auto data = parseJson(*text);
   crypto::wipe(*text);
-  if (!data.ok() || !data.value().is_object()) return std::nullopt;
+  if (!data.ok() || !data.value().is_object()) return failed(OpenFailure::Unreadable);
 
   // The owner wrap gives the business key and the owner key; a failure here
   // only means the keys are made afresh at the next save.
@@ -204,24 +264,35 @@ void Vault::rememberParts(const std::string& bizId, const Json& record) {
   parts_[bizId] = std::move(parts);
 }
 
+BusinessVault::WriteOutcome Vault::written(WriteFailure failure) {
+  if (failure != WriteFailure::None) writeFailure_ = storage_.lastError();
+  return outcomeOf(failure);
+}
+
 BusinessVault::WriteOutcome Vault::write(const std::string& bizId, const State& state, const std::string& snapshot) {
   if (staffSession()) return writeStaffCopy(bizId, state);
   const Json existing = recordParts(bizId);
-  if (!buildRecord(bizId, state, snapshot, existing, secret_, salt_, recordText_)) return WriteOutcome::Failed;
-  return outcomeOf(storage_.setVault(vaultkeys::vaultKey(bizId), recordText_));
+  if (!buildRecord(bizId, state, snapshot, existing, secret_, salt_, recordText_)) {
+    writeFailure_ = "the business could not be encrypted";
+    return WriteOutcome::Failed;
+  }
+  return written(storage_.setVault(vaultkeys::vaultKey(bizId), recordText_));
 }
 
 BusinessVault::WriteOutcome Vault::writeStaffCopy(const std::string& bizId, const State& state) {
   const auto stored = readRecord(bizId);
   auto text = staffCopy_.recordText(crypto_, stored ? stored->toJson() : Json(nullptr), state, journalMarks());
-  if (!text.ok()) return WriteOutcome::Failed;
-  return outcomeOf(storage_.setVault(vaultkeys::vaultKey(bizId), text.value()));
+  if (!text.ok()) {
+    writeFailure_ = text.error();
+    return WriteOutcome::Failed;
+  }
+  return written(storage_.setVault(vaultkeys::vaultKey(bizId), text.value()));
 }
 
 bool Vault::openStaffCopy(const std::string& bizId, const std::string& businessKeyB64, const Json& session) {
   const auto stored = readRecord(bizId);
   if (!stored) return false;
-  store_.flushSave();
+  if (unsavedRefusal("")) return false;
   auto fields = staffCopy_.open(crypto_, stored->toJson(), businessKeyB64, std::nullopt);
   if (!fields.ok()) return false;
   const auto registry = readRegistry();
@@ -242,6 +313,8 @@ void Vault::storeRegistry(const Json& businesses) {
 
 void Vault::checkVault() {
   auto registry = readRegistry();
+  const auto registryText = storage_.getKv(vaultkeys::kRegistry);
+  if (!registry && registryText) registry = rebuildRegistry(registryText);
   if (!registry) {
     // The old single-business layout becomes a registry with one business.
     auto oldMeta = storage_.getKv(vaultkeys::kOldMeta);
@@ -264,12 +337,15 @@ void Vault::checkVault() {
         return;
       }
     }
+    registry = rebuildRegistry(std::nullopt);
   }
   Json businesses = registry ? registry->value("businesses", Json::array()) : Json::array();
   if (!businesses.is_array()) businesses = Json::array();
   Json active = registry ? registry->value("activeId", Json(nullptr)) : Json(nullptr);
   if (!active.is_string()) active = businesses.empty() ? Json(nullptr) : businesses[0].value("id", Json(nullptr));
-  store_.setState({{"hasVault", Field::of(Json(registry.has_value()))},
+  // A registry with no business, no record and nothing to check the owner
+  // secret against holds nothing to open: the device starts with set-up.
+  store_.setState({{"hasVault", Field::of(Json(holdsBusinesses(registry)))},
                    {"hydrated", Field::of(Json(true))},
                    {"locked", Field::of(Json(true))},
                    {"businesses", Field::of(businesses)},
@@ -298,7 +374,8 @@ void Vault::loadBusiness(const std::string& bizId, FieldChanges fields, const Js
 }
 
 Result<std::string> Vault::setupPin(const std::string& secret, const Json& options) {
-  if (readRegistry()) return Error{"A vault already exists on this device."};
+  // Never over businesses already on the device, listed or not.
+  if (holdsBusinesses(readRegistry())) return Error{"A vault already exists on this device."};
   const bool password = !allDigits(secret);
   if (password ? !passRule(secret) : !pinRule(secret)) return Error{password ? kPassRuleMsg : kPinRuleMsg};
   const std::string salt = newSalt();
@@ -307,7 +384,9 @@ Result<std::string> Vault::setupPin(const std::string& secret, const Json& optio
   Json profile = emptyBusinessProfile();
   profile["name"] = name;
   const Json businesses = Json::array({entryFor(id, name, store_.now())});
-  if (!writeRegistry({{"salt", salt}, {"activeId", id}, {"businesses", businesses}}))
+  const auto check = ownerCheck(secret);
+  if (!check) return Error{"The vault could not be stored (the owner secret could not be sealed)."};
+  if (!writeRegistry({{"salt", salt}, {"activeId", id}, {"businesses", businesses}, {"check", *check}}))
     return Error{"The vault could not be stored (" + storage_.lastError() + ")."};
   if (name.empty()) storage_.setKv(vaultkeys::kSetupPlaceholder, id);
   if (password) storage_.setKv(vaultkeys::kUsesPassword, "1");
@@ -319,28 +398,135 @@ Result<std::string> Vault::setupPin(const std::string& secret, const Json& optio
   return id;
 }
 
-bool Vault::unlock(const std::string& secret) {
-  if (!pinOpen(secret)) return false;
+namespace {
+
+UnlockOutcome wrongSecret() { return {UnlockOutcome::Kind::WrongSecret, ""}; }
+
+UnlockOutcome damaged(const std::string& name, bool secretKnownRight) {
+  const std::string which = name.empty() ? "this business" : name;
+  return {UnlockOutcome::Kind::Damaged,
+          std::string(secretKnownRight ? "Your PIN is right, but the" : "The") + " stored data of " + which +
+              " is damaged, so it cannot be opened."};
+}
+
+std::string entryName(const Json& businesses, const std::string& id) {
+  if (businesses.is_array())
+    for (const auto& e : businesses)
+      if (textField(e, "id") == id) return textField(e, "name");
+  return "";
+}
+
+}  // namespace
+
+FieldChanges Vault::unlockedSessionFields() {
+  FieldChanges fields;
+  auto kv = [&](const char* key) { return storage_.getKv(key); };
+  fields.emplace_back("syncUrl", Field::of(Json(kv("tandora.syncUrl").value_or(""))));
+  fields.emplace_back("syncToken", Field::of(Json(kv("tandora.syncToken").value_or(""))));
+  fields.emplace_back("deviceId", Field::of(Json(kv("tandora.deviceId").value_or(store_.newId("dev")))));
+  auto lastSync = kv("tandora.lastSync");
+  fields.emplace_back("lastSync", Field::of(lastSync ? Json(*lastSync) : Json(nullptr)));
+  return fields;
+}
+
+// Every business was deleted: the vault opens on the check value alone, so
+// the owner can add a business under the same secret.
+UnlockOutcome Vault::openEmptyVault(const std::string& secret, const Json& registry) {
+  secret_ = secret;
+  salt_ = registry["salt"].get<std::string>();
+  sealer_.forget();
+  FieldChanges state = emptyBusinessFields();
+  for (auto& f : unlockedSessionFields()) state.push_back(std::move(f));
+  state.emplace_back("activeBizId", Field::of(nullRecord()));
+  state.emplace_back("businesses", Field::of(Json::array()));
+  state.emplace_back("locked", Field::of(Json(false)));
+  state.emplace_back("hasVault", Field::of(Json(true)));
+  state.emplace_back("pickBiz", Field::of(Json(false)));
+  state.emplace_back("session", Field::of(Json{{"kind", "owner"}}));
+  store_.setState(state);
+  return {UnlockOutcome::Kind::Opened, ""};
+}
+
+UnlockOutcome Vault::unlock(const std::string& secret) {
+  if (!pinOpen(secret)) return wrongSecret();
   auto registry = readRegistry();
-  if (!registry) return false;
+  if (!registry) return wrongSecret();
+  const std::string registrySalt = (*registry)["salt"].get<std::string>();
+  const SecretCheck check = checkSecret(*registry, secret);
+  if (check == SecretCheck::Wrong) {
+    guard_.wrongSecret(store_.now());
+    return wrongSecret();
+  }
   const Json businesses = registry->value("businesses", Json::array());
   std::string bizId = textField(*registry, "activeId");
   if (bizId.empty() && businesses.is_array() && !businesses.empty()) bizId = textField(businesses[0], "id");
-  if (bizId.empty()) return false;
-  auto opened = openWithSecret(bizId, secret, (*registry)["salt"].get<std::string>());
-  if (!opened) return false;
+  if (bizId.empty()) {
+    if (check != SecretCheck::Right) return wrongSecret();
+    guard_.rightSecret();
+    return openEmptyVault(secret, *registry);
+  }
+  OpenFailure why = OpenFailure::Missing;
+  auto opened = openWithSecret(bizId, secret, registrySalt, &why);
+  if (!opened) {
+    // Only a record that is there and does not open may mean a wrong secret,
+    // and not even that when the check value has just opened with it.
+    if (why == OpenFailure::NotOpened && check != SecretCheck::Right) {
+      guard_.wrongSecret(store_.now());
+      return wrongSecret();
+    }
+    const bool secretRight = check == SecretCheck::Right || why == OpenFailure::Unreadable;
+    if (secretRight) guard_.rightSecret();
+    return damaged(entryName(businesses, bizId), secretRight);
+  }
+  guard_.rightSecret();
   secret_ = secret;
   salt_ = opened->salt;
   sealer_.forget();
   FieldChanges extra = std::move(opened->fields);
-  auto kv = [&](const char* key) { return storage_.getKv(key); };
-  extra.emplace_back("syncUrl", Field::of(Json(kv("tandora.syncUrl").value_or(""))));
-  extra.emplace_back("syncToken", Field::of(Json(kv("tandora.syncToken").value_or(""))));
-  extra.emplace_back("deviceId", Field::of(Json(kv("tandora.deviceId").value_or(store_.newId("dev")))));
-  auto lastSync = kv("tandora.lastSync");
-  extra.emplace_back("lastSync", Field::of(lastSync ? Json(*lastSync) : Json(nullptr)));
+  for (auto& f : unlockedSessionFields()) extra.push_back(std::move(f));
   loadBusiness(bizId, std::move(extra), businesses, businesses.is_array() && businesses.size() > 1);
-  return true;
+  completeRegistry(bizId, store_.getState().value("business"));
+  return {UnlockOutcome::Kind::Opened, ""};
+}
+
+void Vault::unlockInTurn(const std::string& secret, std::function<void(UnlockOutcome)> answer) {
+  guard_.inTurn([this, secret, answer = std::move(answer)] { answer(unlock(secret)); });
+}
+
+void Vault::completeRegistry(const std::string& openedId, const Json& openedProfile) {
+  auto registry = readRegistry();
+  if (!registry) return;
+  Json reg = *registry;
+  bool changed = false;
+  if (!reg.contains("check"))
+    if (auto check = ownerCheck(secret_)) {
+      reg["check"] = *check;
+      changed = true;
+    }
+  if (const Json* unnamed = field(reg, "unnamed"); unnamed && unnamed->is_array()) {
+    Json stillUnnamed = Json::array();
+    for (const auto& id : *unnamed) {
+      if (!id.is_string()) continue;
+      std::optional<std::string> name;
+      if (id == openedId) {
+        name = businessDisplayName(openedProfile);
+      } else if (auto other = openWithSecret(id.get<std::string>(), secret_, reg["salt"].get<std::string>())) {
+        const State otherState = initialState().with(other->fields);
+        name = businessDisplayName(otherState.value("business"));
+      }
+      if (!name) {
+        stillUnnamed.push_back(id);
+        continue;
+      }
+      for (auto& e : reg["businesses"])
+        if (textField(e, "id") == id.get<std::string>()) e["name"] = *name;
+    }
+    if (stillUnnamed.empty()) reg.erase("unnamed");
+    else reg["unnamed"] = stillUnnamed;
+    changed = true;
+    store_.setState({{"businesses", Field::of(reg["businesses"])}});
+  }
+  if (changed) writeRegistry(reg);
 }
 
 void Vault::forgetKeys() {
@@ -360,8 +546,18 @@ void Vault::forgetKeys() {
   crypto_.clearKeyCache();
 }
 
-void Vault::lock() {
+std::optional<std::string> Vault::unsavedRefusal(const std::string& whatWaits) {
   store_.flushSave();
+  if (!store_.unsavedAfterFailure()) return std::nullopt;
+  return "Your latest changes could not be saved (" + store_.saveFailureReason() + "). " + whatWaits;
+}
+
+Result<std::nullptr_t> Vault::lock(bool discardUnsaved) {
+  if (discardUnsaved) {
+    store_.discardUnsaved();
+  } else if (auto refused = unsavedRefusal(kLockKeepsUnsaved)) {
+    return Error{*refused};
+  }
   forgetKeys();
   // Nothing decrypted stays in memory behind the lock screen.
   FieldChanges state = emptyBusinessFields();
@@ -372,6 +568,7 @@ void Vault::lock() {
   state.emplace_back("chatConversations", Field::of(emptyList()));
   state.emplace_back("chatMessages", Field::of(emptyList()));
   store_.setState(state);
+  return nullptr;
 }
 
 bool Vault::verifyOwnerPin(const std::string& secret) const {
@@ -418,6 +615,9 @@ bool Vault::changeOwnerPin(const std::string& next) {
   }
   Json reg = *registry;
   reg["salt"] = newSaltB64;
+  const auto check = ownerCheck(next);
+  if (!check) return failed();
+  reg["check"] = *check;
   batch.put(StorageTable::Kv, vaultkeys::kRegistry, toJsonText(reg));
   if (allDigits(next)) batch.remove(StorageTable::Kv, vaultkeys::kUsesPassword);
   else batch.put(StorageTable::Kv, vaultkeys::kUsesPassword, "1");
@@ -443,7 +643,8 @@ Result<bool> Vault::changeOwnerPinWithCurrent(const std::string& current, const 
 Result<std::string> Vault::createBusiness(const Json& profile, bool demo) {
   (void)demo;  // the sample shop belongs to the other brand; this build starts empty
   if (secret_.empty()) return Error{"Unlock the vault before adding a business."};
-  store_.flushSave();  // the business being left keeps its last edits
+  // The business being left keeps its last edits.
+  if (auto refused = unsavedRefusal("Free some space and try again before adding a business.")) return Error{*refused};
   const std::string id = store_.newId("biz");
   std::string name = trimText(textField(profile, "name"));
   if (name.empty()) name = "My Business";
@@ -472,14 +673,14 @@ Result<std::string> Vault::createBusiness(const Json& profile, bool demo) {
   return id;
 }
 
-bool Vault::switchBusiness(const std::string& id) {
+Result<bool> Vault::switchBusiness(const std::string& id) {
   const Json& active = store_.getState().value("activeBizId");
   if (active.is_string() && active.get<std::string>() == id) {
     setPickBiz(false);
     return true;
   }
   if (secret_.empty()) return false;
-  store_.flushSave();
+  if (auto refused = unsavedRefusal("Free some space and try again before switching.")) return Error{*refused};
   auto registry = readRegistry();
   if (!registry) return false;
   auto opened = openWithSecret(id, secret_, (*registry)["salt"].get<std::string>());
@@ -508,7 +709,7 @@ void Vault::setPickBiz(bool flag) { store_.setState({{"pickBiz", Field::of(Json(
 void Vault::deleteBusiness(const std::string& id) {
   const Json& active = store_.getState().value("activeBizId");
   const bool wasActive = active.is_string() && active.get<std::string>() == id;
-  if (wasActive) store_.cancelSave();  // never write the business being deleted back
+  if (wasActive) store_.discardUnsaved();  // never write the business being deleted back
   storage_.removeVault(vaultkeys::vaultKey(id));
   keys_.erase(id);
   parts_.erase(id);

@@ -5,6 +5,7 @@
 // business keys live in memory only between unlock and lock.
 //
 // Thread: the core thread.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,11 +15,13 @@
 #include "core/vault/seal.hpp"
 #include "core/vault/staff_copy.hpp"
 #include "core/vault/stored_record.hpp"
+#include "core/vault/unlock_guard.hpp"
 #include "core/vault/vault_crypto.hpp"
 
 namespace brisko {
 
 class DeviceStorage;
+enum class WriteFailure;
 
 // Owner secret rules.
 inline constexpr const char* kPinRuleMsg = "PIN must be 6–12 digits.";
@@ -33,6 +36,24 @@ std::string cleanPin(const std::string& input, bool isPassword);
 // through any operation is as slow as at the lock screen's pad.
 inline constexpr int64_t kOwnerSecretPauseMs = 300;
 
+// What an attempt to open the vault with the owner secret came to.
+struct UnlockOutcome {
+  enum class Kind {
+    Opened,
+    WrongSecret,
+    // The business cannot be read back: its record is missing or damaged, or
+    // its contents do not read. `sentence` says so; it never reads as a wrong secret.
+    Damaged,
+  };
+  Kind kind = Kind::WrongSecret;
+  std::string sentence;  // Damaged: what the owner is told
+  bool opened() const { return kind == Kind::Opened; }
+};
+
+// What a lock refused for changes that could not be saved goes on to say.
+inline constexpr const char* kLockKeepsUnsaved =
+    "Brisko stays open so they are not lost: free some space and try again, or lock anyway and lose them.";
+
 class Vault : public BusinessVault {
  public:
   Vault(Store& store, DeviceStorage& storage);
@@ -41,17 +62,28 @@ class Vault : public BusinessVault {
   bool canSave(const State& state) override;
   WriteOutcome write(const std::string& bizId, const State& state, const std::string& snapshot) override;
   void storeRegistry(const Json& businesses) override;
+  std::string writeFailure() const override { return writeFailure_; }
 
-  // Start-up: migrate the old single-business layout, then set hasVault,
-  // hydrated, locked, businesses and activeBizId.
+  // Start-up: migrate the old single-business layout, rebuild a registry
+  // that is missing or unreadable from the records on the device, then set
+  // hasVault, hydrated, locked, businesses and activeBizId.
   void checkVault();
   // Creates the vault and the first business, unlocked. Gives the business id.
   Result<std::string> setupPin(const std::string& secret, const Json& options);
-  // Opens the registry's active business. False for a wrong secret or a
-  // record that cannot be read; nothing is changed then.
-  bool unlock(const std::string& secret);
-  // Saves, then forgets every key and the business data in memory.
-  void lock();
+  // Opens the registry's active business (with none, the vault alone, so a
+  // business can be added). Unless it opened, nothing in memory changes.
+  // Counts wrong secrets for the unlock guard.
+  UnlockOutcome unlock(const std::string& secret);
+  // unlock in its turn, after the wait the unlock guard asks for.
+  void unlockInTurn(const std::string& secret, std::function<void(UnlockOutcome)> answer);
+  UnlockGuard& unlockGuard() { return guard_; }
+  // Saves, then forgets every key and the business data in memory. Refused
+  // while the business has changes that could not be saved, unless the
+  // caller chose to lose them.
+  Result<std::nullptr_t> lock(bool discardUnsaved = false);
+  // Saves the open business before it is left (switching, adding another,
+  // locking); the sentence to refuse with when that save could not be written.
+  std::optional<std::string> unsavedRefusal(const std::string& whatWaits);
   // Callers answer only after kOwnerSecretPauseMs, right or wrong.
   bool verifyOwnerPin(const std::string& secret) const;
   // Re-encrypts every business under a new secret and salt and writes them
@@ -61,7 +93,9 @@ class Vault : public BusinessVault {
   Result<bool> changeOwnerPinWithCurrent(const std::string& current, const std::string& next);
 
   Result<std::string> createBusiness(const Json& profile, bool demo);
-  bool switchBusiness(const std::string& id);
+  // False when the business cannot be opened; an Error while the open one
+  // has changes that could not be saved.
+  Result<bool> switchBusiness(const std::string& id);
   void selectLockBusiness(const std::string& id);
   void setPickBiz(bool flag);
   void deleteBusiness(const std::string& id);
@@ -79,13 +113,36 @@ class Vault : public BusinessVault {
     std::string salt;  // the salt the owner copy opened with
     Json record;  // the record's small members (no encrypted copies)
   };
+  // Why a record did not open with a secret.
+  enum class OpenFailure {
+    Missing,      // no record, or one that is no record at all
+    NotOpened,    // the owner copy does not open: a wrong secret, or damage
+    Unreadable,   // it opened (the secret is right), but its contents do not read
+  };
+  // Whether the registry's check value opens with a secret.
+  enum class SecretCheck { Right, Wrong, Unknown };
+
   std::optional<Json> readRegistry() const;
   bool writeRegistry(const Json& registry);
+  // A registry listing every record on the device, for one that is missing
+  // or unreadable; the unreadable text is kept aside. None without records.
+  std::optional<Json> rebuildRegistry(const std::optional<std::string>& damagedText);
+  // True when set-up would leave businesses or the owner's secret behind.
+  bool holdsBusinesses(const std::optional<Json>& registry);
   std::optional<StoredRecord> readRecord(const std::string& bizId) const;
   bool staffSession() const;
   WriteOutcome writeStaffCopy(const std::string& bizId, const State& state);
+  WriteOutcome written(WriteFailure failure);
   std::optional<Opened> openWithSecret(const std::string& bizId, const std::string& secret,
-                                       const std::string& registrySalt);
+                                       const std::string& registrySalt, OpenFailure* why = nullptr);
+  std::optional<Json> ownerCheck(const std::string& secret);
+  SecretCheck checkSecret(const Json& registry, const std::string& secret);
+  UnlockOutcome openEmptyVault(const std::string& secret, const Json& registry);
+  // Session fields an owner unlock sets besides the business.
+  FieldChanges unlockedSessionFields();
+  // After an owner unlock: the registry gains its check value if it had
+  // none, and the businesses of a rebuilt registry get their names back.
+  void completeRegistry(const std::string& openedId, const Json& openedProfile);
   // The business key pair of `bizId`: memory, else the record's owner wrap, else new.
   KeyPair businessKeys(const std::string& bizId, const Json& record, const std::string& secret,
                        const std::string& salt);
@@ -102,6 +159,8 @@ class Vault : public BusinessVault {
 
   Store& store_;
   DeviceStorage& storage_;
+  UnlockGuard guard_;
+  std::string writeFailure_;  // why the last write of a record failed
   VaultCrypto crypto_;
   Sealer sealer_;
   StaffCopy staffCopy_;  // open only in a staff session

@@ -1,7 +1,11 @@
 #pragma once
 // Storage keys and record formats of the vault.
 //
-// Business registry ("tandora.meta.v2"): {salt, activeId, businesses: [{id, name, updatedAt}]}
+// Business registry ("tandora.meta.v2"): {salt, activeId, businesses: [{id, name, updatedAt}], check?, unnamed?}
+//   check: {salt, iv, data}: kOwnerCheckText under the owner secret, so the
+//   secret can be checked with no business on the device (older registries
+//   have none; the next unlock adds it). unnamed: ids of a registry rebuilt
+//   from the records, whose names the next unlock reads from the businesses.
 // Vault record v2 ("tandora.vault." + id): {v: 2, salt, owner, staff, wraps, ownerWrap, jw}
 //   owner, staff, ownerWrap: {iv, data} or null; wraps: {staffId: {salt, iv, data}};
 //   jw: {owner: {seq, srv}, staff: {seq, srv}}
@@ -20,6 +24,12 @@ inline constexpr const char* kUsesPassword = "tandora.pass";
 // this entry is replaced when the first real business is created.
 inline constexpr const char* kSetupPlaceholder = "tandora.setupPlaceholder";
 inline constexpr const char* kMigratedId = "biz_migrated";
+// A registry that could not be read is kept here when it is rebuilt.
+inline constexpr const char* kDamagedRegistry = "tandora.meta.v2.damaged";
+// Wrong owner secrets in a row, and the times of those not yet in an
+// activity log: {inRow, times: [ISO time], dropped}.
+inline constexpr const char* kUnlockFailures = "tandora.unlockFails";
+inline constexpr const char* kOwnerCheckText = "brisko owner secret";
 
 inline std::string vaultKey(const std::string& bizId) { return kVaultPrefix + bizId; }
 

@@ -47,7 +47,7 @@ class SqliteStorage final : public DeviceStorage {
   WriteFailure put(StorageTable table, std::string_view key, std::string_view value) override;
   WriteFailure remove(StorageTable table, std::string_view key) override;
   WriteFailure clearVaults() override { return exec("DELETE FROM vault"); }
-  std::vector<std::string> kvKeysWithPrefix(std::string_view prefix) override;
+  std::vector<std::string> keysWithPrefix(StorageTable table, std::string_view prefix) override;
   WriteFailure transaction(const std::function<WriteFailure()>& writes) override;
   const std::string& lastError() const override { return lastError_; }
 
@@ -91,9 +91,10 @@ WriteFailure SqliteStorage::remove(StorageTable table, std::string_view key) {
   return rc == SQLITE_DONE ? WriteFailure::None : failure(rc);
 }
 
-std::vector<std::string> SqliteStorage::kvKeysWithPrefix(std::string_view prefix) {
+std::vector<std::string> SqliteStorage::keysWithPrefix(StorageTable table, std::string_view prefix) {
   std::vector<std::string> keys;
-  Statement st(db_, "SELECT key FROM kv WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
+  Statement st(db_, std::string("SELECT key FROM ") + tableName(table) +
+                        " WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
   if (!st) return keys;
   st.bind(1, prefix);
   while (sqlite3_step(st.get()) == SQLITE_ROW)

@@ -57,7 +57,8 @@ class DeviceStorage {
   virtual WriteFailure put(StorageTable table, std::string_view key, std::string_view value) = 0;
   virtual WriteFailure remove(StorageTable table, std::string_view key) = 0;
   virtual WriteFailure clearVaults() = 0;
-  virtual std::vector<std::string> kvKeysWithPrefix(std::string_view prefix) = 0;
+  // The keys of `table` that begin with `prefix`, in order.
+  virtual std::vector<std::string> keysWithPrefix(StorageTable table, std::string_view prefix) = 0;
   // Runs `writes` (calls of put and remove on this storage) as one
   // transaction. When they all succeed and the commit does, every write is
   // durable on return; on any failure none of them is kept and the failure
@@ -76,6 +77,10 @@ class DeviceStorage {
   std::optional<std::string> getVault(std::string_view key) { return get(StorageTable::Vault, key); }
   WriteFailure setVault(std::string_view key, std::string_view text) { return put(StorageTable::Vault, key, text); }
   WriteFailure removeVault(std::string_view key) { return remove(StorageTable::Vault, key); }
+  std::vector<std::string> kvKeysWithPrefix(std::string_view prefix) { return keysWithPrefix(StorageTable::Kv, prefix); }
+  std::vector<std::string> vaultKeysWithPrefix(std::string_view prefix) {
+    return keysWithPrefix(StorageTable::Vault, prefix);
+  }
 
  protected:
   DeviceStorage() = default;

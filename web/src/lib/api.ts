@@ -117,6 +117,8 @@ export interface ShellFields {
   pickBiz: boolean;
   business: BusinessProfile | null;
   storageFull: boolean;
+  // The sentence of a save that could not be written; null once one is.
+  saveFailure: string | null;
   session: SessionInfo | null;
 }
 export type ShellField = keyof ShellFields;
@@ -831,7 +833,7 @@ export interface Ops {
   checkVault: Op<[], null>;
   setupPin: Op<[secret: string, options?: { name?: string }], string>;
   unlock: Op<[secret: string], boolean>;
-  lock: Op<[], null>;
+  lock: Op<[discardUnsaved?: boolean | null], null>;
   changeOwnerPinWithCurrent: Op<[current: string, next: string], PinChangeOutcome>;
   usesPass: Op<[], boolean>;
   cleanPin: Op<[text: string, isPassword: boolean], string>;

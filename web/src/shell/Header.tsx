@@ -2,10 +2,13 @@ import { Building2, LockKeyhole, Menu, Moon, Search, Sun, X } from 'lucide-react
 import { useState } from 'react';
 
 import { call, errorText } from '../lib/api';
+import { Button } from '../ui/Button';
+import { Dialog } from './Dialog';
 import { useShellState } from './shellState';
 import { useShortcuts } from './shortcuts/ShortcutProvider';
 import { saveTheme, useTheme } from './theme';
 import { useT } from './i18n';
+import { useLock } from './useLock';
 
 interface Props {
   menuId: string;
@@ -21,6 +24,7 @@ export function Header({ menuId, menuOpen, onToggleMenu }: Props) {
   const { fields, refresh } = useShellState();
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
+  const locking = useLock();
   // Both run an operation and then re-read the state, which changes the screen.
   const run = (op: () => Promise<unknown>) => {
     if (busy) return;
@@ -90,8 +94,8 @@ export function Header({ menuId, menuOpen, onToggleMenu }: Props) {
       <button
         type="button"
         className="icon-button"
-        disabled={busy}
-        onClick={() => run(() => call('lock'))}
+        disabled={busy || locking.busy}
+        onClick={() => locking.lock()}
         aria-label={t('shell_lock_now')}
         title={t('shell_lock_now')}
         data-testid="lock-now"
@@ -108,6 +112,21 @@ export function Header({ menuId, menuOpen, onToggleMenu }: Props) {
       >
         {look === 'dark' ? <Sun size={18} aria-hidden="true" /> : <Moon size={18} aria-hidden="true" />}
       </button>
+      {locking.refusal && (
+        <Dialog title={t('shell_lock_now')} onClose={locking.dismiss} testId="lock-refused">
+          <p className="shell-dialog-text">{locking.refusal}</p>
+          <div className="shell-dialog-actions">
+            <Button onClick={locking.dismiss} data-autofocus>
+              {t('nav_cancel')}
+            </Button>
+            {locking.canDiscard && (
+              <Button variant="danger" disabled={locking.busy} onClick={() => locking.lock(true)}>
+                {t('shell_lock_anyway')}
+              </Button>
+            )}
+          </div>
+        </Dialog>
+      )}
     </header>
   );
 }

@@ -1,26 +1,17 @@
 import { LogOut } from 'lucide-react';
 import { useState } from 'react';
 
-import { call, errorText } from '../lib/api';
 import { Button } from '../ui/Button';
 import { Dialog } from './Dialog';
 import { useT } from './i18n';
-import { useShellState } from './shellState';
+import { useLock } from './useLock';
 
 // "Log out" after its confirmation: locks the app, so the PIN opens it again.
+// Changes that could not be saved are lost only when the person says so.
 export function LogoutButton({ className }: { className?: string }) {
   const t = useT();
-  const { refresh } = useShellState();
   const [asking, setAsking] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
-  const logOut = () => {
-    setBusy(true);
-    setFailure(null);
-    call('lock')
-      .then(refresh, (err: unknown) => setFailure(errorText(err)))
-      .finally(() => setBusy(false));
-  };
+  const locking = useLock();
   return (
     <>
       <Button
@@ -35,18 +26,24 @@ export function LogoutButton({ className }: { className?: string }) {
       {asking && (
         <Dialog title={t('mo_logout')} onClose={() => setAsking(false)} testId="logout-confirm">
           <p className="shell-dialog-text">{t('mo_logout_confirm')}</p>
-          {failure && (
+          {locking.refusal && (
             <p className="field-error" role="alert">
-              {failure}
+              {locking.refusal}
             </p>
           )}
           <div className="shell-dialog-actions">
             <Button onClick={() => setAsking(false)} data-autofocus>
               {t('nav_cancel')}
             </Button>
-            <Button variant="danger" disabled={busy} onClick={logOut}>
-              {t('mo_logout')}
-            </Button>
+            {locking.canDiscard ? (
+              <Button variant="danger" disabled={locking.busy} onClick={() => locking.lock(true)}>
+                {t('mo_logout_anyway')}
+              </Button>
+            ) : (
+              <Button variant="danger" disabled={locking.busy} onClick={() => locking.lock()}>
+                {t('mo_logout')}
+              </Button>
+            )}
           </div>
         </Dialog>
       )}

@@ -15,6 +15,7 @@ const FIELDS: readonly ShellField[] = [
   'pickBiz',
   'business',
   'storageFull',
+  'saveFailure',
   'session',
 ];
 
@@ -37,6 +38,7 @@ function complete(part: Partial<ShellFields>): ShellFields {
     pickBiz: part.pickBiz === true,
     business: part.business && typeof part.business === 'object' ? part.business : null,
     storageFull: part.storageFull === true,
+    saveFailure: typeof part.saveFailure === 'string' ? part.saveFailure : null,
     session: part.session && typeof part.session === 'object' ? part.session : null,
   };
 }

@@ -2,7 +2,7 @@
 // change the operation's registration in src/ and run `brisko contract web/src/lib/contract`.
 import type { Op, OpPolicy } from './op.gen';
 
-export type StateField = 'hydrated' | 'hasVault' | 'locked' | 'businesses' | 'activeBizId' | 'pickBiz' | 'business' | 'storageFull' | 'session' | 'lastSaved' | 'lang' | 'theme' | 'devicePrefs';
+export type StateField = 'hydrated' | 'hasVault' | 'locked' | 'businesses' | 'activeBizId' | 'pickBiz' | 'business' | 'storageFull' | 'saveFailure' | 'session' | 'lastSaved' | 'lang' | 'theme' | 'devicePrefs';
 
 export interface StateFields {
   hydrated?: boolean;
@@ -13,6 +13,7 @@ export interface StateFields {
   pickBiz?: boolean;
   business?: BusinessProfile | null;
   storageFull?: boolean;
+  saveFailure?: string | null;
   session?: SessionInfo | null;
   lastSaved?: string | null;
   lang?: string;

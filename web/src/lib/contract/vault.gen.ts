@@ -21,7 +21,7 @@ export interface VaultOps {
   checkVault: Op<[], null>;
   setupPin: Op<[secret: string, options?: { name?: string } | null], string>;
   unlock: Op<[secret: string], boolean>;
-  lock: Op<[], null>;
+  lock: Op<[discardUnsaved?: boolean | null], null>;
   verifyOwnerPin: Op<[pin: string], boolean>;
   changeOwnerPin: Op<[pin: string], boolean>;
   changeOwnerPinWithCurrent: Op<[current: string, next: string], PinChangeOutcome>;
