@@ -10,7 +10,7 @@ DEBIAN_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nodejs npm
-  chromium xvfb xauth xdotool openbox
+  chromium xvfb xauth xdotool openbox sqlite3
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <future>
 #include <map>
 #include <thread>
 
@@ -141,6 +142,19 @@ void CoreLoop::stop() {
 }
 
 boost::asio::io_context& CoreLoop::context() { return impl_->ioc; }
+
+std::optional<std::string> CoreLoop::unsavedWarning() {
+  Impl& c = *impl_;
+  if (!c.thread.joinable()) return std::nullopt;
+  std::promise<std::optional<std::string>> answer;
+  asio::post(c.ioc, [&c, &answer] {
+    (void)c.store.flushSave();
+    if (!c.store.unsavedAfterFailure()) return answer.set_value(std::nullopt);
+    answer.set_value("Your latest changes could not be saved (" + c.store.saveFailureReason() +
+                     "). Closing Brisko now loses them.");
+  });
+  return answer.get_future().get();
+}
 
 Result<Json> CoreLoop::call(const std::string& op, const Json& args) {
   OpContext ctx{impl_->store, impl_->vault.get(), impl_->storage.get(), &impl_->web, impl_->caller};

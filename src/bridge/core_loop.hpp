@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ class CoreLoop {
 
   // The loop to post work to (boost::asio::post). Any thread.
   boost::asio::io_context& context();
+
+  // Any thread but the core thread, while the loop runs: saves a pending
+  // change now and gives the sentence to warn with when the open business
+  // still has changes that could not be saved, so the window can ask before
+  // it closes.
+  std::optional<std::string> unsavedWarning();
 
   // Core thread only: runs the registered operation `op` with `args` on the
   // store. Unknown names and bad arguments give an Error; an operation that

@@ -185,6 +185,8 @@ int runHost(const HostOptions& options) {
     spec.handleOutsideLink = [&log, domains](const std::string& url) {
       return handOutLink(url, domains, log, false);
     };
+    // Changes that could not be saved stay in memory only while the program runs.
+    spec.closeWarning = [&core] { return core.unsavedWarning(); };
     {
       DesktopWindow window(std::move(spec));
       log.write("window created");

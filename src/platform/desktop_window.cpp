@@ -90,6 +90,22 @@ struct DesktopWindow::Impl {
     return popupView;
   }
 
+  // Closing would lose changes: the person chooses; keeping the window open is the default.
+  static gboolean onDeleteEvent(GtkWidget* window, GdkEvent*, gpointer self) {
+    auto* impl = static_cast<Impl*>(self);
+    const std::optional<std::string> warning = impl->spec.closeWarning ? impl->spec.closeWarning() : std::nullopt;
+    if (!warning) return FALSE;
+    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window), GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING,
+                                               GTK_BUTTONS_NONE, "%s", warning->c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), (impl->spec.title + ": unsaved changes").c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Keep Brisko open", GTK_RESPONSE_CANCEL, "Close and lose them",
+                           GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    const int answer = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    return answer == GTK_RESPONSE_ACCEPT ? FALSE : TRUE;
+  }
+
   void connectView(WebKitWebView* view) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
@@ -128,6 +144,7 @@ DesktopWindow::DesktopWindow(WindowSpec spec) : impl_(std::make_unique<Impl>()) 
   std::error_code ec;
   if (!w.spec.iconFile.empty() && std::filesystem::is_regular_file(w.spec.iconFile, ec))
     gtk_window_set_icon_from_file(GTK_WINDOW(w.window), w.spec.iconFile.c_str(), nullptr);
+  g_signal_connect(w.window, "delete-event", G_CALLBACK(Impl::onDeleteEvent), &w);
   g_signal_connect(w.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      static_cast<Impl*>(self)->window = nullptr;
                      gtk_main_quit();

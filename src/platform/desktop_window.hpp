@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace brisko {
@@ -25,6 +26,9 @@ struct WindowSpec {
   // The page navigates to a link that is not a web page (mailto:, tel:, upi:,
   // ...): true when the callback handled it and the page stays where it is.
   std::function<bool(const std::string& url)> handleOutsideLink;
+  // The person closes the window: a sentence when closing now would lose
+  // something, and the window asks before it closes; nothing, and it closes.
+  std::function<std::optional<std::string>()> closeWarning;
 };
 
 // Opens the connection to the display. False when there is none to use.

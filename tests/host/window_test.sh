@@ -2,13 +2,14 @@
 # The window on a virtual display with a window manager: it opens on the
 # local address with the bridge key, the page reaches the core, links leave
 # the window by the policy, a second start brings the window back to the
-# front, and closing it ends the program with "exiting" in the log.
+# front, closing it while changes cannot be saved asks first, and closing it
+# ends the program with "exiting" in the log.
 set -euo pipefail
 
 BIN=$(realpath "${1:?usage: window_test.sh path/to/brisko}")
 
 if [[ -z "${BRISKO_WINDOW_TEST_DISPLAY:-}" ]]; then
-  for tool in xvfb-run xdotool openbox; do
+  for tool in xvfb-run xdotool openbox sqlite3; do
     command -v "$tool" >/dev/null || { echo "window test: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
   done
   export BRISKO_WINDOW_TEST_DISPLAY=1
@@ -59,27 +60,40 @@ REC
 chmod +x "$WORK/bin/xdg-open"
 
 # A page that reads its key from the address, asks the core for round2(1.005)
-# and hands the answer to the mail handler; two links open new windows.
+# and hands the answer to the mail handler, then sets up a vault; two links
+# open new windows, and the lower half adds an item and saves.
 cat >"$WORK/site/index.html" <<'HTML'
 <!doctype html>
 <html><head><meta charset="utf-8"><title>window test</title>
 <style>
   body { margin: 0; font: 28px sans-serif; }
-  a { position: fixed; top: 0; height: 100vh; width: 50vw; display: flex; align-items: center;
+  a { position: fixed; top: 0; height: 50vh; width: 50vw; display: flex; align-items: center;
       justify-content: center; color: #123; text-decoration: none; }
   #upi { left: 0; background: #d8f0e0; }
   #ftp { left: 50vw; background: #f6dede; }
+  #edit { left: 0; top: 50vh; width: 100vw; background: #e0e4f6; }
 </style></head>
 <body>
 <a id="upi" href="upi://pay?pa=shop@upi&am=10" target="_blank">Pay by UPI</a>
 <a id="ftp" href="ftp://example.org/file" target="_blank">Old file link</a>
+<a id="edit" href="#edit">Add an item</a>
 <script>
   const key = new URLSearchParams(location.hash.slice(1)).get('token');
-  fetch('/api/call', { method: 'POST', headers: { Authorization: 'Bearer ' + key, 'Content-Type': 'application/json' },
-                       body: JSON.stringify({ op: 'round2', args: [1.005] }) })
-    .then(r => r.json())
-    .then(a => { location.href = 'mailto:bridge-' + (a.ok ? a.result : 'refused') + '@example.org'; })
-    .catch(() => { location.href = 'mailto:bridge-failed@example.org'; });
+  const call = (op, args = []) =>
+    fetch('/api/call', { method: 'POST', headers: { Authorization: 'Bearer ' + key, 'Content-Type': 'application/json' },
+                         body: JSON.stringify({ op, args }) }).then(r => r.json());
+  const tell = (what) => { location.href = 'mailto:' + what + '@example.org'; };
+  call('round2', [1.005])
+    .then(a => tell('bridge-' + (a.ok ? a.result : 'refused')))
+    .then(() => new Promise(done => setTimeout(done, 500)))
+    .then(() => call('checkVault'))
+    .then(() => call('setupPin', ['135790', { name: 'Window Shop' }]))
+    .then(a => tell('vault-' + (a.ok ? 'ready' : 'refused')))
+    .catch(() => tell('bridge-failed'));
+  document.getElementById('edit').addEventListener('click', (e) => {
+    e.preventDefault();
+    call('addIngredient', [{ name: 'Haldi' }]).then(() => call('flushSave')).then(a => tell('saved-' + a.result));
+  });
 </script>
 </body></html>
 HTML
@@ -141,11 +155,37 @@ kill -0 "$FIRST" 2>/dev/null || fail "the first copy ended"
 # A developer may pass a command that takes a picture of the display here.
 if [[ -n "${BRISKO_WINDOW_SHOT:-}" ]]; then ${BRISKO_WINDOW_SHOT} || fail "the screenshot command failed"; fi
 
-# Closing the window ends the program.
+# Closing while the database refuses the program's writes (another writer
+# holds it) asks first; keeping the window open keeps the program running.
+wait_for 30 opened_has "mailto:vault-ready" || fail "the page did not set up the vault"
+mkfifo "$WORK/hold"
+sqlite3 "$WORK/data/brisko.db" <"$WORK/hold" >"$WORK/held.txt" 2>&1 &
+PIDS+=($!)
+exec 3>"$WORK/hold"
+printf ".timeout 5000\nBEGIN IMMEDIATE;\nSELECT 'held';\n" >&3
+wait_for 10 grep -q held "$WORK/held.txt" || fail "the database could not be held"
+xdotool windowactivate --sync "$WID"
+xdotool mousemove --window "$WID" 640 700 click 1
+wait_for 30 opened_has "mailto:saved-false" || fail "a save the database refused did not answer false"
+asking() { xdotool search --onlyvisible --name 'unsaved changes' | grep -q .; }
+xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4
+wait_for 30 asking || fail "closing with unsaved changes did not ask"
+kill -0 "$FIRST" 2>/dev/null || fail "the program ended with unsaved changes"
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name 'unsaved changes' | head -1)" key Escape
+wait_for 10 sh -c "! xdotool search --onlyvisible --name 'unsaved changes' | grep -q ." || fail "the question stayed"
+sleep 0.5
+kill -0 "$FIRST" 2>/dev/null || fail "keeping the window open ended the program"
+log_has "could not be saved: database is locked" || fail "the failed save was not logged"
+printf "ROLLBACK;\n.quit\n" >&3
+exec 3>&-
+
+# Closing the window ends the program (the changes are saved first).
 xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4
 for _ in $(seq 1 100); do kill -0 "$FIRST" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$FIRST" 2>/dev/null && fail "the program did not end when its window closed"
 wait "$FIRST" || fail "the program ended with status $?"
 [[ $(tail -1 "$WORK/data/tandora.log") == *"] exiting" ]] || fail "the last log line is not exiting"
+log_has "saved again" || fail "the save after the database was released was not logged"
+log_has "exiting with unsaved" && fail "changes were left unsaved at the end"
 
 echo "window test passed"

@@ -107,9 +107,11 @@ void registerVaultOperations(Registry& r) {
          const State& state = c.store.getState();
          const bool open = state.value("locked") == false && !activeBusinessId(state).empty();
          // Recorded before locking, so the lock's own save keeps the entry;
-         // changes being thrown away would take it with them.
+         // changes being thrown away would take it with them. After a failed
+         // save the disk is tried first, so a lock it refuses records nothing.
          if (open && !discard) {
-           if (auto refused = vault.unsavedRefusal(kLockKeepsUnsaved)) return Error{*refused};
+           if (c.store.unsavedAfterFailure())
+             if (auto refused = vault.unsavedRefusal(kLockKeepsUnsaved)) return Error{*refused};
            addAuditLog(c.store, {{"action", "security.lock"},
                                  {"module", "security"},
                                  {"entityType", "vault"},
