@@ -193,6 +193,9 @@ void Registry::callAsync(OpContext& ctx, std::string_view name, const Json& args
   const Operation* op = find(name);
   if (!op) return reply(Error{"There is no operation named \"" + std::string(name) + "\"."});
   if (!args.is_array()) return reply(Error{"The arguments of " + op->name + " must be a list."});
+  if (nestingDepth(args) > kMaxCallNesting + 1)  // the list itself is one level
+    return reply(Error{"The arguments of " + op->name + " nest deeper than " + std::to_string(kMaxCallNesting) +
+                       " levels."});
   // Whatever the operation does, the caller hears exactly one answer.
   auto answered = std::make_shared<bool>(false);
   Reply once = [op, answered, reply = std::move(reply)](Result<Json> r) {
