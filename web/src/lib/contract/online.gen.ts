@@ -2,10 +2,22 @@
 // change the operation's registration in src/ and run `brisko contract web/src/lib/contract`.
 import type { Op, OpPolicy } from './op.gen';
 
+export interface CatalogueHit {
+  barcode: string;
+  name: string;
+  brand: string;
+  quantity: string;
+  image: string | null;
+  source: CatalogueSourceKey;
+  sourceLabel: string;
+}
+
+export type CatalogueSourceKey = 'food' | 'beauty';
+
 export interface OnlineOps {
-  lookupPin: Op<[], unknown>;
-  lookupBarcode: Op<[], unknown>;
-  searchProducts: Op<[], unknown>;
+  lookupPin: Op<[code: string], { city: string; state: string } | null>;
+  lookupBarcode: Op<[code: string], CatalogueHit | null>;
+  searchProducts: Op<[query: string, limit?: number | null], CatalogueHit[]>;
 }
 
 export const onlinePolicies: Readonly<Record<keyof OnlineOps, OpPolicy>> = {
