@@ -61,7 +61,7 @@ export interface CounterSaleLine {
 export interface SaleInput {
   amount?: number | string;
   cost?: number | string;
-  tax?: number | string;
+  tax?: number;
   invoiceId?: string;
   date?: string;
   [field: string]: unknown;
