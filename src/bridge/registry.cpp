@@ -146,26 +146,6 @@ void Registry::add(Operation op) {
   order_.push_back(&it->second);
 }
 
-void Registry::addUndeclared(std::string name, bool later, std::function<void(OpContext&, const Args&, Reply)> run) {
-  Operation o;
-  o.name = std::move(name);
-  o.area = area_;
-  o.result = shapes::unknown();
-  o.policy = device();
-  o.answersLater = later;
-  o.declared = false;
-  o.run = std::move(run);
-  add(std::move(o));
-}
-
-void Registry::add(std::string name, OpFn fn) {
-  addUndeclared(std::move(name), false, [fn = std::move(fn)](OpContext& c, const Args& a, Reply reply) {
-    reply(fn(c, a));
-  });
-}
-
-void Registry::addAsync(std::string name, AsyncOpFn fn) { addUndeclared(std::move(name), true, std::move(fn)); }
-
 bool Registry::has(std::string_view name) const { return ops_.find(name) != ops_.end(); }
 
 const Operation* Registry::find(std::string_view name) const {
