@@ -1,6 +1,7 @@
 // The audit trail's operations: recording, the activity log screen's list
 // and figures, the CSV export, and undo.
 #include "audit/audit.hpp"
+#include "audit/contract.hpp"
 #include "audit/undo.hpp"
 #include "audit/view.hpp"
 #include "bridge/registry.hpp"
@@ -9,41 +10,82 @@
 
 namespace brisko {
 
+namespace {
+
+using namespace contract;
+
+// What the undo check and the undo itself look at besides the log.
+const std::vector<std::string> kUndoReads = {"auditLogs", "products", "sales", "invoices", "purchaseBills"};
+
+// Why an entry the page wants to record cannot be kept as sent, or "".
+std::string refusalOfPageEntry(const Json& fields) {
+  if (trimText(textField(fields, "action")).empty()) return "An audit entry needs an action.";
+  if (const Json* outcome = field(fields, "outcome"); outcome && !outcome->is_null()) {
+    const std::string o = textField(fields, "outcome");
+    if (o != "success" && o != "failure" && o != "denied")
+      return "The outcome of an audit entry must be success, failure or denied.";
+  }
+  if (const Json* diff = field(fields, "diff"); diff && !diff->is_null()) {
+    bool pairs = diff->is_object();
+    if (pairs)
+      for (const auto& [key, change] : diff->items()) pairs = pairs && change.is_object();
+    if (!pairs) return "The changes of an audit entry must give each field's old and new value.";
+  }
+  // Entries of undoable actions come only with the operations that do them:
+  // undoing one reverses that operation, so one written by the page could
+  // delete records its writer could not delete otherwise.
+  if (isUndoable(textField(fields, "action"))) return "Brisko records this action itself.";
+  return "";
+}
+
+}  // namespace
+
 void registerAuditOperations(Registry& r) {
   // An entry recorded from the page always acts as the session's own
-  // actor: the page cannot write entries in another person's name.
-  r.add("addAuditLog", [](OpContext& c, const Args& a) -> Result<Json> {
-    Json fields = a.object(0, "the audit entry");
-    for (const char* k : {"actorType", "actorId", "actorName", "businessId"}) fields.erase(k);
-    if (trimText(textField(fields, "action")).empty()) return Error{"An audit entry needs an action."};
-    return addAuditLog(c.store, fields);
+  // actor: the page cannot write entries in another person's name, nor
+  // undo data of its own.
+  r.op("addAuditLog", {"entry"}, changes(anyone()), [](OpContext& c, In<AuditInput> entry) -> Result<Out<AuditEntry>> {
+    Json fields = entry.value;
+    for (const char* k : {"actorType", "actorId", "actorName", "businessId", "undo"}) fields.erase(k);
+    if (const std::string why = refusalOfPageEntry(fields); !why.empty()) return Error{why};
+    return Out<AuditEntry>(addAuditLog(c.store, fields));
   });
-  r.add("computeAuditDiff", [](OpContext&, const Args& a) -> Result<Json> {
-    return computeAuditDiff(a.at(0), a.at(1));
+  r.op("computeAuditDiff", {"before", "after"}, pure(),
+       [](const Json& before, const Json& after) -> std::optional<Out<AuditDiff>> {
+         Json diff = computeAuditDiff(before, after);
+         if (diff.is_null()) return std::nullopt;
+         return Out<AuditDiff>(std::move(diff));
+       });
+  r.op("sanitizeAuditData", {"value"}, pure(), [](const Json& value) { return sanitizeAuditData(value); });
+  // Relative to now ("5m ago"), so not pure.
+  r.op("formatAuditTimestamp", {"iso"}, device(), [](OpContext& c, const std::string& iso) {
+    return Out<AuditTime>(formatAuditTimestamp(iso, c.store.clock().nowMs()));
   });
-  r.add("sanitizeAuditData", [](OpContext&, const Args& a) -> Result<Json> { return sanitizeAuditData(a.at(0)); });
-  r.add("formatAuditTimestamp", [](OpContext& c, const Args& a) -> Result<Json> {
-    return formatAuditTimestamp(a.text(0), c.store.clock().nowMs());
+  r.op("auditView", {"filter"}, reads(staffWith("audit"), kUndoReads),
+       [](OpContext& c, std::optional<In<contract::AuditFilter>> filter) {
+         return Out<AuditView>(
+             auditView(c.store.getState(), filter ? filter->value : Json::object(), c.store.clock().nowMs()));
+       });
+  r.op("auditCsv", {"filter"}, reads(staffWith("audit"), {"auditLogs", "business"}),
+       [](OpContext& c, std::optional<In<contract::AuditFilter>> filter) {
+         return Out<CsvFile>(
+             auditCsv(c.store.getState(), filter ? filter->value : Json::object(), c.store.clock().nowMs()));
+       });
+  r.op("undoableActions", {}, pure(), [] { return undoableActions(); });
+  r.op("canUndoAs", {}, device().following({"session"}),
+       [](OpContext& c) { return canUndoAs(c.store.getState().value("session")); });
+  r.op("undoCheck", {"entryId"}, reads(staffWith("audit"), kUndoReads), [](OpContext& c, const std::string& entryId) {
+    const RecordPtr entry = findById(c.store.getState().list("auditLogs"), entryId);
+    if (!entry) return Out<UndoCheckResult>(undoCheckJson({false, "und_why_gone", ""}));
+    return Out<UndoCheckResult>(undoCheckJson(undoCheck(*entry, c.store.getState())));
   });
-  r.add("auditView", [](OpContext& c, const Args& a) -> Result<Json> {
-    return auditView(c.store.getState(), a.objectOrEmpty(0, "the filters"), c.store.clock().nowMs());
-  });
-  r.add("auditCsv", [](OpContext& c, const Args& a) -> Result<Json> {
-    return auditCsv(c.store.getState(), a.objectOrEmpty(0, "the filters"), c.store.clock().nowMs());
-  });
-  r.add("undoableActions", [](OpContext&, const Args&) -> Result<Json> { return Json(undoableActions()); });
-  r.add("canUndoAs", [](OpContext& c, const Args&) -> Result<Json> {
-    return Json(canUndoAs(c.store.getState().value("session")));
-  });
-  r.add("undoCheck", [](OpContext& c, const Args& a) -> Result<Json> {
-    const RecordPtr entry = findById(c.store.getState().list("auditLogs"), a.text(0));
-    if (!entry) return undoCheckJson({false, "und_why_gone", ""});
-    return undoCheckJson(undoCheck(*entry, c.store.getState()));
-  });
-  r.add("undoActivity", [](OpContext& c, const Args& a) -> Result<Json> {
-    const std::string why = undoActivity(c.store, a.text(0));
-    return why.empty() ? Json(nullptr) : Json(why);
-  });
+  // null when undone, else the text key of the reason.
+  r.op("undoActivity", {"entryId"}, changes(staffWith("undo")),
+       [](OpContext& c, const std::string& entryId) -> std::optional<Out<UndoReason>> {
+         const std::string why = undoActivity(c.store, entryId);
+         if (why.empty()) return std::nullopt;
+         return Out<UndoReason>(Json(why));
+       });
 }
 
 }  // namespace brisko

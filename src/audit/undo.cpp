@@ -102,7 +102,6 @@ Json undoCheckJson(const UndoCheck& c) {
 
 std::string undoActivity(Store& store, std::string_view entryId) {
   const State& state = store.getState();
-  if (!canUndoAs(state.value("session"))) return "und_why_perm";
   const RecordPtr entry = findById(state.list("auditLogs"), entryId);
   if (!entry) return "und_why_gone";
   const UndoCheck check = undoCheck(*entry, state);

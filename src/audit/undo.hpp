@@ -38,11 +38,12 @@ struct UndoCheck {
 UndoCheck undoCheck(const Json& entry, const State& state);
 Json undoCheckJson(const UndoCheck& c);
 
-// Undoes entry `entryId`: checks who asks and the entry, reverses the
-// operation, records activity.undo ("Undid: " + the summary) with the undone
-// entry's module and entity, and marks the entry with undoneAt and undoneBy
-// (dropping its undo data), all in one state update. Gives "" on success,
-// else the reason's text key.
+// Undoes entry `entryId`: checks the entry, reverses the operation, records
+// activity.undo ("Undid: " + the summary) with the undone entry's module and
+// entity, and marks the entry with undoneAt and undoneBy (dropping its undo
+// data), all in one state update. Gives "" on success, else the reason's
+// text key. Who may undo is the undoActivity operation's policy (the `undo`
+// right, as canUndoAs says).
 std::string undoActivity(Store& store, std::string_view entryId);
 
 }  // namespace brisko

@@ -1,7 +1,8 @@
 // The billing maths as operations: money, GST lines and invoices, sales and
 // notes, the profit and loss, GSTINs, and the shop calculator. All are pure
-// except `pnl`, which reads (never changes) the store's current state.
+// except `pnl`, which reads (never changes) the open business.
 #include "billing/calculator.hpp"
+#include "billing/contract.hpp"
 #include "billing/gstin.hpp"
 #include "billing/money.hpp"
 #include "billing/pnl.hpp"
@@ -14,149 +15,153 @@ namespace brisko {
 
 namespace {
 
-// The invoice index argument: the object indexInvoices returned, or a list
-// of invoices (indexed here); missing or null is an empty index.
-struct IndexArg {
-  Json list = Json::array();
-  InvoiceIndex index;
+// Several shapes share their names with the maths' own types (TaxType,
+// LineTotals, GstinVerdict, ...), so shapes are always written contract::X.
 
-  IndexArg(const Args& a, size_t i) {
-    const Json& v = a.at(i);
-    if (v.is_null()) return;
+// The invoice index argument: the object indexInvoices gave, or a list of
+// invoices (indexed here); left out or null is an empty index.
+class IndexArg {
+ public:
+  IndexArg(std::string_view op, const std::optional<In<contract::InvoiceIndexInput>>& arg) {
+    if (!arg) return;
+    const Json& v = arg->value;
     if (v.is_array()) {
-      index = indexInvoices(v);
+      index_ = indexInvoices(v);
     } else if (v.is_object()) {
-      for (const auto& [id, invoice] : v.items()) list.push_back(invoice);
+      for (const auto& [id, invoice] : v.items()) list_.push_back(invoice);
       // Keyed by the index's own keys, which are the invoices' ids.
       size_t k = 0;
-      for (const auto& [id, invoice] : v.items()) index[std::string_view(id)] = &list[k++];
+      for (const auto& [id, invoice] : v.items()) index_[std::string_view(id)] = &list_[k++];
     } else {
-      a.object(i, "the invoice index");  // throws with the sentence
+      throw ArgumentError(
+          std::string(op) +
+          " needs the invoices by id (as indexInvoices gives them) or a list of invoices as argument 2.");
     }
   }
+  const InvoiceIndex& index() const { return index_; }
+
+ private:
+  Json list_ = Json::array();
+  InvoiceIndex index_;
 };
 
-Json lines(const Args& a, size_t i, std::string_view what) {
-  if (a.at(i).is_null()) return Json::array();
-  return a.array(i, what);
+const Json& listOrEmpty(const std::optional<In<contract::InvoiceLineList>>& lines) {
+  static const Json empty = Json::array();
+  return lines ? lines->value : empty;
 }
 
 void registerMoney(Registry& r) {
-  r.add("round2", [](OpContext&, const Args& a) -> Result<Json> { return Json(round2(a.number(0))); });
-  r.add("toNum", [](OpContext&, const Args& a) -> Result<Json> { return Json(toNum(a.at(0))); });
-  r.add("inr", [](OpContext&, const Args& a) -> Result<Json> { return Json(inr(a.number(0))); });
-  r.add("inrShort", [](OpContext&, const Args& a) -> Result<Json> { return Json(inrShort(a.number(0))); });
-  r.add("groupIndianDigits", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(groupIndianDigits(a.text(0)));
-  });
+  r.op("round2", {"amount"}, pure(), [](double amount) { return round2(amount); });
+  r.op("toNum", {"text"}, pure(), [](Amount text) { return toNum(Json(text.value)); });
+  r.op("inr", {"amount"}, pure(), [](double amount) { return inr(amount); });
+  r.op("inrShort", {"amount"}, pure(), [](double amount) { return inrShort(amount); });
+  r.op("groupIndianDigits", {"digits"}, pure(), [](const std::string& digits) { return groupIndianDigits(digits); });
 }
 
 void registerTax(Registry& r) {
-  r.add("lineTotals", [](OpContext&, const Args& a) -> Result<Json> {
-    return toJson(lineTotals(a.object(0, "the invoice line"), taxTypeOf(a.text(1))));
+  r.op("lineTotals", {"line", "taxType"}, pure(),
+       [](In<contract::InvoiceLineInput> line, Choice<contract::TaxType> taxType) {
+         return Out<contract::LineTotals>(toJson(lineTotals(line.value, taxTypeOf(taxType.value))));
+       });
+  r.op("itemsTotal", {"lines", "taxType"}, pure(),
+       [](std::optional<In<contract::InvoiceLineList>> lines, std::optional<Choice<contract::TaxType>> taxType) {
+         return itemsTotal(listOrEmpty(lines), taxTypeOf(taxType ? taxType->value : ""));
+       });
+  r.op("invoiceTotals", {"invoice"}, pure(), [](In<contract::InvoiceInput> invoice) {
+    return Out<contract::InvoiceTotals>(toJson(invoiceTotals(invoice.value)));
   });
-  r.add("itemsTotal", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(itemsTotal(lines(a, 0, "the invoice lines"), taxTypeOf(a.text(1))));
+  r.op("invoiceTax", {"invoice"}, pure(), [](In<contract::InvoiceInput> invoice) { return invoiceTax(invoice.value); });
+  r.op("indexInvoices", {"invoices"}, pure(), [](std::optional<In<contract::InvoiceInputList>> invoices) {
+    return Out<contract::InvoicesById>(indexInvoicesJson(invoices ? invoices->value : Json::array()));
   });
-  r.add("invoiceTotals", [](OpContext&, const Args& a) -> Result<Json> {
-    return toJson(invoiceTotals(a.object(0, "the invoice")));
+  r.op("inclusiveTax", {"amount", "rate"}, pure(),
+       [](double amount, double rate) { return inclusiveTax(amount, rate); });
+  r.op("counterSaleTax", {"lines", "amount"}, pure(),
+       [](In<contract::CounterSaleLineList> lines, double amount) { return counterSaleTax(lines.value, amount); });
+  r.op("saleNet", {"sale", "invoices"}, pure(),
+       [](In<contract::SaleInput> sale, std::optional<In<contract::InvoiceIndexInput>> invoices) {
+         return saleNet(sale.value, IndexArg("saleNet", invoices).index());
+       });
+  r.op("saleProfit", {"sale", "invoices"}, pure(),
+       [](In<contract::SaleInput> sale, std::optional<In<contract::InvoiceIndexInput>> invoices) {
+         return saleProfit(sale.value, IndexArg("saleProfit", invoices).index());
+       });
+  r.op("noteNet", {"note"}, pure(), [](In<contract::CreditNoteInput> note) { return noteNet(note.value); });
+  r.op("isStockExpense", {"expense"}, pure(),
+       [](In<contract::ExpenseInput> expense) { return isStockExpense(expense.value); });
+  r.op("gstStatusOf", {"business"}, pure(), [](std::optional<In<contract::GstProfile>> business) {
+    return Out<contract::GstStatus>(gstStatusOf(business ? business->value : Json::object()));
   });
-  r.add("invoiceTax", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(invoiceTax(a.object(0, "the invoice")));
-  });
-  r.add("indexInvoices", [](OpContext&, const Args& a) -> Result<Json> {
-    return indexInvoicesJson(lines(a, 0, "the invoices"));
-  });
-  r.add("inclusiveTax", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(inclusiveTax(a.number(0), a.number(1)));
-  });
-  r.add("counterSaleTax", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(counterSaleTax(lines(a, 0, "the sale lines"), a.number(1)));
-  });
-  r.add("saleNet", [](OpContext&, const Args& a) -> Result<Json> {
-    const Json& sale = a.object(0, "the sale");
-    return Json(saleNet(sale, IndexArg(a, 1).index));
-  });
-  r.add("saleProfit", [](OpContext&, const Args& a) -> Result<Json> {
-    const Json& sale = a.object(0, "the sale");
-    return Json(saleProfit(sale, IndexArg(a, 1).index));
-  });
-  r.add("noteNet", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(noteNet(a.object(0, "the credit note")));
-  });
-  r.add("isStockExpense", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(isStockExpense(a.object(0, "the expense")));
-  });
-  r.add("gstStatusOf", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(gstStatusOf(a.objectOrEmpty(0, "the business")));
-  });
-  r.add("showGstOnDocs", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(showGstOnDocs(a.objectOrEmpty(0, "the business")));
+  r.op("showGstOnDocs", {"business"}, pure(), [](std::optional<In<contract::GstProfile>> business) {
+    return showGstOnDocs(business ? business->value : Json::object());
   });
 }
 
 void registerPnl(Registry& r) {
-  // pnl(state, period): the first argument stands for the business state and
-  // is not read (the store's current state is used; pass null). The period is
-  // {} or missing for everything, {"from": "YYYY-MM-DD", "to": "YYYY-MM-DD"}
-  // (inclusive, either end may be left out) or {"fy": "2025-26"}.
-  r.add("pnl", [](OpContext& c, const Args& a) -> Result<Json> {
-    auto range = dateRangeOf(a.objectOrEmpty(1, "the period"));
-    if (!range.ok()) return Error{range.error()};
-    return toJson(pnl(c.store.getState(), range.value()));
-  });
-  r.add("emptyPnl", [](OpContext&, const Args&) -> Result<Json> { return toJson(emptyPnl()); });
+  // pnl(state, period): `state` is not read (the open business is; pass
+  // null); it stays so that a period is never taken for it. The period is {}
+  // or left out for everything, {"from", "to"} (inclusive, either end may be
+  // left out) or {"fy": "2025-26"}.
+  r.op("pnl", {"state", "period"}, reads(staffWith("reports"), {"sales", "invoices", "creditNotes", "expenses"}),
+       [](OpContext& c, std::optional<Json>,
+          std::optional<In<contract::PnlPeriod>> period) -> Result<Out<contract::PnlFigures>> {
+         auto range = dateRangeOf(period ? period->value : Json::object());
+         if (!range.ok()) return Error{range.error()};
+         return Out<contract::PnlFigures>(toJson(pnl(c.store.getState(), range.value())));
+       });
+  r.op("emptyPnl", {}, pure(), [] { return Out<contract::PnlFigures>(toJson(emptyPnl())); });
 }
 
 void registerGstin(Registry& r) {
-  r.add("gstinChecksum", [](OpContext&, const Args& a) -> Result<Json> { return Json(gstinChecksum(a.text(0))); });
-  r.add("gstinState", [](OpContext&, const Args& a) -> Result<Json> { return Json(gstinState(a.text(0))); });
-  r.add("verifyGSTIN", [](OpContext&, const Args& a) -> Result<Json> { return toJson(verifyGSTIN(a.text(0))); });
-  // chooseTaxType(sellerGstin, placeOfSupply, manual, buyerGstin?): the
-  // buyer's GSTIN names the place of supply when none was chosen.
-  r.add("chooseTaxType", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(taxTypeName(chooseTaxType(a.text(0), a.text(1), a.text(2), a.text(3))));
+  r.op("gstinChecksum", {"gstin"}, pure(), [](const std::string& gstin) { return gstinChecksum(gstin); });
+  r.op("gstinState", {"gstin"}, pure(), [](const std::string& gstin) { return gstinState(gstin); });
+  r.op("verifyGSTIN", {"gstin"}, pure(),
+       [](const std::string& gstin) { return Out<contract::GstinVerdict>(toJson(verifyGSTIN(gstin))); });
+  // The buyer's GSTIN names the place of supply when none was chosen.
+  r.op("chooseTaxType", {"sellerGstin", "placeOfSupply", "manual", "buyerGstin"}, pure(),
+       [](const std::string& seller, const std::string& placeOfSupply, Choice<contract::TaxType> manual,
+          std::optional<std::string> buyer) {
+         return Out<contract::TaxType>(
+             taxTypeName(chooseTaxType(seller, placeOfSupply, manual.value, buyer.value_or(""))));
+       });
+  r.op("financialYearLabel", {"date"}, pure(), [](const std::string& date) { return financialYearLabel(date); });
+  r.op("gstStateCodes", {}, pure(), [] { return Out<contract::GstStateCodes>(gstStateCodesJson()); });
+}
+
+// One small calculator: its inputs as typed in, its figures out.
+template <class Inputs, class Outcome>
+void smallCalculator(Registry& r, const char* name, Json (*calculate)(const Json&)) {
+  r.op(name, {"inputs"}, pure(), [calculate](std::optional<In<Inputs>> inputs) {
+    return Out<Outcome>(calculate(inputs ? inputs->value : Json::object()));
   });
-  r.add("financialYearLabel", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(financialYearLabel(a.text(0)));
-  });
-  r.add("gstStateCodes", [](OpContext&, const Args&) -> Result<Json> { return gstStateCodesJson(); });
 }
 
 void registerCalculator(Registry& r) {
-  r.add("calcDiscount", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(calcDiscount(a.number(0), discountKindOf(a.text(1)), a.number(2)));
+  r.op("calcDiscount", {"subtotal", "kind", "value"}, pure(),
+       [](double subtotal, Choice<contract::DiscountKind> kind, double value) {
+         return calcDiscount(subtotal, discountKindOf(kind.value), value);
+       });
+  r.op(
+      "calcGst", {"amount", "rate", "mode", "split"}, pure(),
+      [](double amount, double rate, Choice<contract::GstMode> mode, Choice<contract::GstSplit> split) {
+        return Out<contract::GstFigures>(toJson(calcGst(amount, rate, gstModeOf(mode.value), gstSplitOf(split.value))));
+      });
+  // The sum of the shop calculator's tape, unrounded.
+  r.op("tapeTotal", {"amounts"}, pure(), [](In<contract::TapeAmounts> amounts) { return tapeTotal(amounts.value); });
+  r.op("calcBill", {"input"}, pure(), [](std::optional<In<contract::BillInput>> input) {
+    return Out<contract::BillFigures>(toJson(calcBill(calcBillInput(input ? input->value : Json::object()))));
   });
-  r.add("calcGst", [](OpContext&, const Args& a) -> Result<Json> {
-    return toJson(calcGst(a.number(0), a.number(1), gstModeOf(a.text(2)), gstSplitOf(a.text(3))));
-  });
-  // tapeTotal(amounts) -> the sum of the shop calculator's tape, unrounded.
-  r.add("tapeTotal", [](OpContext&, const Args& a) -> Result<Json> {
-    auto sum = tapeTotal(a.at(0));
-    if (!sum.ok()) return Error{sum.error()};
-    return Json(sum.value());
-  });
-  r.add("calcBill", [](OpContext&, const Args& a) -> Result<Json> {
-    return toJson(calcBill(calcBillInput(a.objectOrEmpty(0, "the bill"))));
-  });
-  r.add("changeDue", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(changeDue(a.number(0), a.number(1)));
-  });
-  r.add("lineAmount", [](OpContext&, const Args& a) -> Result<Json> {
-    return Json(lineAmount(a.number(0), a.number(1)));
-  });
-  r.add("calcDisplay", [](OpContext&, const Args& a) -> Result<Json> { return Json(calcDisplay(a.text(0))); });
+  r.op("changeDue", {"received", "total"}, pure(),
+       [](double received, double total) { return changeDue(received, total); });
+  r.op("lineAmount", {"qty", "rate"}, pure(), [](double qty, double rate) { return lineAmount(qty, rate); });
+  r.op("calcDisplay", {"typed"}, pure(), [](const std::string& typed) { return calcDisplay(typed); });
 
-  using Calculator = Json (*)(const Json&);
-  const std::pair<const char*, Calculator> small[] = {
-      {"jewelleryEstimate", jewelleryEstimate}, {"emiCalc", emiCalc},           {"sipCalc", sipCalc},
-      {"marginCalc", marginCalc},               {"discountCalc", discountCalc}, {"breakevenCalc", breakevenCalc},
-  };
-  for (const auto& [name, fn] : small) {
-    r.add(name, [fn](OpContext&, const Args& a) -> Result<Json> {
-      return fn(a.objectOrEmpty(0, "the calculator's inputs"));
-    });
-  }
+  smallCalculator<contract::JewelleryInputs, contract::JewelleryOutcome>(r, "jewelleryEstimate", jewelleryEstimate);
+  smallCalculator<contract::EmiInputs, contract::EmiOutcome>(r, "emiCalc", emiCalc);
+  smallCalculator<contract::SipInputs, contract::SipOutcome>(r, "sipCalc", sipCalc);
+  smallCalculator<contract::MarginInputs, contract::MarginOutcome>(r, "marginCalc", marginCalc);
+  smallCalculator<contract::DiscountCalcInputs, contract::DiscountCalcOutcome>(r, "discountCalc", discountCalc);
+  smallCalculator<contract::BreakevenInputs, contract::BreakevenOutcome>(r, "breakevenCalc", breakevenCalc);
 }
 
 }  // namespace

@@ -146,26 +146,6 @@ void Registry::add(Operation op) {
   order_.push_back(&it->second);
 }
 
-void Registry::addUndeclared(std::string name, bool later, std::function<void(OpContext&, const Args&, Reply)> run) {
-  Operation o;
-  o.name = std::move(name);
-  o.area = area_;
-  o.result = shapes::unknown();
-  o.policy = device();
-  o.answersLater = later;
-  o.declared = false;
-  o.run = std::move(run);
-  add(std::move(o));
-}
-
-void Registry::add(std::string name, OpFn fn) {
-  addUndeclared(std::move(name), false, [fn = std::move(fn)](OpContext& c, const Args& a, Reply reply) {
-    reply(fn(c, a));
-  });
-}
-
-void Registry::addAsync(std::string name, AsyncOpFn fn) { addUndeclared(std::move(name), true, std::move(fn)); }
-
 bool Registry::has(std::string_view name) const { return ops_.find(name) != ops_.end(); }
 
 const Operation* Registry::find(std::string_view name) const {
@@ -193,6 +173,9 @@ void Registry::callAsync(OpContext& ctx, std::string_view name, const Json& args
   const Operation* op = find(name);
   if (!op) return reply(Error{"There is no operation named \"" + std::string(name) + "\"."});
   if (!args.is_array()) return reply(Error{"The arguments of " + op->name + " must be a list."});
+  if (nestingDepth(args) > kMaxCallNesting + 1)  // the list itself is one level
+    return reply(Error{"The arguments of " + op->name + " nest deeper than " + std::to_string(kMaxCallNesting) +
+                       " levels."});
   // Whatever the operation does, the caller hears exactly one answer.
   auto answered = std::make_shared<bool>(false);
   Reply once = [op, answered, reply = std::move(reply)](Result<Json> r) {

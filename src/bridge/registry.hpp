@@ -1,7 +1,8 @@
 #pragma once
-// The operation registry: every operation, pure or on the store, under its
-// name, with a JSON-in/JSON-out adapter. The command line (`brisko call`) and
-// the window's bridge (/api/call) both dispatch through it.
+// The operation registry: every operation under its name, declared once with
+// its arguments, answer and policy (see Registry::op). The command line
+// (`brisko call`) and the window's bridge (/api/call) both dispatch through
+// it, and the page's contract is written from it.
 //
 // Thread: the registry is built once at start and read-only afterwards; calls
 // run on the core thread, one at a time.
@@ -89,7 +90,6 @@ struct Operation {
   Shape result;
   Policy policy;
   bool answersLater = false;
-  bool declared = true;  // false only for registrations not yet moved to `op`
   std::function<void(OpContext&, const Args&, Reply)> run;
 };
 
@@ -106,12 +106,6 @@ class Registry {
   // of one name, or names that do not match the parameters, abort at start.
   template <class F>
   void op(std::string name, std::vector<std::string> argNames, Policy policy, F fn);
-
-  // Not yet declared (being moved to `op`): no policy, untyped.
-  using OpFn = std::function<Result<Json>(OpContext&, const Args&)>;
-  using AsyncOpFn = std::function<void(OpContext&, const Args&, Reply)>;
-  void add(std::string name, OpFn fn);
-  void addAsync(std::string name, AsyncOpFn fn);
 
   bool has(std::string_view name) const;
   const Operation* find(std::string_view name) const;
@@ -135,7 +129,6 @@ class Registry {
 
  private:
   void add(Operation op);
-  void addUndeclared(std::string name, bool later, std::function<void(OpContext&, const Args&, Reply)> run);
   std::string area_ = "core";
   std::map<std::string, Operation, std::less<>> ops_;
   std::vector<const Operation*> order_;

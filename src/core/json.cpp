@@ -337,6 +337,13 @@ void appendJsonString(std::string& out, std::string_view text) {
   putString(sink, text);
 }
 
+int nestingDepth(const Json& value) {
+  if (!value.is_structured()) return 0;
+  int deepest = 0;
+  for (const auto& item : value) deepest = std::max(deepest, nestingDepth(item));
+  return deepest + 1;
+}
+
 void writeJson(std::string& out, const Json& value) {
   Sink sink(out);
   writeValue(sink, value, 0, 0);

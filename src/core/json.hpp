@@ -32,6 +32,16 @@ const List& emptyList();
 // The shared null value.
 const RecordPtr& nullRecord();
 
+// How deep documents may nest. The reader refuses anything deeper than
+// kMaxNesting. Call arguments are refused beyond kMaxCallNesting, far below
+// it: a record the page sends is stored a few levels down inside the
+// business's snapshot (snapshot, list, record, its own lists), and must
+// still read back when the business is opened again.
+inline constexpr int kMaxNesting = 1000;
+inline constexpr int kMaxCallNesting = 64;
+// The nesting depth of a value: 0 for a scalar, 1 for a flat list or object.
+int nestingDepth(const Json& value);
+
 // Parses JSON text. Invalid text gives an Error naming the position.
 Result<Json> parseJson(std::string_view text);
 

@@ -13,7 +13,6 @@ namespace brisko {
 
 namespace {
 
-constexpr int kMaxDepth = 1000;  // deeper documents are refused rather than overflowing the stack
 
 struct ParseFailure {
   size_t at;
@@ -63,7 +62,7 @@ class Reader {
   }
 
   Json object(int depth) {
-    if (depth > kMaxDepth) fail("nesting is too deep");
+    if (depth > kMaxNesting) fail("nesting is too deep");
     ++p_;  // {
     // Members gather on a shared stack and move into the object in one
     // allocation: growing the object member by member would copy every
@@ -114,7 +113,7 @@ class Reader {
   }
 
   Json array(int depth) {
-    if (depth > kMaxDepth) fail("nesting is too deep");
+    if (depth > kMaxNesting) fail("nesting is too deep");
     ++p_;  // [
     Json out = Json::array();
     auto& items = *out.get_ptr<Json::array_t*>();

@@ -97,7 +97,13 @@ int runHost(const HostOptions& options) {
   if (noDisplay) headless = true;
 
   (void)operations();  // a registry mistake stops the program here, not at the first call
+  const std::optional<std::string> privacyProblem = [&]() -> std::optional<std::string> {
+    if (dataFolder.empty()) return std::nullopt;
+    auto done = makeDataFolderPrivate(dataFolder);
+    return done.ok() ? std::nullopt : std::optional<std::string>(done.error());
+  }();
   const HostLog log(dataFolder);
+  if (privacyProblem) log.write("data folder not private: " + *privacyProblem);
   if (guard->role() == SingleInstance::Role::Unguarded) log.write("single instance not guarded: " + guard->problem());
   const std::string port = std::to_string(options.port);
 

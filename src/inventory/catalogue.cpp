@@ -220,7 +220,9 @@ std::optional<double> suggestPrice(const Records& items) {
 Json fieldsFromCatalogue(const Json& hit, const Records& items) {
   Json out = {{"name", textField(hit, "name")}, {"barcode", textField(hit, "barcode")}};
   if (const std::string brand = textField(hit, "brand"); !brand.empty()) out["category"] = brand;
-  out["image"] = field(hit, "image") ? hit["image"] : Json(nullptr);
+  // The hit comes back from the page: only a picture address it could have got from a database is kept.
+  const std::string image = httpsOrEmpty(hit, "image");
+  out["image"] = image.empty() ? Json(nullptr) : Json(image);
   if (auto unit = guessUnit(textField(hit, "quantity"))) {
     out["unit"] = (*unit)["unit"];
     out["unitPrecision"] = (*unit)["unitPrecision"];

@@ -54,8 +54,8 @@ std::optional<Json> guessUnit(std::string_view text);
 std::optional<double> suggestPrice(const Records& items);
 
 // The item form fields a picked result fills: {name, barcode, category
-// (the brand, when there is one), image, unit, unitPrecision (when guessed),
-// price (suggested, or null)}.
+// (the brand, when there is one), image (an https address or null), unit,
+// unitPrecision (when guessed), price (suggested, or null)}.
 Json fieldsFromCatalogue(const Json& hit, const Records& items);
 
 }  // namespace brisko

@@ -12,6 +12,7 @@
 #include "core/records.hpp"
 #include "core/store.hpp"
 #include "inventory/catalogue.hpp"
+#include "inventory/contract.hpp"
 #include "inventory/count.hpp"
 #include "inventory/details.hpp"
 #include "inventory/filter.hpp"
@@ -24,196 +25,230 @@ namespace brisko {
 
 namespace {
 
-template <class T>
-Result<Json> toJson(Result<T> r) {
-  if (!r.ok()) return Error{r.error()};
-  return Json(std::move(r).value());
-}
+using namespace contract;
+
+// The inventory screen needs the sales right; its views follow the fields
+// they are worked out from.
+Policy inventoryReads(std::vector<std::string> fields) { return reads(staffWith("sales"), std::move(fields)); }
+Policy inventoryChanges() { return changes(staffWith("sales")); }
 
 const Records& products(OpContext& c) { return *c.store.getState().list("products"); }
 
-const CatalogueSource& sourceArg(const Args& a, size_t i) {
-  const std::string key = a.text(i);
+const CatalogueSource* sourceNamed(const std::string& key) {
   for (const auto& s : catalogueSources())
-    if (key == s.key) return s;
-  throw ArgumentError("The product database must be one of: food, beauty.");
+    if (key == s.key) return &s;
+  return nullptr;
+}
+constexpr const char* kUnknownSource = "The product database must be one of: food, beauty.";
+
+const Json& listOrEmpty(const std::optional<In<DocumentLines>>& lines) {
+  static const Json empty = Json::array();
+  return lines ? lines->value : empty;
 }
 
 void registerQuantities(Registry& r) {
-  r.add("units", [](OpContext&, const Args&) -> Result<Json> { return unitsJson(); });
-  r.add("precisionOf", [](OpContext&, const Args& a) -> Result<Json> { return Json(precisionOf(a.at(0))); });
-  r.add("roundQty", [](OpContext&, const Args& a) -> Result<Json> {
-    const double p = a.number(1);
-    return Json(roundQty(a.number(0), std::isfinite(p) ? static_cast<int>(std::clamp(p, 0.0, 4.0)) : 0));
+  r.op("units", {}, pure(), [] { return Out<UnitTable>(unitsJson()); });
+  r.op("precisionOf", {"item"}, pure(), [](In<ItemPart> item) { return precisionOf(item.value); });
+  r.op("roundQty", {"qty", "precision"}, pure(), [](double qty, double precision) {
+    return roundQty(qty, std::isfinite(precision) ? static_cast<int>(std::clamp(precision, 0.0, 4.0)) : 0);
   });
-  r.add("unitShort", [](OpContext&, const Args& a) -> Result<Json> { return Json(unitShort(a.at(0))); });
-  r.add("fmtQty", [](OpContext&, const Args& a) -> Result<Json> { return Json(fmtQty(a.number(0), a.at(1))); });
-  r.add("fmtPacks", [](OpContext&, const Args& a) -> Result<Json> { return Json(fmtPacks(a.number(0), a.at(1))); });
-  r.add("lineFactor", [](OpContext&, const Args& a) -> Result<Json> { return Json(lineFactor(a.at(0))); });
-  r.add("looseQty", [](OpContext&, const Args& a) -> Result<Json> { return Json(looseQty(a.at(0))); });
-  r.add("stockIn", [](OpContext&, const Args& a) -> Result<Json> { return Json(stockIn(a.at(0), a.text(1))); });
-  r.add("stockStatus", [](OpContext&, const Args& a) -> Result<Json> {
-    const StockStatus s = stockStatus(a.at(0));
-    return Json{{"status", stockStatusKey(s)}, {"label", stockStatusLabel(s)}};
+  r.op("unitShort", {"item"}, pure(), [](In<ItemPart> item) { return unitShort(item.value); });
+  r.op("fmtQty", {"qty", "item"}, pure(), [](double qty, In<ItemPart> item) { return fmtQty(qty, item.value); });
+  r.op("fmtPacks", {"qty", "item"}, pure(), [](double qty, In<ItemPart> item) { return fmtPacks(qty, item.value); });
+  r.op("lineFactor", {"line"}, pure(), [](In<PackedLine> line) { return lineFactor(line.value); });
+  r.op("looseQty", {"item"}, pure(), [](In<ItemPart> item) { return looseQty(item.value); });
+  r.op("stockIn", {"item", "godownId"}, pure(),
+       [](In<ItemPart> item, const std::string& godownId) { return stockIn(item.value, godownId); });
+  r.op("stockStatus", {"item"}, pure(), [](In<ItemPart> item) {
+    const StockStatus s = stockStatus(item.value);
+    return Out<StockStatusView>(Json{{"status", stockStatusKey(s)}, {"label", stockStatusLabel(s)}});
   });
-  r.add("marginOf", [](OpContext&, const Args& a) -> Result<Json> {
-    const Margin m = marginOf(a.at(0));
-    return Json{{"abs", m.abs}, {"pct", m.pct}};
+  r.op("marginOf", {"item"}, pure(), [](In<ItemPart> item) {
+    const Margin m = marginOf(item.value);
+    return Out<MarginView>(Json{{"abs", m.abs}, {"pct", m.pct}});
   });
-  r.add("isExpired", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(isExpired(a.at(0), c.store.today()));
-  });
-  r.add("overStock", [](OpContext& c, const Args& a) -> Result<Json> {
-    return overStock(a.at(0).is_null() ? Json::array() : a.array(0, "the document lines"), products(c));
-  });
-  r.add("gstRateChoices", [](OpContext&, const Args&) -> Result<Json> { return Json(gstRateChoices()); });
+  // Against today's date on this device's clock.
+  r.op("isExpired", {"batch"}, device(),
+       [](OpContext& c, In<ItemBatch> batch) { return isExpired(batch.value, c.store.today()); });
+  r.op("overStock", {"lines"}, inventoryReads({"products"}),
+       [](OpContext& c, std::optional<In<DocumentLines>> lines) {
+         return Out<OverStockLines>(overStock(listOrEmpty(lines), products(c)));
+       });
+  r.op("gstRateChoices", {}, pure(), [] { return Out<GstRates>(Json(gstRateChoices())); });
 }
 
 void registerViews(Registry& r) {
-  r.add("inventoryView", [](OpContext& c, const Args& a) -> Result<Json> {
-    return inventoryView(c.store.getState(), a.objectOrEmpty(0, "the filter"), c.store.today());
+  r.op("inventoryView", {"filter"}, inventoryReads({"products", "godowns"}),
+       [](OpContext& c, std::optional<In<contract::InventoryFilter>> filter) {
+         return Out<InventoryView>(
+             inventoryView(c.store.getState(), filter ? filter->value : Json::object(), c.store.today()));
+       });
+  r.op("filterInventory", {"filter"}, inventoryReads({"products"}),
+       [](OpContext& c, std::optional<In<contract::InventoryFilter>> filter) {
+         const auto chosen = inventoryFilterFrom(filter ? filter->value : Json::object());
+         std::vector<std::string> ids;
+         for (const Json* item : filterInventory(products(c), chosen)) ids.push_back(textField(*item, "id"));
+         return ids;
+       });
+  r.op("inventorySelection", {"ids"}, inventoryReads({"products"}), [](OpContext& c, std::optional<In<ItemIds>> ids) {
+    return Out<InventorySelection>(inventorySelection(c.store.getState(), ids ? ids->value : Json::array()));
   });
-  r.add("filterInventory", [](OpContext& c, const Args& a) -> Result<Json> {
-    Json ids = Json::array();
-    for (const Json* item : filterInventory(products(c), inventoryFilterFrom(a.objectOrEmpty(0, "the filter"))))
-      ids.push_back(textField(*item, "id"));
-    return ids;
+  r.op("inventoryValue", {}, inventoryReads({"products"}),
+       [](OpContext& c) { return Out<contract::InventoryValue>(inventoryValueJson(inventoryValue(products(c)))); });
+  r.op("expiringBatches", {"days"}, inventoryReads({"products"}), [](OpContext& c, std::optional<double> days) {
+    const double given = days.value_or(30);
+    const int within = std::isfinite(given) ? static_cast<int>(std::clamp(given, 0.0, 3650.0)) : 30;
+    return Out<ExpiringBatches>(expiringBatches(products(c), c.store.today(), within));
   });
-  r.add("inventorySelection", [](OpContext& c, const Args& a) -> Result<Json> {
-    return inventorySelection(c.store.getState(), a.at(0).is_null() ? Json::array() : a.array(0, "the item ids"));
-  });
-  r.add("inventoryValue", [](OpContext& c, const Args&) -> Result<Json> {
-    return inventoryValueJson(inventoryValue(products(c)));
-  });
-  r.add("expiringBatches", [](OpContext& c, const Args& a) -> Result<Json> {
-    const double given = a.has(0) && !a.at(0).is_null() ? a.number(0) : 30;
-    const int days = std::isfinite(given) ? static_cast<int>(std::clamp(given, 0.0, 3650.0)) : 30;
-    return expiringBatches(products(c), c.store.today(), days);
-  });
-  r.add("categoriesOf", [](OpContext& c, const Args&) -> Result<Json> { return Json(categoriesOf(products(c))); });
-  r.add("godownList", [](OpContext& c, const Args&) -> Result<Json> {
-    return godownList(*c.store.getState().list("godowns"));
-  });
-  r.add("godownsView", [](OpContext& c, const Args&) -> Result<Json> { return godownsView(c.store.getState()); });
-  r.add("itemDetails", [](OpContext& c, const Args& a) -> Result<Json> {
-    return itemDetails(c.store.getState(), a.text(0), c.store.today());
-  });
-  r.add("adjustPreview", [](OpContext& c, const Args& a) -> Result<Json> {
-    return adjustPreview(c.store.getState(), a.text(0), a.text(1), a.number(2));
-  });
-  r.add("itemFormHints", [](OpContext&, const Args& a) -> Result<Json> {
-    return itemFormHints(a.objectOrEmpty(0, "the item form"));
+  r.op("categoriesOf", {}, inventoryReads({"products"}), [](OpContext& c) { return categoriesOf(products(c)); });
+  r.op("godownList", {}, inventoryReads({"godowns"}),
+       [](OpContext& c) { return Out<GodownEntries>(godownList(*c.store.getState().list("godowns"))); });
+  // The counter's godown lives in the business profile.
+  r.op("godownsView", {}, inventoryReads({"godowns", "products", "business"}),
+       [](OpContext& c) { return Out<GodownRows>(godownsView(c.store.getState())); });
+  r.op("itemDetails", {"id"}, inventoryReads({"products", "godowns", "sales"}),
+       [](OpContext& c, const std::string& id) -> std::optional<Out<ItemDetails>> {
+         Json details = itemDetails(c.store.getState(), id, c.store.today());
+         if (details.is_null()) return std::nullopt;
+         return Out<ItemDetails>(std::move(details));
+       });
+  r.op("adjustPreview", {"id", "kind", "qty"}, inventoryReads({"products"}),
+       [](OpContext& c, const std::string& id, Choice<AdjustKind> kind, Amount qty) -> Result<Out<AdjustPreview>> {
+         auto preview = adjustPreview(c.store.getState(), id, kind.value, qty.value);
+         if (!preview.ok()) return Error{preview.error()};
+         return Out<AdjustPreview>(std::move(preview).value());
+       });
+  r.op("itemFormHints", {"form"}, pure(), [](std::optional<In<ItemFormDraft>> form) {
+    return Out<ItemFormHints>(itemFormHints(form ? form->value : Json::object()));
   });
 }
 
 void registerItems(Registry& r) {
-  r.add("addProduct", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(addProduct(c.store, a.object(0, "the new item")));
-  });
-  r.add("updateProduct", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(updateProduct(c.store, a.text(0), a.objectOrEmpty(1, "the changes")));
-  });
-  r.add("saveItemForm", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(saveItemForm(c.store, a.object(0, "the item form"), a.text(1)));
-  });
-  r.add("adjustStock", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(adjustStock(c.store, a.text(0), a.number(1), a.text(2), a.text(3), a.text(4), a.text(5)));
-  });
-  r.add("restoreStock", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(restoreStock(c.store, a.text(0), a.number(1), a.text(2), a.text(3)));
-  });
-  r.add("archiveProduct", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(archiveProduct(c.store, a.text(0), a.flag(1)));
-  });
-  r.add("deleteProduct", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(deleteProduct(c.store, a.text(0)));
-  });
-  r.add("bulkUpdateProducts", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(bulkUpdateProducts(c.store, a.array(0, "the item ids"), a.object(1, "the changes")));
-  });
-  r.add("bulkDeleteProducts", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(bulkDeleteProducts(c.store, a.array(0, "the item ids")));
-  });
-  r.add("renameCategory", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(renameCategory(c.store, a.text(0), a.text(1)));
-  });
-  r.add("removeCategory", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(removeCategory(c.store, a.text(0)));
-  });
-  r.add("tagBatch", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(tagBatch(c.store, a.text(0), a.text(1), a.text(2), a.number(3)));
-  });
-  r.add("writeOffBatch", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(writeOffBatch(c.store, a.text(0), a.text(1)));
-  });
+  r.op("addProduct", {"item"}, inventoryChanges(),
+       [](OpContext& c, In<NewItem> item) { return addProduct(c.store, item.value); });
+  r.op("updateProduct", {"id", "patch"}, inventoryChanges(),
+       [](OpContext& c, const std::string& id, std::optional<In<ItemPart>> patch) {
+         return updateProduct(c.store, id, patch ? patch->value : Json::object());
+       });
+  r.op("saveItemForm", {"form", "id"}, inventoryChanges(),
+       [](OpContext& c, In<ItemForm> form, std::optional<std::string> id) {
+         return saveItemForm(c.store, form.value, id.value_or(""));
+       });
+  r.op("adjustStock", {"id", "delta", "reason", "note", "batch", "godown"}, inventoryChanges(),
+       [](OpContext& c, const std::string& id, double delta, std::optional<Choice<StockReason>> reason,
+          std::optional<std::string> note, std::optional<std::string> batch, std::optional<std::string> godown) {
+         return adjustStock(c.store, id, delta, reason ? reason->value : "", note.value_or(""), batch.value_or(""),
+                            godown.value_or(""));
+       });
+  // Stock put back without an audit entry of its own (a deleted bill's lines).
+  r.op("restoreStock", {"id", "delta", "reason", "note"}, inventoryChanges(),
+       [](OpContext& c, const std::string& id, double delta, std::optional<Choice<StockReason>> reason,
+          std::optional<std::string> note) {
+         return restoreStock(c.store, id, delta, reason ? reason->value : "", note.value_or(""));
+       });
+  r.op("archiveProduct", {"id", "archived"}, inventoryChanges(),
+       [](OpContext& c, const std::string& id, bool archived) { return archiveProduct(c.store, id, archived); });
+  r.op("deleteProduct", {"id"}, inventoryChanges(),
+       [](OpContext& c, const std::string& id) { return deleteProduct(c.store, id); });
+  r.op("bulkUpdateProducts", {"ids", "patch"}, inventoryChanges(),
+       [](OpContext& c, In<ItemIds> ids, In<BulkItemPatch> patch) {
+         return bulkUpdateProducts(c.store, ids.value, patch.value);
+       });
+  r.op("bulkDeleteProducts", {"ids"}, inventoryChanges(),
+       [](OpContext& c, In<ItemIds> ids) { return bulkDeleteProducts(c.store, ids.value); });
+  r.op("renameCategory", {"from", "to"}, inventoryChanges(),
+       [](OpContext& c, const std::string& from, const std::string& to) { return renameCategory(c.store, from, to); });
+  r.op("removeCategory", {"name"}, inventoryChanges(),
+       [](OpContext& c, const std::string& name) { return removeCategory(c.store, name); });
+  r.op("tagBatch", {"id", "no", "exp", "qty"}, inventoryChanges(),
+       [](OpContext& c, const std::string& id, const std::string& no, const std::string& exp, Amount qty) {
+         return tagBatch(c.store, id, no, exp, qty.value);
+       });
+  r.op("writeOffBatch", {"id", "no"}, inventoryChanges(),
+       [](OpContext& c, const std::string& id, const std::string& no) { return writeOffBatch(c.store, id, no); });
 }
 
 void registerGodowns(Registry& r) {
-  r.add("saveGodown", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(saveGodown(c.store, a.text(0), a.text(1)));
-  });
-  r.add("deleteGodown", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(deleteGodown(c.store, a.text(0)));
-  });
-  r.add("transferStock", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(transferStock(c.store, a.text(0), a.text(1), a.text(2), a.number(3)));
-  });
-  r.add("setCounterGodown", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(setCounterGodown(c.store, a.text(0)));
-  });
+  r.op("saveGodown", {"name", "id"}, inventoryChanges(),
+       [](OpContext& c, const std::string& name, std::optional<std::string> id) {
+         return saveGodown(c.store, name, id.value_or(""));
+       });
+  r.op("deleteGodown", {"id"}, inventoryChanges(),
+       [](OpContext& c, const std::string& id) { return deleteGodown(c.store, id); });
+  r.op("transferStock", {"id", "from", "to", "qty"}, inventoryChanges(),
+       [](OpContext& c, const std::string& id, const std::string& from, const std::string& to, Amount qty) {
+         return transferStock(c.store, id, from, to, qty.value);
+       });
+  // A setting of the business (its profile), kept with the business on
+  // every device, not of this counter alone.
+  r.op("setCounterGodown", {"id"}, inventoryChanges(),
+       [](OpContext& c, const std::string& id) { return setCounterGodown(c.store, id); });
 }
 
 void registerCount(Registry& r) {
-  r.add("stockCount", [](OpContext& c, const Args& a) -> Result<Json> {
-    return stockCount(c.store.getState(), a.at(0), a.at(1));
-  });
-  r.add("saveStockCount", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(saveStockCount(c.store, a.object(0, "the counted quantities")));
-  });
+  r.op("stockCount", {"tally", "step"}, inventoryReads({"products"}),
+       [](OpContext& c, In<TallyOrNone> tally, In<StockCountStep> step) -> Result<Out<StockCountView>> {
+         auto view = stockCount(c.store.getState(), tally.value, step.value);
+         if (!view.ok()) return Error{view.error()};
+         return Out<StockCountView>(std::move(view).value());
+       });
+  r.op("saveStockCount", {"counts"}, inventoryChanges(),
+       [](OpContext& c, In<StockCounts> counts) { return saveStockCount(c.store, counts.value); });
   // "Add item" for a code that is not in the items: a product with that
   // barcode, the typed price, cost 0, stock 0 and no reorder level; the
   // code's tally moves to it.
-  r.add("stockCountAddItem", [](OpContext& c, const Args& a) -> Result<Json> {
-    const std::string code = trimText(a.text(1));
-    if (code.empty()) return Error{"Type or scan a code."};
-    const double price = a.number(3);
-    if (!(price > 0)) return Error{"Selling price must be more than zero."};
-    auto id = addProduct(c.store, {{"kind", "product"}, {"name", a.text(2)}, {"sku", ""}, {"barcode", code},
-                                   {"price", price}, {"cost", 0}, {"stock", 0}, {"lowAt", 0}});
-    if (!id.ok()) return Error{id.error()};
-    const Json tally = moveUnknownToItem(a.at(0), code, id.value());
-    auto view = stockCount(c.store.getState(), tally, nullptr);
-    if (!view.ok()) return Error{view.error()};
-    Json out = std::move(view).value();
-    out["matched"] = id.value();
-    return out;
-  });
+  r.op("stockCountAddItem", {"tally", "code", "name", "price"}, inventoryChanges(),
+       [](OpContext& c, In<TallyOrNone> tally, const std::string& typedCode, const std::string& name,
+          Amount price) -> Result<Out<StockCountView>> {
+         const std::string code = trimText(typedCode);
+         if (code.empty()) return Error{"Type or scan a code."};
+         if (!(price.value > 0)) return Error{"Selling price must be more than zero."};
+         auto id = addProduct(c.store, {{"kind", "product"}, {"name", name}, {"sku", ""}, {"barcode", code},
+                                        {"price", price.value}, {"cost", 0}, {"stock", 0}, {"lowAt", 0}});
+         if (!id.ok()) return Error{id.error()};
+         const Json moved = moveUnknownToItem(tally.value, code, id.value());
+         auto view = stockCount(c.store.getState(), moved, nullptr);
+         if (!view.ok()) return Error{view.error()};
+         Json out = std::move(view).value();
+         out["matched"] = id.value();
+         return Out<StockCountView>(std::move(out));
+       });
 }
 
 void registerCatalogue(Registry& r) {
-  r.add("lookupRequests", [](OpContext&, const Args& a) -> Result<Json> { return lookupRequests(a.text(0)); });
-  r.add("searchRequests", [](OpContext&, const Args& a) -> Result<Json> { return searchRequests(a.text(0)); });
-  r.add("parseLookupAnswer", [](OpContext&, const Args& a) -> Result<Json> {
-    auto hit = parseLookupAnswer(a.at(0), sourceArg(a, 1));
-    return hit ? *hit : Json(nullptr);
+  r.op("lookupRequests", {"code"}, pure(),
+       [](const std::string& code) { return Out<CatalogueRequests>(lookupRequests(code)); });
+  r.op("searchRequests", {"query"}, pure(),
+       [](const std::string& query) { return Out<CatalogueRequests>(searchRequests(query)); });
+  r.op("parseLookupAnswer", {"answer", "source"}, pure(),
+       [](const Json& answer, Choice<CatalogueSourceKey> source) -> Result<std::optional<Out<CatalogueHit>>> {
+         const CatalogueSource* from = sourceNamed(source.value);
+         if (!from) return Error{kUnknownSource};
+         auto hit = parseLookupAnswer(answer, *from);
+         if (!hit) return std::optional<Out<CatalogueHit>>();
+         return std::optional<Out<CatalogueHit>>(Out<CatalogueHit>(std::move(*hit)));
+       });
+  r.op("parseSearchAnswer", {"answer", "source"}, pure(),
+       [](const Json& answer, Choice<CatalogueSourceKey> source) -> Result<Out<CatalogueHits>> {
+         const CatalogueSource* from = sourceNamed(source.value);
+         if (!from) return Error{kUnknownSource};
+         return Out<CatalogueHits>(parseSearchAnswer(answer, *from));
+       });
+  r.op("rankSearchHits", {"query", "hits", "limit"}, pure(),
+       [](const std::string& query, In<CatalogueHits> hits, std::optional<double> limit) {
+         const double most = limit.value_or(8);
+         const size_t shown = most > 0 && most < 1000 ? static_cast<size_t>(most) : 8;
+         return Out<CatalogueHits>(rankSearchHits(query, hits.value, shown));
+       });
+  r.op("guessUnit", {"text"}, pure(), [](const std::string& text) -> std::optional<Out<UnitGuess>> {
+    auto guess = guessUnit(text);
+    if (!guess) return std::nullopt;
+    return Out<UnitGuess>(std::move(*guess));
   });
-  r.add("parseSearchAnswer", [](OpContext&, const Args& a) -> Result<Json> {
-    return parseSearchAnswer(a.at(0), sourceArg(a, 1));
-  });
-  r.add("rankSearchHits", [](OpContext&, const Args& a) -> Result<Json> {
-    const double limit = a.has(2) && !a.at(2).is_null() ? a.number(2) : 8;
-    return rankSearchHits(a.text(0), a.at(1), limit > 0 && limit < 1000 ? static_cast<size_t>(limit) : 8);
-  });
-  r.add("guessUnit", [](OpContext&, const Args& a) -> Result<Json> {
-    auto g = guessUnit(a.text(0));
-    return g ? *g : Json(nullptr);
-  });
-  r.add("suggestPrice", [](OpContext& c, const Args&) -> Result<Json> {
-    auto p = suggestPrice(products(c));
-    return p ? Json(*p) : Json(nullptr);
-  });
-  r.add("fieldsFromCatalogue", [](OpContext& c, const Args& a) -> Result<Json> {
-    return fieldsFromCatalogue(a.object(0, "the product found"), products(c));
+  // From the other items' costs and margins.
+  r.op("suggestPrice", {}, inventoryReads({"products"}), [](OpContext& c) { return suggestPrice(products(c)); });
+  r.op("fieldsFromCatalogue", {"hit"}, inventoryReads({"products"}), [](OpContext& c, In<CatalogueHit> hit) {
+    return Out<CatalogueFields>(fieldsFromCatalogue(hit.value, products(c)));
   });
 }
 

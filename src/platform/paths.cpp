@@ -26,4 +26,20 @@ std::filesystem::path programFile() {
   return p;
 }
 
+Result<bool> makeDataFolderPrivate(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return Error{"The data folder could not be made (" + ec.message() + ")."};
+  if (fs::is_symlink(folder, ec)) return true;
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (ec) return Error{"The data folder's access could not be limited (" + ec.message() + ")."};
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+    fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    if (ec) return Error{"The access of " + entry.path().filename().string() + " could not be limited (" + ec.message() + ")."};
+  }
+  return true;
+}
+
 }  // namespace brisko

@@ -1,7 +1,6 @@
 #include "profile/business_profile.hpp"
 
 #include <algorithm>
-#include <optional>
 
 #include "audit/audit.hpp"
 #include "core/records.hpp"
@@ -12,18 +11,6 @@
 namespace brisko {
 
 namespace {
-
-constexpr const char* kOwnerOnly = "Only the owner can change the business details.";
-constexpr const char* kNoBusiness = "Open a business first.";
-
-// The owner of an open business, or the sentence saying why not.
-std::optional<std::string> whyNotOwner(const Store& store) {
-  const State& s = store.getState();
-  if (s.value("locked") != false || !s.value("activeBizId").is_string()) return kNoBusiness;
-  const Json& session = s.value("session");
-  if (!(session.is_null() || textField(session, "kind") == "owner")) return kOwnerOnly;
-  return std::nullopt;
-}
 
 Json currentProfile(const Store& store) {
   const Json& p = store.getState().value("business");
@@ -143,7 +130,6 @@ const Json& dialCodes() {
 }
 
 Result<bool> setBusiness(Store& store, const Json& patch) {
-  if (auto why = whyNotOwner(store)) return Error{*why};
   if (!patch.is_object()) return Error{"The changes to the business must be a record of fields."};
   if (patch.contains("sells") && !oneOf(patch["sells"], {"products", "services", "both"}))
     return Error{"Choose products, services or both for what you sell."};
@@ -195,7 +181,6 @@ Json bankAccountsOf(const Json& profile) {
 }
 
 Result<std::string> saveBankAccount(Store& store, const Json& input) {
-  if (auto why = whyNotOwner(store)) return Error{*why};
   if (!input.is_object()) return Error{"The bank account must be a record of fields."};
   const std::string bankName = trimText(textField(input, "bankName"));
   const std::string number = withoutSpaces(textField(input, "accountNumber"));
@@ -235,7 +220,6 @@ Result<std::string> saveBankAccount(Store& store, const Json& input) {
 }
 
 Result<bool> deleteBankAccount(Store& store, std::string_view id) {
-  if (auto why = whyNotOwner(store)) return Error{*why};
   const Json before = currentProfile(store);
   Json accounts = bankAccountsOf(before);
   Json kept = Json::array();
@@ -255,7 +239,6 @@ Result<bool> deleteBankAccount(Store& store, std::string_view id) {
 }
 
 Result<bool> setDefaultBankAccount(Store& store, std::string_view id) {
-  if (auto why = whyNotOwner(store)) return Error{*why};
   const Json before = currentProfile(store);
   Json accounts = bankAccountsOf(before);
   bool found = false;
@@ -267,7 +250,6 @@ Result<bool> setDefaultBankAccount(Store& store, std::string_view id) {
 }
 
 Result<std::string> addBranch(Store& store, const Json& input) {
-  if (auto why = whyNotOwner(store)) return Error{*why};
   if (!input.is_object()) return Error{"The branch must be a record of fields."};
   const std::string name = trimText(textField(input, "name"));
   if (name.empty()) return Error{"Please enter the branch name."};
@@ -290,7 +272,6 @@ Result<std::string> addBranch(Store& store, const Json& input) {
 }
 
 Result<bool> deleteBranch(Store& store, std::string_view id) {
-  if (auto why = whyNotOwner(store)) return Error{*why};
   const Json before = currentProfile(store);
   const Json* list = field(before, "branches");
   if (!list || !list->is_array()) return false;
@@ -344,8 +325,7 @@ bool smtpLinked(const Json& profile) {
   return looksLikeEmail(trimText(textField(profile, "smtpUser"))) && textField(profile, "smtpPass").size() >= 8;
 }
 
-Result<Json> businessSettings(const Store& store) {
-  if (auto why = whyNotOwner(store)) return Error{*why};
+Json businessSettings(const Store& store) {
   Json profile = currentProfile(store);
   const bool passSet = !textField(profile, "smtpPass").empty();
   const bool linked = smtpLinked(profile);

@@ -6,7 +6,8 @@
 // Every change goes through setBusiness's path: the profile is replaced in
 // one step, the registry entry follows a new name, the change is audited as
 // settings.business_update and the save is scheduled. Only the owner of an
-// open business may change it.
+// open business may change it: the operations' policy, checked before these
+// run.
 //
 // Thread: the core thread.
 #include <string>
@@ -66,6 +67,6 @@ bool smtpLinked(const Json& profile);
 // What Settings → Business shows: the profile without the mailbox password
 // (`smtpPassSet` says whether one is kept), the bank accounts, the UPI QR
 // text, the mail sending state, the dial codes and the state names.
-Result<Json> businessSettings(const Store& store);
+Json businessSettings(const Store& store);
 
 }  // namespace brisko

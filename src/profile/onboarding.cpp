@@ -153,6 +153,20 @@ Json wizardProfile(const Json& form) {
   return p;
 }
 
+Json wizardForm(const Json& form) {
+  Json out = Json::object();
+  if (!form.is_object()) return out;
+  for (std::string_view name : WIZARD_FORM_FIELDS) {
+    const Json* value = field(form, name);
+    if (!value || !value->is_string()) continue;
+    const std::string& text = value->get_ref<const std::string&>();
+    if (name == "staff" && std::find(STAFF_SIZES.begin(), STAFF_SIZES.end(), text) == STAFF_SIZES.end()) continue;
+    if (name == "gstStatus" && !isGstStatus(text)) continue;
+    out[std::string(name)] = text;
+  }
+  return out;
+}
+
 std::optional<Json> readWizardDraft(std::string_view stored, int64_t nowMs) {
   if (stored.empty()) return std::nullopt;
   auto parsed = parseJson(stored);
@@ -165,7 +179,7 @@ std::optional<Json> readWizardDraft(std::string_view stored, int64_t nowMs) {
   if (age < 0 || age >= static_cast<double>(kDraftMaxAgeMs)) return std::nullopt;
   std::string step = textField(d, "step");
   if (!isStep(step)) step = std::string(WIZARD_STEPS[0]);
-  return Json{{"step", step}, {"form", *form}};
+  return Json{{"step", step}, {"form", wizardForm(*form)}};
 }
 
 std::string wizardDraftText(int64_t nowMs, std::string_view step, const Json& form) {

@@ -31,6 +31,12 @@ inline constexpr std::string_view APP_ID = "brisko";
 extern const std::array<std::string_view, 36> INDIAN_STATES;
 
 inline constexpr std::array<std::string_view, 6> WIZARD_STEPS = {"you", "type", "biz", "contact", "tax", "brand"};
+// The form's fields. `staff` is one of STAFF_SIZES and `gstStatus` one of the
+// four GST statuses; every other field is text.
+inline constexpr std::array<std::string_view, 15> WIZARD_FORM_FIELDS = {
+    "first", "last", "bizName", "staff", "phone", "email", "addr", "pin",
+    "city",  "state", "gstStatus", "gstin", "upiId", "logo", "signature"};
+inline constexpr std::array<std::string_view, 3> STAFF_SIZES = {"solo", "small", "team"};
 // How long a draft may wait: 7 days.
 inline constexpr int64_t kDraftMaxAgeMs = 604'800'000;
 
@@ -50,8 +56,13 @@ Json wizardStepError(std::string_view step, const Json& form);
 // only as image data addresses).
 Json wizardProfile(const Json& form);
 
+// The form as the page keeps it: only the fields above, each holding text,
+// and `staff` and `gstStatus` only with one of their choices.
+Json wizardForm(const Json& form);
+
 // The stored draft {step, form} when it is younger than 7 days at `nowMs`
 // and readable; otherwise nullopt (an older or unreadable draft is forgotten).
+// The form comes back as wizardForm keeps it.
 std::optional<Json> readWizardDraft(std::string_view stored, int64_t nowMs);
 // The text stored for a draft: {at, step, form} (an unknown step becomes the first).
 std::string wizardDraftText(int64_t nowMs, std::string_view step, const Json& form);

@@ -1,8 +1,11 @@
 // Onboarding and the business profile: workshops and layouts, the wizard
 // and its draft, and the edits of Settings → Business.
 #include "bridge/registry.hpp"
+#include "core/contract.hpp"
+#include "core/session.hpp"
 #include "core/store.hpp"
 #include "profile/business_profile.hpp"
+#include "profile/contract.hpp"
 #include "profile/onboarding.hpp"
 #include "profile/workshops.hpp"
 
@@ -10,85 +13,88 @@ namespace brisko {
 
 namespace {
 
-template <class T>
-Result<Json> toJson(Result<T> r) {
-  if (!r.ok()) return Error{r.error()};
-  return Json(std::move(r).value());
-}
+using namespace contract;
+
+Json orEmpty(const std::optional<In<WizardForm>>& form) { return form ? form->value : Json::object(); }
 
 // The profile argument, or the open business's profile when none is given.
-Json profileArg(OpContext& c, const Args& a) {
-  if (a.has(0) && !a.at(0).is_null()) return a.object(0, "the business profile");
-  return c.store.getState().value("business");
+Json profileOr(OpContext& c, const std::optional<In<ProfileFields>>& profile) {
+  return profile ? profile->value : c.store.getState().value("business");
 }
 
+// Answers about the business's profile when none is given: they follow it.
+Policy aboutTheProfile() { return device().following({"business"}); }
+
 void registerWorkshops(Registry& r) {
-  r.add("profileConstants", [](OpContext&, const Args&) -> Result<Json> {
+  r.op("profileConstants", {}, pure(), [] {
     Json workshops = Json::array(), states = Json::array(), steps = Json::array();
     for (auto id : WORKSHOP_IDS) workshops.push_back(id);
     for (auto s : INDIAN_STATES) states.push_back(s);
     for (auto s : WIZARD_STEPS) steps.push_back(s);
-    return Json{{"WORKSHOP_IDS", workshops}, {"INDIAN_STATES", states}, {"WIZARD_STEPS", steps},
-                {"DIAL_CODES", dialCodes()}, {"APP_ID", APP_ID}};
+    return Out<ProfileConstants>(Json{{"WORKSHOP_IDS", workshops},
+                                      {"INDIAN_STATES", states},
+                                      {"WIZARD_STEPS", steps},
+                                      {"DIAL_CODES", dialCodes()},
+                                      {"APP_ID", APP_ID}});
   });
-  r.add("workshopForType", [](OpContext&, const Args& a) -> Result<Json> { return Json(workshopForType(a.text(0))); });
-  r.add("layoutFor", [](OpContext& c, const Args& a) -> Result<Json> { return Json(layoutFor(profileArg(c, a))); });
-  r.add("isJewelleryBiz", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(isJewelleryBiz(profileArg(c, a)));
-  });
-  r.add("bundledTemplate", [](OpContext&, const Args& a) -> Result<Json> { return bundledTemplate(a.text(0)); });
+  r.op("workshopForType", {"type"}, pure(), [](const std::string& type) { return workshopForType(type); });
+  r.op("layoutFor", {"profile"}, aboutTheProfile(),
+       [](OpContext& c, std::optional<In<ProfileFields>> profile) { return layoutFor(profileOr(c, profile)); });
+  r.op("isJewelleryBiz", {"profile"}, aboutTheProfile(),
+       [](OpContext& c, std::optional<In<ProfileFields>> profile) { return isJewelleryBiz(profileOr(c, profile)); });
+  r.op("bundledTemplate", {"id"}, pure(),
+       [](const std::string& id) { return Out<WorkshopTemplate>(bundledTemplate(id)); });
 }
 
 void registerWizard(Registry& r) {
-  // onboardingStart() -> {step, form, resumed}: the draft within 7 days, else a fresh form.
-  r.add("onboardingStart", [](OpContext& c, const Args&) -> Result<Json> { return wizardStart(c.store, c.storage); });
-  r.add("saveOnboardingDraft", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(saveWizardDraft(c.store, c.storage, a.text(0), a.objectOrEmpty(1, "the form")));
-  });
-  r.add("clearOnboardingDraft", [](OpContext& c, const Args&) -> Result<Json> {
-    return toJson(clearWizardDraft(c.store, c.storage));
-  });
-  // onboardingStepError(step, form) -> {field, error} or null.
-  r.add("onboardingStepError", [](OpContext&, const Args& a) -> Result<Json> {
-    return wizardStepError(a.text(0), a.objectOrEmpty(1, "the form"));
-  });
-  // onboardingProfile(form) -> the business profile to pass to createBusiness.
-  r.add("onboardingProfile", [](OpContext&, const Args& a) -> Result<Json> {
-    return wizardProfile(a.objectOrEmpty(0, "the form"));
-  });
+  // The draft within 7 days, else a fresh form: the device keeps the draft.
+  r.op("onboardingStart", {}, device(), [](OpContext& c) { return Out<WizardStart>(wizardStart(c.store, c.storage)); });
+  r.op("saveOnboardingDraft", {"step", "form"}, device(),
+       [](OpContext& c, Choice<WizardStep> step, std::optional<In<WizardForm>> form) {
+         return saveWizardDraft(c.store, c.storage, step.value, orEmpty(form));
+       });
+  r.op("clearOnboardingDraft", {}, device(), [](OpContext& c) { return clearWizardDraft(c.store, c.storage); });
+  // The field that holds the step back, or null.
+  r.op("onboardingStepError", {"step", "form"}, pure(),
+       [](Choice<WizardStep> step, std::optional<In<WizardForm>> form) -> std::optional<Out<FieldRefusal>> {
+         Json refusal = wizardStepError(step.value, orEmpty(form));
+         if (refusal.is_null()) return std::nullopt;
+         return Out<FieldRefusal>(std::move(refusal));
+       });
+  // The business profile to pass to createBusiness.
+  r.op("onboardingProfile", {"form"}, pure(),
+       [](std::optional<In<WizardForm>> form) { return Out<BusinessProfile>(wizardProfile(orEmpty(form))); });
 }
 
+// The settings pages are the owner's.
 void registerBusinessSettings(Registry& r) {
-  r.add("setBusiness", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(setBusiness(c.store, a.object(0, "the changes to the business")));
-  });
-  r.add("businessSettings", [](OpContext& c, const Args&) -> Result<Json> { return businessSettings(c.store); });
-  // settingsOverview() -> {owner, lastSaved}: what the settings home shows.
-  r.add("settingsOverview", [](OpContext& c, const Args&) -> Result<Json> {
+  const Policy change = changes(ownerOnly());
+  r.op("setBusiness", {"patch"}, change,
+       [](OpContext& c, In<ProfilePatch> patch) { return setBusiness(c.store, patch.value); });
+  r.op("businessSettings", {}, reads(ownerOnly(), {"business", "businesses"}),
+       [](OpContext& c) { return Out<BusinessSettingsView>(businessSettings(c.store)); });
+  // What the settings home shows; asked whoever is working, locked or not.
+  r.op("settingsOverview", {}, device().following({"locked", "session", "lastSaved"}), [](OpContext& c) {
     const State& s = c.store.getState();
-    const Json& session = s.value("session");
-    const bool owner = s.value("locked") == false && (session.is_null() || textField(session, "kind") == "owner");
-    return Json{{"owner", owner}, {"lastSaved", s.value("lastSaved")}};
+    const bool owner = s.value("locked") == false && isOwnerSession(s);
+    return Out<SettingsOverview>(Json{{"owner", owner}, {"lastSaved", s.value("lastSaved")}});
   });
-  r.add("saveBankAccount", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(saveBankAccount(c.store, a.object(0, "the bank account")));
-  });
-  r.add("deleteBankAccount", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(deleteBankAccount(c.store, a.text(0)));
-  });
-  r.add("setDefaultBankAccount", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(setDefaultBankAccount(c.store, a.text(0)));
-  });
-  r.add("addBranch", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(addBranch(c.store, a.object(0, "the branch")));
-  });
-  r.add("deleteBranch", [](OpContext& c, const Args& a) -> Result<Json> { return toJson(deleteBranch(c.store, a.text(0))); });
-  r.add("setTeamMode", [](OpContext& c, const Args& a) -> Result<Json> {
-    return toJson(setTeamMode(c.store, c.storage, a.text(0)));
-  });
-  r.add("upiPayload", [](OpContext& c, const Args& a) -> Result<Json> {
-    return Json(upiPayload(a.text(0), a.text(1), textField(c.store.getState().value("business"), "name")));
-  });
+  r.op("saveBankAccount", {"account"}, change,
+       [](OpContext& c, In<BankAccountInput> account) { return saveBankAccount(c.store, account.value); });
+  r.op("deleteBankAccount", {"id"}, change,
+       [](OpContext& c, const std::string& id) { return deleteBankAccount(c.store, id); });
+  r.op("setDefaultBankAccount", {"id"}, change,
+       [](OpContext& c, const std::string& id) { return setDefaultBankAccount(c.store, id); });
+  r.op("addBranch", {"branch"}, change,
+       [](OpContext& c, In<BranchInput> branch) { return addBranch(c.store, branch.value); });
+  r.op("deleteBranch", {"id"}, change, [](OpContext& c, const std::string& id) { return deleteBranch(c.store, id); });
+  r.op("setTeamMode", {"mode"}, change,
+       [](OpContext& c, Choice<TeamMode> mode) { return setTeamMode(c.store, c.storage, mode.value); });
+  // The UPI QR text; the payee's name falls back to the business's.
+  r.op("upiPayload", {"upiId", "name"}, aboutTheProfile(),
+       [](OpContext& c, const std::string& upiId, const std::string& name) {
+         return upiPayload(upiId, name, textField(c.store.getState().value("business"), "name"));
+       });
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "bridge/registry.hpp"
+#include "core/contract.hpp"
 #include "core/store.hpp"
+#include "shell/contract.hpp"
 #include "shell/device_prefs.hpp"
 #include "shell/navigation.hpp"
 #include "shell/shortcuts.hpp"
@@ -13,84 +15,120 @@ namespace brisko {
 
 namespace {
 
-std::string langArg(const Args& a, size_t i) {
-  std::string lang = a.text(i);
-  return lang.empty() ? std::string(DEFAULT_LANG) : lang;
-}
+using namespace contract;
 
-Result<Json> asJson(Result<bool> r) {
-  if (!r.ok()) return Error{r.error()};
-  return Json(r.value());
-}
+std::string langOrDefault(const std::string& lang) { return lang.empty() ? std::string(DEFAULT_LANG) : lang; }
+
+// What the frame draws follows the device's preferences, who is working and
+// the business's team mode.
+Policy menuView() { return device().following({"devicePrefs", "session", "business", "activeBizId", "locked"}); }
 
 void registerNavigation(Registry& r) {
-  // navView() -> everything the frame draws: sidebar, phone bar, More entries, hidden apps.
-  r.add("navView", [](OpContext& ctx, const Args&) -> Result<Json> { return nav::navView(ctx.store); });
-
-  // canOpenRoute(path) -> {allowed, needs}: whether this session may open the screen.
-  r.add("canOpenRoute", [](OpContext& ctx, const Args& a) -> Result<Json> {
-    const auto access = nav::routeAccess(nav::Viewer::fromSession(ctx.store.getState().value("session")), a.text(0));
-    return Json{{"allowed", access.allowed}, {"needs", access.needs}};
+  // Everything the frame draws: sidebar, phone bar, More entries, hidden apps.
+  r.op("navView", {}, menuView(), [](OpContext& c) { return Out<NavView>(nav::navView(c.store)); });
+  // Whether this session may open the screen, and what it needs when not.
+  r.op("canOpenRoute", {"path"}, menuView(), [](OpContext& c, const std::string& path) {
+    const auto access = nav::routeAccess(nav::Viewer::fromSession(c.store.getState().value("session")), path);
+    return Out<RouteAccess>(Json{{"allowed", access.allowed}, {"needs", access.needs}});
   });
 
-  // moveApp(href, "up" | "down") -> true when the order changed.
-  r.add("moveApp", [](OpContext& ctx, const Args& a) -> Result<Json> {
-    return asJson(nav::moveApp(ctx.store, ctx.storage, a.text(0), a.text(1)));
+  // The menu's order, hiding and quick access belong to this device, and each
+  // person changes only what they see (the ops say false when nothing changed).
+  r.op("moveApp", {"href", "direction"}, device(), [](OpContext& c, const std::string& href, Choice<MoveDirection> d) {
+    return nav::moveApp(c.store, c.storage, href, d.value);
   });
-  r.add("hideApp", [](OpContext& ctx, const Args& a) -> Result<Json> {
-    return asJson(nav::hideApp(ctx.store, ctx.storage, a.text(0)));
-  });
-  r.add("unhideApp", [](OpContext& ctx, const Args& a) -> Result<Json> {
-    return asJson(nav::unhideApp(ctx.store, ctx.storage, a.text(0)));
-  });
-  r.add("unhideAllApps", [](OpContext& ctx, const Args&) -> Result<Json> {
-    return asJson(nav::unhideAllApps(ctx.store, ctx.storage));
-  });
-  r.add("resetAppOrder", [](OpContext& ctx, const Args&) -> Result<Json> {
-    return asJson(nav::resetAppOrder(ctx.store, ctx.storage));
-  });
-  // toggleQuickAccess(href) -> true; adds the app to the phone bar's choices or takes it off.
-  r.add("toggleQuickAccess", [](OpContext& ctx, const Args& a) -> Result<Json> {
-    return asJson(nav::toggleQuickAccess(ctx.store, ctx.storage, a.text(0)));
-  });
-  r.add("setNavCollapsed", [](OpContext& ctx, const Args& a) -> Result<Json> {
-    return asJson(nav::setNavCollapsed(ctx.store, ctx.storage, a.flag(0)));
-  });
+  r.op("hideApp", {"href"}, device(),
+       [](OpContext& c, const std::string& href) { return nav::hideApp(c.store, c.storage, href); });
+  r.op("unhideApp", {"href"}, device(),
+       [](OpContext& c, const std::string& href) { return nav::unhideApp(c.store, c.storage, href); });
+  r.op("unhideAllApps", {}, device(), [](OpContext& c) { return nav::unhideAllApps(c.store, c.storage); });
+  r.op("resetAppOrder", {}, device(), [](OpContext& c) { return nav::resetAppOrder(c.store, c.storage); });
+  // Adds the app to the phone bar's choices or takes it off.
+  r.op("toggleQuickAccess", {"href"}, device(),
+       [](OpContext& c, const std::string& href) { return nav::toggleQuickAccess(c.store, c.storage, href); });
+  r.op("setNavCollapsed", {"collapsed"}, device(),
+       [](OpContext& c, bool collapsed) { return nav::setNavCollapsed(c.store, c.storage, collapsed); });
 }
 
 void registerShortcuts(Registry& r) {
-  // shortcuts() -> {items, changedCount}: the table with this business's combinations.
-  r.add("shortcuts", [](OpContext& ctx, const Args&) -> Result<Json> { return shortcutsView(ctx.store); });
-  // setShortcut(id, combo | null) -> {ok, message, textKey, params}; null puts the default back, "" turns it off.
-  r.add("setShortcut", [](OpContext& ctx, const Args& a) -> Result<Json> {
-    std::optional<std::string> combo;
-    if (a.has(1) && !a.at(1).is_null()) {
-      if (!a.at(1).is_string()) return Error{"A key combination is written as text, such as \"Ctrl+K\"."};
-      combo = a.at(1).get<std::string>();
-    }
-    return setShortcut(ctx.store, a.text(0), combo ? std::optional<std::string_view>(*combo) : std::nullopt);
-  });
-  r.add("resetShortcuts", [](OpContext& ctx, const Args&) -> Result<Json> { return resetShortcuts(ctx.store); });
+  // The table with this business's combinations.
+  r.op("shortcuts", {}, reads(anyone(), {"shortcuts"}),
+       [](OpContext& c) { return Out<ShortcutsView>(shortcutsView(c.store)); });
+  // null puts the default back, "" turns it off. The combinations are the
+  // business's, so the owner sets them.
+  r.op("setShortcut", {"id", "combo"}, changes(ownerOnly()),
+       [](OpContext& c, const std::string& id, std::optional<In<ComboText>> combo) -> Result<Out<ShortcutOutcome>> {
+         if (combo && !combo->value.is_string())
+           return Error{"A key combination is written as text, such as \"Ctrl+K\"."};
+         auto outcome = setShortcut(
+             c.store, id,
+             combo ? std::optional<std::string_view>(combo->value.get_ref<const std::string&>()) : std::nullopt);
+         if (!outcome.ok()) return Error{outcome.error()};
+         return Out<ShortcutOutcome>(std::move(outcome).value());
+       });
+  r.op("resetShortcuts", {}, changes(ownerOnly()), [](OpContext& c) { return resetShortcuts(c.store); });
 }
 
 void registerLook(Registry& r) {
-  // setTheme("light" | "dark" | "system") -> the theme kept; anything else is kept as "light".
-  r.add("setTheme", [](OpContext& ctx, const Args& a) -> Result<Json> {
-    const std::string theme = themeFrom(a.text(0));
-    auto done = setDevicePref(ctx.store, ctx.storage, prefkeys::kTheme, theme);
+  // Anything but the three choices is kept as "light".
+  r.op("setTheme", {"theme"}, device(), [](OpContext& c, Choice<ThemeChoice> choice) -> Result<Out<ThemeChoice>> {
+    const std::string theme = themeFrom(choice.value);
+    auto done = setDevicePref(c.store, c.storage, prefkeys::kTheme, theme);
     if (!done.ok()) return Error{done.error()};
-    return Json(theme);
+    return Out<ThemeChoice>(theme);
   });
-  // setLang(code) -> the language kept; only the languages the picker offers.
-  r.add("setLang", [](OpContext& ctx, const Args& a) -> Result<Json> {
-    const std::string code = a.text(0);
+  // Only the languages the picker offers.
+  r.op("setLang", {"code"}, device(), [](OpContext& c, Choice<LangCode> choice) -> Result<Out<LangCode>> {
+    const std::string& code = choice.value;
     const auto& langs = languages();
-    if (std::none_of(langs.begin(), langs.end(), [&](const Language& l) { return l.code == code; }))
+    if (std::none_of(langs.begin(), langs.end(), [&](const brisko::Language& l) { return l.code == code; }))
       return Error{"\"" + code + "\" is not one of the languages this app offers."};
-    auto done = setDevicePref(ctx.store, ctx.storage, prefkeys::kLang, code);
+    auto done = setDevicePref(c.store, c.storage, prefkeys::kLang, code);
     if (!done.ok()) return Error{done.error()};
-    return Json(code);
+    return Out<LangCode>(code);
   });
+}
+
+void registerTexts(Registry& r) {
+  // The table for the language, English filled in where it lacks a key.
+  r.op("texts", {"lang"}, pure(), [](const std::string& lang) -> Result<Out<TextTable>> {
+    const auto& cat = builtInTexts();
+    if (!cat.ok()) return Error{cat.error()};
+    return Out<TextTable>(cat.value().table(langOrDefault(lang)));
+  });
+  // The text with its placeholders filled once.
+  r.op(
+      "t", {"lang", "key", "params"}, pure(),
+      [](const std::string& lang, const std::string& key, std::optional<In<TextParams>> params) -> Result<std::string> {
+        const auto& cat = builtInTexts();
+        if (!cat.ok()) return Error{cat.error()};
+        if (key.empty()) return Error{"Say which text to look up: the key is empty."};
+        return fillPlaceholders(cat.value().text(langOrDefault(lang), key), params ? params->value : Json::object());
+      });
+  // The languages in picker order.
+  r.op("langs", {}, pure(), [] {
+    Json out = Json::array();
+    for (const brisko::Language& l : languages()) out.push_back(Json{{"code", l.code}, {"label", l.label}});
+    return Out<LanguageList>(std::move(out));
+  });
+}
+
+void registerDevicePrefs(Registry& r) {
+  // The preferences this device has set.
+  r.op("devicePrefs", {}, device().following({"devicePrefs"}), [](OpContext& c) {
+    const Json& prefs = c.store.getState().value("devicePrefs");
+    return Out<DevicePrefs>(prefs.is_object() ? prefs : Json::object());
+  });
+  // null or a missing value removes the key.
+  r.op("setDevicePref", {"key", "value"}, device(),
+       [](OpContext& c, const std::string& key, std::optional<In<PrefText>> value) -> Result<bool> {
+         if (value && !value->value.is_string()) return Error{"A device preference is stored as text."};
+         std::optional<std::string> text;
+         if (value) text = value->value.get<std::string>();
+         auto done = setDevicePref(c.store, c.storage, key, std::move(text));
+         if (!done.ok()) return Error{done.error()};
+         return true;
+       });
 }
 
 }  // namespace
@@ -99,47 +137,8 @@ void registerShellOperations(Registry& r) {
   registerNavigation(r);
   registerShortcuts(r);
   registerLook(r);
-  // texts(lang) -> {key: text} for the language, English filled in where it lacks a key.
-  r.add("texts", [](OpContext&, const Args& a) -> Result<Json> {
-    const auto& cat = builtInTexts();
-    if (!cat.ok()) return Error{cat.error()};
-    return cat.value().table(langArg(a, 0));
-  });
-
-  // t(lang, key, params?) -> the text with its placeholders filled once.
-  r.add("t", [](OpContext&, const Args& a) -> Result<Json> {
-    const auto& cat = builtInTexts();
-    if (!cat.ok()) return Error{cat.error()};
-    const std::string key = a.text(1);
-    if (key.empty()) return Error{"Say which text to look up: the key is empty."};
-    const Json& params = a.objectOrEmpty(2, "the values for the placeholders");
-    return Json(fillPlaceholders(cat.value().text(langArg(a, 0), key), params));
-  });
-
-  // devicePrefs() -> {key: stored text} for the preferences this device has set.
-  r.add("devicePrefs", [](OpContext& ctx, const Args&) -> Result<Json> {
-    const Json& prefs = ctx.store.getState().value("devicePrefs");
-    return prefs.is_object() ? prefs : Json::object();
-  });
-
-  // setDevicePref(key, text | null) -> true; null or a missing value removes the key.
-  r.add("setDevicePref", [](OpContext& ctx, const Args& a) -> Result<Json> {
-    std::optional<std::string> value;
-    if (a.has(1) && !a.at(1).is_null()) {
-      if (!a.at(1).is_string()) return Error{"A device preference is stored as text."};
-      value = a.at(1).get<std::string>();
-    }
-    auto done = setDevicePref(ctx.store, ctx.storage, a.text(0), std::move(value));
-    if (!done.ok()) return Error{done.error()};
-    return Json(true);
-  });
-
-  // langs() -> [{code, label}] in picker order.
-  r.add("langs", [](OpContext&, const Args&) -> Result<Json> {
-    Json out = Json::array();
-    for (const Language& l : languages()) out.push_back(Json{{"code", l.code}, {"label", l.label}});
-    return out;
-  });
+  registerTexts(r);
+  registerDevicePrefs(r);
 }
 
 }  // namespace brisko

@@ -117,17 +117,6 @@ std::string comboFor(const Shortcut& s, const Json& overrides) {
   return std::string(s.combo);
 }
 
-// Who may change the business's shortcuts: the owner, with a business open.
-std::optional<Error> refuseChange(const Store& store) {
-  const State& st = store.getState();
-  if (st.value("locked") != Json(false) || !st.value("activeBizId").is_string())
-    return Error{"Open a business first: shortcuts are saved with it."};
-  const Json& session = st.value("session");
-  if (session.is_object() && textField(session, "kind") == "staff")
-    return Error{"Only the owner can change the keyboard shortcuts."};
-  return std::nullopt;
-}
-
 Json outcome(bool ok, std::string message, std::string_view textKey, Json params = Json::object()) {
   return Json{{"ok", ok}, {"message", std::move(message)}, {"textKey", textKey}, {"params", std::move(params)}};
 }
@@ -216,7 +205,6 @@ Json shortcutsView(const Store& store) {
 Result<Json> setShortcut(Store& store, std::string_view id, std::optional<std::string_view> combo) {
   const Shortcut* target = findShortcut(id);
   if (!target) return Error{"There is no shortcut named \"" + std::string(id) + "\"."};
-  if (auto refused = refuseChange(store)) return *refused;
 
   Json overrides = overridesOf(store);
   const std::string key(id);
@@ -259,12 +247,10 @@ Result<Json> setShortcut(Store& store, std::string_view id, std::optional<std::s
   return outcome(true, "Set.", "sc_msg_set");
 }
 
-Result<Json> resetShortcuts(Store& store) {
-  if (auto refused = refuseChange(store)) return *refused;
-  const Json overrides = overridesOf(store);
-  const size_t cleared = overrides.size();
+size_t resetShortcuts(Store& store) {
+  const size_t cleared = overridesOf(store).size();
   store.commit({{"shortcuts", Field::of(Json::object())}});
-  return Json(cleared);
+  return cleared;
 }
 
 }  // namespace brisko

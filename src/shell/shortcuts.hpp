@@ -67,11 +67,11 @@ Json shortcutsView(const Store& store);
 // English sentence, `textKey` and `params` the catalogue text to show in the
 // screen's language (params.labelKey names the shortcut it was taken from).
 // A combination another shortcut uses is taken from it (that one is turned
-// off). Errors: an unknown id, text that is not a combination, no open
-// business, or a staff session.
+// off). Errors: an unknown id or text that is not a combination. Who may
+// change them (the owner, with the business open) is the operation's policy.
 Result<Json> setShortcut(Store& store, std::string_view id, std::optional<std::string_view> combo);
 
 // Clears every override. Gives the number of overrides cleared.
-Result<Json> resetShortcuts(Store& store);
+size_t resetShortcuts(Store& store);
 
 }  // namespace brisko

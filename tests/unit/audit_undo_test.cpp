@@ -3,9 +3,12 @@
 
 #include "audit/audit.hpp"
 #include "audit/undo.hpp"
+#include "bridge/policy.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
 #include "inventory/products.hpp"
+#include "open_business.hpp"
+#include "registry_calls.hpp"
 
 namespace brisko {
 namespace {
@@ -75,22 +78,29 @@ TEST_F(UndoFixture, AnItemAlreadyOnABillCannotBeUndoneUntilTheBillIsGone) {
 }
 
 TEST_F(UndoFixture, OnlyTheOwnerOrStaffWithTheUndoRightMayUndo) {
-  const Json staff = {{"kind", "staff"}, {"staffId", "st_1"}, {"name", "Meena"}, {"perms", {"sales"}}};
+  const Json staff = {{"kind", "staff"}, {"staffId", "st_1"}, {"name", "Meena"}, {"perms", {"sales", "audit"}}};
   EXPECT_TRUE(canUndoAs(nullptr));
   EXPECT_TRUE(canUndoAs({{"kind", "owner"}}));
   EXPECT_FALSE(canUndoAs(staff));
 
+  openTestBusiness(store);
+  RegistryCalls page(store);
   const std::string tea = addProduct(store, {{"name", "Tea"}, {"price", 10}}).value();
   const std::string created = entryOf("inventory.product_create");
   store.setState({{"session", Field::of(staff)}});
-  EXPECT_EQ(undoActivity(store, created), "und_why_perm");
+  EXPECT_EQ(page.ok("canUndoAs"), false);
+  EXPECT_EQ(page.refused("undoActivity", {created}), kRefusedNoRight);
   EXPECT_TRUE(hasItem(tea));
+  EXPECT_EQ(page.ok("undoCheck", {created})["ok"], true);  // the entry itself could be undone
 
   Json allowed = staff;
   allowed["perms"].push_back("undo");
   store.setState({{"session", Field::of(allowed)}});
-  EXPECT_EQ(undoActivity(store, created), "");
+  EXPECT_EQ(page.ok("canUndoAs"), true);
+  EXPECT_EQ(page.ok("undoActivity", {created}), nullptr);
+  EXPECT_FALSE(hasItem(tea));
   EXPECT_EQ(entry(created)["undoneBy"], "Meena");
+  EXPECT_EQ(page.ok("undoActivity", {created}), "und_why_done");
 }
 
 TEST_F(UndoFixture, EntriesThatCannotBeUndoneSayWhy) {

@@ -9,6 +9,7 @@
 
 #include "bridge/registry.hpp"
 #include "core/store.hpp"
+#include "open_business.hpp"
 
 namespace brisko {
 namespace {
@@ -96,13 +97,13 @@ TEST_F(BillingOps, ARecordThatIsNotAnObjectIsRefusedWithASentence) {
     const char* args;
     const char* error;
   } cases[] = {
-      {"invoiceTotals", R"([5])", "invoiceTotals needs an object as argument 1 (the invoice)."},
-      {"lineTotals", R"(["line"])", "lineTotals needs an object as argument 1 (the invoice line)."},
-      {"itemsTotal", R"([{"qty":1}])", "itemsTotal needs a list as argument 1 (the invoice lines)."},
-      {"saleNet", R"([{"amount":1},"index"])", "saleNet needs an object as argument 2 (the invoice index)."},
-      {"isStockExpense", R"([])", "isStockExpense needs an object as argument 1 (the expense)."},
-      {"emiCalc", R"([[1,2]])", "emiCalc needs an object as argument 1 (the calculator's inputs)."},
-      {"pnl", R"([null,{"fy":"25-26"}])", "The financial year must be written like 2025-26."},
+      {"invoiceTotals", R"([5])", "invoiceTotals needs an object as argument 1 (invoice)."},
+      {"lineTotals", R"(["line"])", "lineTotals needs an object as argument 1 (line)."},
+      {"itemsTotal", R"([{"qty":1}])", "itemsTotal needs a list as argument 1 (lines)."},
+      {"saleNet", R"([{"amount":1},"index"])",
+       "saleNet needs the invoices by id (as indexInvoices gives them) or a list of invoices as argument 2."},
+      {"isStockExpense", R"([])", "isStockExpense needs an object as argument 1 (expense)."},
+      {"emiCalc", R"([[1,2]])", "emiCalc needs an object as argument 1 (inputs)."},
   };
   for (const auto& c : cases) {
     auto r = call(c.op, c.args);
@@ -111,7 +112,8 @@ TEST_F(BillingOps, ARecordThatIsNotAnObjectIsRefusedWithASentence) {
   }
 }
 
-TEST_F(BillingOps, PnlReadsTheStoresCurrentBusiness) {
+TEST_F(BillingOps, PnlReadsTheOpenBusiness) {
+  openTestBusiness(store);
   Records sales;
   sales.push_back(makeRecord(Json::parse(R"({"id":"s1","date":"2025-04-01","amount":1180,"cost":700,"tax":180})")));
   sales.push_back(makeRecord(Json::parse(R"({"id":"s2","date":"2026-04-01","amount":500,"cost":100,"tax":0})")));
@@ -125,6 +127,35 @@ TEST_F(BillingOps, PnlReadsTheStoresCurrentBusiness) {
             R"({"revenue":500,"gst":0,"cost":100,"expense":0,"stockBought":0,"profit":400,"bills":1})");
   EXPECT_EQ(text("pnl", R"([])"),
             R"({"revenue":1500,"gst":180,"cost":800,"expense":250,"stockBought":0,"profit":450,"bills":2})");
+  auto badYear = call("pnl", R"([null,{"fy":"25-26"}])");
+  ASSERT_FALSE(badYear.ok());
+  EXPECT_EQ(badYear.error(), "The financial year must be written like 2025-26.");
+}
+
+TEST_F(BillingOps, ThePnlIsTheOwnersAndTheirsWhoSeeReports) {
+  openTestBusiness(store);
+  const struct {
+    Json session;
+    bool locked;
+    const char* refusal;  // null: answered
+  } cases[] = {
+      {nullptr, false, nullptr},
+      {Json{{"kind", "owner"}}, false, nullptr},
+      {Json{{"kind", "staff"}, {"staffId", "st_1"}, {"perms", {"sales", "reports"}}}, false, nullptr},
+      {Json{{"kind", "staff"}, {"staffId", "st_1"}, {"perms", {"sales", "calculator"}}}, false,
+       "The owner has not given you permission for this section. Please ask the owner to enable it."},
+      {nullptr, true, "The business is locked."},
+  };
+  for (const auto& c : cases) {
+    store.setState({{"session", Field::of(c.session)}, {"locked", Field::of(Json(c.locked))}});
+    auto r = call("pnl", "[]");
+    EXPECT_EQ(r.ok(), c.refusal == nullptr) << c.session.dump();
+    if (!r.ok() && c.refusal) {
+      EXPECT_EQ(r.error(), c.refusal) << c.session.dump();
+    }
+  }
+  // The maths itself needs no business: it answers locked or not.
+  EXPECT_EQ(text("calcDiscount", R"([200,"pct",10])"), "20");
 }
 
 struct ProgramRun {
@@ -154,8 +185,9 @@ TEST(BillingProgram, AnswersOnStdoutAndRefusesBadArgumentsWithExitTwo) {
       {"round2", "[1.005]", 0, "1.01\n"},
       {"inr", "[-1234.5]", 0, "\"-₹1,234.50\"\n"},
       {"inrShort", "[20000000]", 0, "\"₹2Cr\"\n"},
-      {"invoiceTotals", "[\"not an invoice\"]", 2, "invoiceTotals needs an object as argument 1 (the invoice).\n"},
-      {"pnl", "[null,{\"from\":\"yesterday\"}]", 2, "The \"from\" date must be written as YYYY-MM-DD.\n"},
+      {"invoiceTotals", "[\"not an invoice\"]", 2, "invoiceTotals needs an object as argument 1 (invoice).\n"},
+      // Nothing is open on the command line without a data folder.
+      {"pnl", "[null,{\"from\":\"2025-04-01\"}]", 2, "The business is locked.\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun r = runProgram(c.op, c.args);

@@ -107,6 +107,13 @@ TEST_F(Downloads, ThePageSavesThroughTheBridgeOperation) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), c.says);
   }
+
+  // Only the window hands files over: the command line writes nothing there.
+  OpContext commandLine{store, nullptr, nullptr, nullptr, Caller::CommandLine};
+  auto fromCli = operations().call(commandLine, "saveDownload", Json{"cli.txt", "x"});
+  ASSERT_FALSE(fromCli.ok());
+  EXPECT_EQ(fromCli.error(), "This can only be done in Brisko's window.");
+  EXPECT_FALSE(fs::exists(dir / "dl" / "cli.txt"));
 }
 
 TEST(DownloadsFolder, FollowsTheDesktopsSetting) {

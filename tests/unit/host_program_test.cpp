@@ -306,6 +306,65 @@ TEST_F(HostProgram, TheBridgeReachesTheVaultInTheDataFolderAcrossRestarts) {
   fs::remove_all(data);
 }
 
+// The data folder is this user's alone: made private on a fresh start, and an
+// older folder that others could read is tightened at the next start.
+TEST_F(HostProgram, TheDataFolderAndItsFilesAreReadableByTheirOwnerOnly) {
+  const fs::path fresh = makeTempDir("brisko-data") / "BriskoHQ";
+  const fs::path older = makeTempDir("brisko-data");
+  fs::permissions(older, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  writeFile(older / "tandora.log", "[1] starting\n");
+  fs::permissions(older / "tandora.log", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                             fs::perms::others_read);
+  for (const fs::path& data : {fresh, older}) {
+    SCOPED_TRACE(data.string());
+    RunningHost h(site, {}, std::nullopt, data);
+    ASSERT_FALSE(h.token.empty());
+    h.call(R"({"op":"checkVault"})");
+    ASSERT_EQ(h.call(R"({"op":"setupPin","args":["482913",{"name":"Private"}]})").status, 200);
+    EXPECT_EQ(fs::status(data).permissions() & fs::perms::all, fs::perms::owner_all);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(data)) {
+      if (!entry.is_regular_file()) continue;
+      ++files;
+      EXPECT_EQ(entry.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+          << entry.path().filename();
+    }
+    EXPECT_GE(files, 3u);  // the database, its write-ahead log, the host log
+  }
+  fs::remove_all(fresh.parent_path());
+  fs::remove_all(older);
+}
+
+// A value nested `levels` deep: lists inside lists around one number.
+std::string nested(int levels) { return std::string(static_cast<size_t>(levels), '[') + "1" + std::string(static_cast<size_t>(levels), ']'); }
+
+// Whatever the bridge takes can be saved and read back: arguments nested
+// deeper than the business's snapshot could hold are refused at the door.
+TEST_F(HostProgram, WhatTheBridgeTakesReadsBackAfterARestart) {
+  const fs::path data = makeTempDir("brisko-data");
+  {
+    RunningHost h(site, {}, std::nullopt, data);
+    h.call(R"({"op":"checkVault"})");
+    ASSERT_EQ(h.call(R"({"op":"setupPin","args":["482913",{"name":"Deep"}]})").status, 200);
+    const Reply project = h.call(R"({"op":"addProject","args":[{"name":"Shelves"}]})");
+    const std::string projectId = parseJson(project.body).value()["result"].get<std::string>();
+    const auto addTask = [&](int levels) {
+      return h.call(R"({"op":"addTask","args":[")" + projectId + R"(","Count",null,{"notes":)" + nested(levels) + "}]}");
+    };
+    EXPECT_EQ(addTask(997).body, R"({"ok":false,"error":"The arguments of addTask nest deeper than 64 levels."})");
+    EXPECT_EQ(addTask(62).body.rfind(R"({"ok":true,"result":"task_)", 0), 0u);  // list + object + 62 = 64
+    EXPECT_EQ(h.call(R"({"op":"flushSave"})").body, R"({"ok":true,"result":true})");
+    h.process->signal(SIGTERM);
+    ASSERT_EQ(h.process->waitExit(), 0);
+  }
+  RunningHost again(site, {}, std::nullopt, data);
+  again.call(R"({"op":"checkVault"})");
+  EXPECT_EQ(again.call(R"({"op":"unlock","args":["482913"]})").body, R"({"ok":true,"result":true})");
+  EXPECT_NE(again.call(R"({"op":"businessSnapshot"})").body.find(nested(62)), std::string::npos);
+  fs::remove_all(data);
+}
+
 // Reads what the server sends on `fd` within `limit` (the test never hangs).
 std::string readFor(int fd, std::chrono::milliseconds limit) {
   timeval tv{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>((limit.count() % 1000) * 1000)};

@@ -85,13 +85,6 @@ struct PolicyWalk : FolderTest {
   }
 };
 
-TEST_F(PolicyWalk, EveryOperationIsDeclared) {
-  std::vector<std::string> undeclared;
-  for (const Operation* op : operations().all())
-    if (!op->declared) undeclared.push_back(op->name);
-  EXPECT_EQ(undeclared, std::vector<std::string>{});
-}
-
 TEST_F(PolicyWalk, ALockedDeviceRefusesEveryBusinessOperationAndKeepsTheStoredBusiness) {
   VaultDevice d(file);
   const std::string bizId = setUp(d);

@@ -121,11 +121,25 @@ TEST_F(BusinessSettings, UnknownChoicesAndStaffSessionsChangeNothing) {
   };
   for (const auto& c : cases) EXPECT_EQ(refusal("setBusiness", {c.patch}), c.says) << c.patch.dump();
   store.setState({{"session", Field::of(Json{{"kind", "staff"}, {"staffId", "st_1"}})}});
-  EXPECT_EQ(refusal("setBusiness", {{{"name", "Taken over"}}}), "Only the owner can change the business details.");
-  EXPECT_EQ(refusal("businessSettings", Json::array()), "Only the owner can change the business details.");
+  // Every settings page is the owner's: a staff session changes and reads none of them.
+  const struct {
+    const char* op;
+    Json args;
+  } ownersOnly[] = {
+      {"setBusiness", {{{"name", "Taken over"}}}},
+      {"businessSettings", Json::array()},
+      {"saveBankAccount", {{{"bankName", "HDFC"}, {"accountNumber", "5010"}, {"ifsc", "HDFC0001234"}}}},
+      {"deleteBankAccount", {"default_legacy"}},
+      {"setDefaultBankAccount", {"default_legacy"}},
+      {"addBranch", {{{"name", "Godown 2"}}}},
+      {"deleteBranch", {"br_1"}},
+      {"setTeamMode", {"individual"}},
+  };
+  for (const auto& c : ownersOnly) EXPECT_EQ(refusal(c.op, c.args), "Only the owner can do this.") << c.op;
   EXPECT_EQ(profile(), before);
+  EXPECT_EQ(ok("settingsOverview", Json::array())["owner"], false);
   ASSERT_TRUE(vault->lock().ok());
-  EXPECT_EQ(refusal("setBusiness", {{{"name", "Locked"}}}), "Open a business first.");
+  EXPECT_EQ(refusal("setBusiness", {{{"name", "Locked"}}}), "The business is locked.");
 }
 
 TEST_F(BusinessSettings, BankAccountsCheckInOrderAndKeepExactlyOneDefault) {

@@ -189,6 +189,12 @@ TEST(WizardDraft, ResumesWithinSevenDaysOnly) {
     EXPECT_FALSE(readWizardDraft(broken, at).has_value()) << broken;
   // An unknown step starts the wizard from the beginning with the form kept.
   EXPECT_EQ((*readWizardDraft(wizardDraftText(at, "nowhere", {{"first", "Ra"}}), at))["step"], "you");
+  // The form comes back as the wizard keeps it: its own fields, as text, and
+  // only the choices it offers, whatever else the stored draft holds.
+  const Json stored = {{"first", "Ra"},        {"staff", "crowd"},   {"gstStatus", "unsure"}, {"pin", 411001},
+                       {"bizName", "Rao & Co"}, {"password", "x"},   {"logo", nullptr}};
+  EXPECT_EQ((*readWizardDraft(wizardDraftText(at, "tax", stored), at))["form"],
+            (Json{{"first", "Ra"}, {"bizName", "Rao & Co"}, {"gstStatus", "unsure"}}));
 }
 
 struct WizardOnDevice : ::testing::Test {

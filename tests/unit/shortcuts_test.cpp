@@ -169,9 +169,9 @@ TEST_F(Shortcuts, OnlyTheOwnerWithABusinessOpenChangesThem) {
     const char* says;
   } cases[] = {
       {{{"session", Field::of(Json{{"kind", "staff"}, {"staffId", "st_1"}, {"perms", {"sales"}}})}},
-       "Only the owner can change the keyboard shortcuts."},
-      {{{"locked", Field::of(Json(true))}}, "Open a business first: shortcuts are saved with it."},
-      {{{"activeBizId", Field::of(nullRecord())}}, "Open a business first: shortcuts are saved with it."},
+       "Only the owner can do this."},
+      {{{"locked", Field::of(Json(true))}}, "The business is locked."},
+      {{{"activeBizId", Field::of(nullRecord())}}, "Open a business first."},
   };
   for (const auto& c : cases) {
     SetUp();

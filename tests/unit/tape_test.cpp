@@ -36,8 +36,8 @@ TEST(TapeTotal, AnythingButAListOfNumbersIsRefusedWithASentence) {
     const char* args;
     const char* error;
   } cases[] = {
-      {"[]", "The tape total needs the list of tape amounts."},
-      {R"([{"a": 1}])", "The tape total needs the list of tape amounts."},
+      {"[]", "tapeTotal needs a list as argument 1 (amounts)."},
+      {R"([{"a": 1}])", "tapeTotal needs a list as argument 1 (amounts)."},
       {R"([[1, "2"]])", "Every tape amount must be a number."},
       {R"([[1, null]])", "Every tape amount must be a number."},
   };

@@ -1,6 +1,8 @@
 #include "platform/storage/device_storage.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace brisko {
 
@@ -156,6 +158,12 @@ WriteFailure DeviceStorage::apply(const WriteBatch& batch) {
 }
 
 Result<std::unique_ptr<DeviceStorage>> DeviceStorage::open(const std::string& path) {
+  // A new database starts private to this user; SQLite gives its journal
+  // files the database file's own access.
+  if (path != ":memory:") {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                                  nullptr);

@@ -2,28 +2,187 @@
 // change the operation's registration in src/ and run `brisko contract web/src/lib/contract`.
 import type { Op, OpPolicy } from './op.gen';
 
+export interface AuditInput {
+  action: string;
+  module: string;
+  entityType?: string;
+  entityId?: string;
+  summary: string;
+  outcome?: AuditOutcome;
+  failureReason?: string;
+  reason?: string;
+  correlationId?: string;
+  diff?: Record<string, AuditChange>;
+}
+
+export type AuditOutcome = 'success' | 'failure' | 'denied';
+
+export interface AuditChange {
+  old: unknown;
+  new: unknown;
+}
+
+export interface AuditEntry {
+  id: string;
+  businessId: string;
+  actorType: AuditActorType;
+  actorId: string;
+  actorName: string;
+  action: string;
+  module: string;
+  entityType: string;
+  entityId: string;
+  summary: string;
+  timestamp: string;
+  source: 'mobile' | 'desktop' | 'web';
+  outcome: AuditOutcome;
+  diff?: Record<string, AuditChange>;
+  failureReason?: string;
+  reason?: string;
+  correlationId: string;
+  undo?: Record<string, unknown>;
+  undoneAt?: string;
+  undoneBy?: string;
+  [field: string]: unknown;
+}
+
+export type AuditActorType = 'owner' | 'staff' | 'system' | 'integration';
+
+export interface AuditTime {
+  formatted: string;
+  date: string;
+  time: string;
+  relative: string;
+}
+
+export interface AuditFilter {
+  module?: AuditModuleChip;
+  actorType?: AuditActorType | '';
+  outcome?: AuditOutcome | '';
+  range?: AuditRange;
+  search?: string;
+  trace?: string | null;
+  limit?: number;
+}
+
+export type AuditModuleChip = 'all' | 'sales' | 'staff' | 'inventory' | 'finance' | 'security' | 'settings';
+
+export type AuditRange = 'all' | 'today' | 'yesterday' | '7days' | '30days';
+
+export interface AuditView {
+  entries: AuditViewEntry[];
+  total: number;
+  shown: number;
+  hasMore: boolean;
+  figures: {
+    totalEvents: number;
+    activeActors: number;
+    security: number;
+    flagged: number;
+  };
+  filterCount: number;
+  canUndo: boolean;
+  filter: {
+    module: AuditModuleChip;
+    actorType: AuditActorType | '';
+    outcome: AuditOutcome | '';
+    range: AuditRange;
+    search: string;
+    trace: string | null;
+    limit: number;
+  };
+}
+
+export interface AuditViewEntry {
+  id: string;
+  businessId: string;
+  actorType: AuditActorType;
+  actorId: string;
+  actorName: string;
+  action: string;
+  module: string;
+  entityType: string;
+  entityId: string;
+  summary: string;
+  timestamp: string;
+  source: 'mobile' | 'desktop' | 'web';
+  outcome: AuditOutcome;
+  diff?: Record<string, AuditChange>;
+  failureReason?: string;
+  reason?: string;
+  correlationId: string;
+  undo?: Record<string, unknown>;
+  undoneAt?: string;
+  undoneBy?: string;
+  view: AuditRowView;
+  [field: string]: unknown;
+}
+
+export interface AuditRowView {
+  summary: string;
+  formatted: string;
+  relative: string;
+  badges: {
+    failed: boolean;
+    denied: boolean;
+    undone: boolean;
+  };
+  entityTarget: string;
+  diffRows: {
+    field: string;
+    old: string;
+    new: string;
+  }[];
+  trace: string;
+  undo: {
+    undoable: boolean;
+    allowed: boolean;
+    undone: boolean;
+    undoneBy?: string;
+    undoneAtText?: string;
+    check: UndoCheckResult;
+  };
+}
+
+export interface UndoCheckResult {
+  ok: boolean;
+  why: UndoReason | null;
+  warn: UndoWarning | null;
+}
+
+export type UndoReason = 'und_why_kind' | 'und_why_done' | 'und_why_gone' | 'und_why_old' | 'und_why_returns' | 'und_why_item_used' | 'und_why_party_used' | 'und_why_perm';
+
+export type UndoWarning = 'und_warn_payments' | 'und_warn_import';
+
+export interface CsvFile {
+  fileName: string;
+  mime: string;
+  count: number;
+  text: string;
+}
+
 export interface AuditOps {
-  addAuditLog: Op<[], unknown>;
-  computeAuditDiff: Op<[], unknown>;
-  sanitizeAuditData: Op<[], unknown>;
-  formatAuditTimestamp: Op<[], unknown>;
-  auditView: Op<[], unknown>;
-  auditCsv: Op<[], unknown>;
-  undoableActions: Op<[], unknown>;
-  canUndoAs: Op<[], unknown>;
-  undoCheck: Op<[], unknown>;
-  undoActivity: Op<[], unknown>;
+  addAuditLog: Op<[entry: AuditInput], AuditEntry>;
+  computeAuditDiff: Op<[before: unknown, after: unknown], Record<string, AuditChange> | null>;
+  sanitizeAuditData: Op<[value: unknown], unknown>;
+  formatAuditTimestamp: Op<[iso: string], AuditTime>;
+  auditView: Op<[filter?: AuditFilter | null], AuditView>;
+  auditCsv: Op<[filter?: AuditFilter | null], CsvFile>;
+  undoableActions: Op<[], string[]>;
+  canUndoAs: Op<[], boolean>;
+  undoCheck: Op<[entryId: string], UndoCheckResult>;
+  undoActivity: Op<[entryId: string], UndoReason | null>;
 }
 
 export const auditPolicies: Readonly<Record<keyof AuditOps, OpPolicy>> = {
-  addAuditLog: { pure: false, secret: false, reads: [] },
-  computeAuditDiff: { pure: false, secret: false, reads: [] },
-  sanitizeAuditData: { pure: false, secret: false, reads: [] },
+  addAuditLog: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  computeAuditDiff: { pure: true, secret: false, reads: [] },
+  sanitizeAuditData: { pure: true, secret: false, reads: [] },
   formatAuditTimestamp: { pure: false, secret: false, reads: [] },
-  auditView: { pure: false, secret: false, reads: [] },
-  auditCsv: { pure: false, secret: false, reads: [] },
-  undoableActions: { pure: false, secret: false, reads: [] },
-  canUndoAs: { pure: false, secret: false, reads: [] },
-  undoCheck: { pure: false, secret: false, reads: [] },
-  undoActivity: { pure: false, secret: false, reads: [] },
+  auditView: { pure: false, secret: false, reads: ['auditLogs', 'products', 'sales', 'invoices', 'purchaseBills', 'activeBizId', 'locked', 'session'] },
+  auditCsv: { pure: false, secret: false, reads: ['auditLogs', 'business', 'activeBizId', 'locked', 'session'] },
+  undoableActions: { pure: true, secret: false, reads: [] },
+  canUndoAs: { pure: false, secret: false, reads: ['session'] },
+  undoCheck: { pure: false, secret: false, reads: ['auditLogs', 'products', 'sales', 'invoices', 'purchaseBills', 'activeBizId', 'locked', 'session'] },
+  undoActivity: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
 };

@@ -2,86 +2,291 @@
 // change the operation's registration in src/ and run `brisko contract web/src/lib/contract`.
 import type { Op, OpPolicy } from './op.gen';
 
+export interface InvoiceLineInput {
+  qty?: number | string;
+  rate?: number | string;
+  discount?: number | string;
+  gstRate?: number | string;
+  cessRate?: number | string;
+  [field: string]: unknown;
+}
+
+export type TaxType = 'cgst-sgst' | 'igst';
+
+export interface LineTotals {
+  gross: number;
+  discount: number;
+  taxable: number;
+  cgst: number;
+  sgst: number;
+  igst: number;
+  cess: number;
+  total: number;
+}
+
+export interface InvoiceInput {
+  id?: string;
+  items?: InvoiceLineInput[];
+  taxType?: string;
+  shipping?: number | string;
+  packaging?: number | string;
+  otherCharges?: number | string;
+  roundOff?: boolean;
+  [field: string]: unknown;
+}
+
+export interface InvoiceTotals {
+  taxable: number;
+  cgst: number;
+  sgst: number;
+  igst: number;
+  cess: number;
+  discount: number;
+  total: number;
+  charges: number;
+  roundOff: number;
+  grandTotal: number;
+  lines: LineTotals[];
+}
+
+export type InvoicesById = Record<string, InvoiceInput>;
+
+export interface CounterSaleLine {
+  qty?: number | string;
+  price?: number | string;
+  gst?: number | string;
+  [field: string]: unknown;
+}
+
+export interface SaleInput {
+  amount?: number | string;
+  cost?: number | string;
+  tax?: number;
+  invoiceId?: string;
+  date?: string;
+  [field: string]: unknown;
+}
+
+export interface CreditNoteInput {
+  items?: InvoiceLineInput[];
+  taxType?: string;
+  total?: number | string;
+  cost?: number | string;
+  date?: string;
+  [field: string]: unknown;
+}
+
+export interface ExpenseInput {
+  category?: string;
+  amount?: number | string;
+  date?: string;
+  [field: string]: unknown;
+}
+
+export type GstStatus = 'registered' | 'unregistered' | 'composition' | 'unsure';
+
+export interface PnlPeriod {
+  from?: string | null;
+  to?: string | null;
+  fy?: string | null;
+}
+
+export interface PnlFigures {
+  revenue: number;
+  gst: number;
+  cost: number;
+  expense: number;
+  stockBought: number;
+  profit: number;
+  bills: number;
+}
+
+export interface GstinVerdict {
+  valid: boolean;
+  message: string;
+}
+
+export type DiscountKind = 'flat' | 'pct';
+
+export type GstMode = 'excl' | 'incl';
+
+export type GstSplit = 'intra' | 'inter';
+
+export interface GstFigures {
+  taxable: number;
+  tax: number;
+  cgst: number;
+  sgst: number;
+  igst: number;
+  total: number;
+}
+
+export interface BillInput {
+  subtotal: number;
+  discountKind: DiscountKind;
+  discountValue: number;
+  gstRate: number;
+  gstMode: GstMode;
+  gstSplit: GstSplit;
+}
+
+export interface BillFigures {
+  subtotal: number;
+  discount: number;
+  taxable: number;
+  tax: number;
+  cgst: number;
+  sgst: number;
+  igst: number;
+  total: number;
+}
+
+export type JewelleryInputs = Partial<Record<JewelleryInput, string>>;
+
+export type JewelleryInput = 'grossWeight' | 'stoneWeight' | 'ratePerGram' | 'makingPct' | 'wastagePct' | 'stoneValue' | 'gstPct' | 'oldGold';
+
+export interface JewelleryOutcome {
+  values: Record<JewelleryFigure, number>;
+  display: Record<JewelleryFigure, string>;
+}
+
+export type JewelleryFigure = 'netWeight' | 'metalValue' | 'wastage' | 'making' | 'stoneValue' | 'taxable' | 'gst' | 'total' | 'oldGold' | 'netPayable';
+
+export type EmiInputs = Partial<Record<EmiInput, string>>;
+
+export type EmiInput = 'loan' | 'ratePct' | 'months';
+
+export interface EmiOutcome {
+  values: Record<EmiFigure, number>;
+  display: Record<EmiFigure, string>;
+}
+
+export type EmiFigure = 'emi' | 'totalPayable' | 'interest';
+
+export type SipInputs = Partial<Record<SipInput, string>>;
+
+export type SipInput = 'monthly' | 'ratePct' | 'years';
+
+export interface SipOutcome {
+  values: Record<SipFigure, number>;
+  display: Record<SipFigure, string>;
+}
+
+export type SipFigure = 'months' | 'invested' | 'maturity' | 'gains';
+
+export type MarginInputs = Partial<Record<MarginInput, string>>;
+
+export type MarginInput = 'cost' | 'sell';
+
+export interface MarginOutcome {
+  values: Record<MarginFigure, number>;
+  display: Record<MarginFigure, string>;
+}
+
+export type MarginFigure = 'profit' | 'margin' | 'markup';
+
+export type DiscountCalcInputs = Partial<Record<DiscountCalcInput, string>>;
+
+export type DiscountCalcInput = 'mrp' | 'pct';
+
+export interface DiscountCalcOutcome {
+  values: Record<DiscountCalcFigure, number>;
+  display: Record<DiscountCalcFigure, string>;
+}
+
+export type DiscountCalcFigure = 'salePrice' | 'save';
+
+export type BreakevenInputs = Partial<Record<BreakevenInput, string>>;
+
+export type BreakevenInput = 'fixed' | 'price' | 'cost';
+
+export interface BreakevenOutcome {
+  values: Record<BreakevenFigure, number>;
+  display: Record<BreakevenFigure, string>;
+}
+
+export type BreakevenFigure = 'contribution' | 'units';
+
 export interface BillingOps {
-  round2: Op<[], unknown>;
-  toNum: Op<[], unknown>;
-  inr: Op<[], unknown>;
-  inrShort: Op<[], unknown>;
-  groupIndianDigits: Op<[], unknown>;
-  lineTotals: Op<[], unknown>;
-  itemsTotal: Op<[], unknown>;
-  invoiceTotals: Op<[], unknown>;
-  invoiceTax: Op<[], unknown>;
-  indexInvoices: Op<[], unknown>;
-  inclusiveTax: Op<[], unknown>;
-  counterSaleTax: Op<[], unknown>;
-  saleNet: Op<[], unknown>;
-  saleProfit: Op<[], unknown>;
-  noteNet: Op<[], unknown>;
-  isStockExpense: Op<[], unknown>;
-  gstStatusOf: Op<[], unknown>;
-  showGstOnDocs: Op<[], unknown>;
-  pnl: Op<[], unknown>;
-  emptyPnl: Op<[], unknown>;
-  gstinChecksum: Op<[], unknown>;
-  gstinState: Op<[], unknown>;
-  verifyGSTIN: Op<[], unknown>;
-  chooseTaxType: Op<[], unknown>;
-  financialYearLabel: Op<[], unknown>;
-  gstStateCodes: Op<[], unknown>;
-  calcDiscount: Op<[], unknown>;
-  calcGst: Op<[], unknown>;
-  tapeTotal: Op<[], unknown>;
-  calcBill: Op<[], unknown>;
-  changeDue: Op<[], unknown>;
-  lineAmount: Op<[], unknown>;
-  calcDisplay: Op<[], unknown>;
-  jewelleryEstimate: Op<[], unknown>;
-  emiCalc: Op<[], unknown>;
-  sipCalc: Op<[], unknown>;
-  marginCalc: Op<[], unknown>;
-  discountCalc: Op<[], unknown>;
-  breakevenCalc: Op<[], unknown>;
+  round2: Op<[amount: number], number>;
+  toNum: Op<[text: number | string], number>;
+  inr: Op<[amount: number], string>;
+  inrShort: Op<[amount: number], string>;
+  groupIndianDigits: Op<[digits: string], string>;
+  lineTotals: Op<[line: InvoiceLineInput, taxType: TaxType], LineTotals>;
+  itemsTotal: Op<[lines?: InvoiceLineInput[] | null, taxType?: TaxType | null], number>;
+  invoiceTotals: Op<[invoice: InvoiceInput], InvoiceTotals>;
+  invoiceTax: Op<[invoice: InvoiceInput], number>;
+  indexInvoices: Op<[invoices?: InvoiceInput[] | null], InvoicesById>;
+  inclusiveTax: Op<[amount: number, rate: number], number>;
+  counterSaleTax: Op<[lines: CounterSaleLine[], amount: number], number>;
+  saleNet: Op<[sale: SaleInput, invoices?: InvoicesById | InvoiceInput[] | null], number>;
+  saleProfit: Op<[sale: SaleInput, invoices?: InvoicesById | InvoiceInput[] | null], number>;
+  noteNet: Op<[note: CreditNoteInput], number>;
+  isStockExpense: Op<[expense: ExpenseInput], boolean>;
+  gstStatusOf: Op<[business?: { gstStatus?: string; [field: string]: unknown } | null], GstStatus>;
+  showGstOnDocs: Op<[business?: { gstStatus?: string; [field: string]: unknown } | null], boolean>;
+  pnl: Op<[state?: unknown | null, period?: PnlPeriod | null], PnlFigures>;
+  emptyPnl: Op<[], PnlFigures>;
+  gstinChecksum: Op<[gstin: string], boolean>;
+  gstinState: Op<[gstin: string], string>;
+  verifyGSTIN: Op<[gstin: string], GstinVerdict>;
+  chooseTaxType: Op<[sellerGstin: string, placeOfSupply: string, manual: TaxType, buyerGstin?: string | null], TaxType>;
+  financialYearLabel: Op<[date: string], string>;
+  gstStateCodes: Op<[], Record<string, string>>;
+  calcDiscount: Op<[subtotal: number, kind: DiscountKind, value: number], number>;
+  calcGst: Op<[amount: number, rate: number, mode: GstMode, split: GstSplit], GstFigures>;
+  tapeTotal: Op<[amounts: number[]], number>;
+  calcBill: Op<[input?: BillInput | null], BillFigures>;
+  changeDue: Op<[received: number, total: number], number>;
+  lineAmount: Op<[qty: number, rate: number], number>;
+  calcDisplay: Op<[typed: string], string>;
+  jewelleryEstimate: Op<[inputs?: JewelleryInputs | null], JewelleryOutcome>;
+  emiCalc: Op<[inputs?: EmiInputs | null], EmiOutcome>;
+  sipCalc: Op<[inputs?: SipInputs | null], SipOutcome>;
+  marginCalc: Op<[inputs?: MarginInputs | null], MarginOutcome>;
+  discountCalc: Op<[inputs?: DiscountCalcInputs | null], DiscountCalcOutcome>;
+  breakevenCalc: Op<[inputs?: BreakevenInputs | null], BreakevenOutcome>;
 }
 
 export const billingPolicies: Readonly<Record<keyof BillingOps, OpPolicy>> = {
-  round2: { pure: false, secret: false, reads: [] },
-  toNum: { pure: false, secret: false, reads: [] },
-  inr: { pure: false, secret: false, reads: [] },
-  inrShort: { pure: false, secret: false, reads: [] },
-  groupIndianDigits: { pure: false, secret: false, reads: [] },
-  lineTotals: { pure: false, secret: false, reads: [] },
-  itemsTotal: { pure: false, secret: false, reads: [] },
-  invoiceTotals: { pure: false, secret: false, reads: [] },
-  invoiceTax: { pure: false, secret: false, reads: [] },
-  indexInvoices: { pure: false, secret: false, reads: [] },
-  inclusiveTax: { pure: false, secret: false, reads: [] },
-  counterSaleTax: { pure: false, secret: false, reads: [] },
-  saleNet: { pure: false, secret: false, reads: [] },
-  saleProfit: { pure: false, secret: false, reads: [] },
-  noteNet: { pure: false, secret: false, reads: [] },
-  isStockExpense: { pure: false, secret: false, reads: [] },
-  gstStatusOf: { pure: false, secret: false, reads: [] },
-  showGstOnDocs: { pure: false, secret: false, reads: [] },
-  pnl: { pure: false, secret: false, reads: [] },
-  emptyPnl: { pure: false, secret: false, reads: [] },
-  gstinChecksum: { pure: false, secret: false, reads: [] },
-  gstinState: { pure: false, secret: false, reads: [] },
-  verifyGSTIN: { pure: false, secret: false, reads: [] },
-  chooseTaxType: { pure: false, secret: false, reads: [] },
-  financialYearLabel: { pure: false, secret: false, reads: [] },
-  gstStateCodes: { pure: false, secret: false, reads: [] },
-  calcDiscount: { pure: false, secret: false, reads: [] },
-  calcGst: { pure: false, secret: false, reads: [] },
-  tapeTotal: { pure: false, secret: false, reads: [] },
-  calcBill: { pure: false, secret: false, reads: [] },
-  changeDue: { pure: false, secret: false, reads: [] },
-  lineAmount: { pure: false, secret: false, reads: [] },
-  calcDisplay: { pure: false, secret: false, reads: [] },
-  jewelleryEstimate: { pure: false, secret: false, reads: [] },
-  emiCalc: { pure: false, secret: false, reads: [] },
-  sipCalc: { pure: false, secret: false, reads: [] },
-  marginCalc: { pure: false, secret: false, reads: [] },
-  discountCalc: { pure: false, secret: false, reads: [] },
-  breakevenCalc: { pure: false, secret: false, reads: [] },
+  round2: { pure: true, secret: false, reads: [] },
+  toNum: { pure: true, secret: false, reads: [] },
+  inr: { pure: true, secret: false, reads: [] },
+  inrShort: { pure: true, secret: false, reads: [] },
+  groupIndianDigits: { pure: true, secret: false, reads: [] },
+  lineTotals: { pure: true, secret: false, reads: [] },
+  itemsTotal: { pure: true, secret: false, reads: [] },
+  invoiceTotals: { pure: true, secret: false, reads: [] },
+  invoiceTax: { pure: true, secret: false, reads: [] },
+  indexInvoices: { pure: true, secret: false, reads: [] },
+  inclusiveTax: { pure: true, secret: false, reads: [] },
+  counterSaleTax: { pure: true, secret: false, reads: [] },
+  saleNet: { pure: true, secret: false, reads: [] },
+  saleProfit: { pure: true, secret: false, reads: [] },
+  noteNet: { pure: true, secret: false, reads: [] },
+  isStockExpense: { pure: true, secret: false, reads: [] },
+  gstStatusOf: { pure: true, secret: false, reads: [] },
+  showGstOnDocs: { pure: true, secret: false, reads: [] },
+  pnl: { pure: false, secret: false, reads: ['sales', 'invoices', 'creditNotes', 'expenses', 'activeBizId', 'locked', 'session'] },
+  emptyPnl: { pure: true, secret: false, reads: [] },
+  gstinChecksum: { pure: true, secret: false, reads: [] },
+  gstinState: { pure: true, secret: false, reads: [] },
+  verifyGSTIN: { pure: true, secret: false, reads: [] },
+  chooseTaxType: { pure: true, secret: false, reads: [] },
+  financialYearLabel: { pure: true, secret: false, reads: [] },
+  gstStateCodes: { pure: true, secret: false, reads: [] },
+  calcDiscount: { pure: true, secret: false, reads: [] },
+  calcGst: { pure: true, secret: false, reads: [] },
+  tapeTotal: { pure: true, secret: false, reads: [] },
+  calcBill: { pure: true, secret: false, reads: [] },
+  changeDue: { pure: true, secret: false, reads: [] },
+  lineAmount: { pure: true, secret: false, reads: [] },
+  calcDisplay: { pure: true, secret: false, reads: [] },
+  jewelleryEstimate: { pure: true, secret: false, reads: [] },
+  emiCalc: { pure: true, secret: false, reads: [] },
+  sipCalc: { pure: true, secret: false, reads: [] },
+  marginCalc: { pure: true, secret: false, reads: [] },
+  discountCalc: { pure: true, secret: false, reads: [] },
+  breakevenCalc: { pure: true, secret: false, reads: [] },
 };

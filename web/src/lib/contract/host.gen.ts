@@ -3,10 +3,10 @@
 import type { Op, OpPolicy } from './op.gen';
 
 export interface HostOps {
-  upd_download: Op<[], unknown>;
-  upd_path: Op<[], unknown>;
-  upd_apply: Op<[], unknown>;
-  saveDownload: Op<[], unknown>;
+  upd_download: Op<[], null>;
+  upd_path: Op<[], null>;
+  upd_apply: Op<[], null>;
+  saveDownload: Op<[name: string, content: string, encoding?: 'text' | 'base64' | null], string>;
 }
 
 export const hostPolicies: Readonly<Record<keyof HostOps, OpPolicy>> = {

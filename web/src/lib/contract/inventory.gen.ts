@@ -2,114 +2,649 @@
 // change the operation's registration in src/ and run `brisko contract web/src/lib/contract`.
 import type { Op, OpPolicy } from './op.gen';
 
+export interface UnitTable {
+  units: UnitInfo[];
+  groups: {
+    id: 'count' | 'weight' | 'volume' | 'length';
+    label: string;
+  }[];
+}
+
+export interface UnitInfo {
+  id: string;
+  short: string;
+  label: string;
+  precision: number;
+  group: 'count' | 'weight' | 'volume' | 'length';
+  groupLabel: string;
+  pickerLabel: string;
+}
+
+export interface ItemPart {
+  id?: string;
+  kind?: 'product' | 'service';
+  name?: string;
+  sku?: string;
+  barcode?: string;
+  category?: string;
+  unit?: string;
+  unitPrecision?: number;
+  loose?: boolean;
+  price?: number;
+  cost?: number;
+  prices?: {
+    wholesale?: number;
+    distributor?: number;
+  };
+  slabs?: {
+    minQty: number;
+    price: number;
+  }[];
+  mrp?: number;
+  hsn?: string;
+  gstRate?: number;
+  pack?: {
+    unit: string;
+    size: number;
+  };
+  scheme?: {
+    buy: number;
+    free: number;
+  };
+  batchTrack?: boolean;
+  batches?: ItemBatch[];
+  stock?: number;
+  stockAt?: Record<string, number>;
+  lowAt?: number;
+  supplier?: string;
+  supplierPhone?: string;
+  image?: string;
+  duration?: string;
+  status?: 'active' | 'archived';
+  stockLog?: StockMoveEntry[];
+  costHistory?: {
+    date: string;
+    cost: number;
+  }[];
+  createdDate?: string;
+  updatedDate?: string;
+  [field: string]: unknown;
+}
+
+export interface ItemBatch {
+  no: string;
+  exp?: string;
+  mrp?: number;
+  qty: number;
+}
+
+export interface StockMoveEntry {
+  date: string;
+  time: string;
+  delta: number;
+  reason: StockReason;
+  note?: string;
+  after: number;
+}
+
+export type StockReason = 'opening' | 'sale' | 'purchase' | 'return' | 'wastage' | 'adjust';
+
+export type StockStatusKey = 'ok' | 'low' | 'out';
+
+export interface OverStockLine {
+  productId: string;
+  name: string;
+  have: number;
+  want: number;
+  haveText: string;
+  wantText: string;
+}
+
+export interface InventoryFilter {
+  search?: string;
+  category?: string;
+  status?: InventoryStatus;
+  sort?: InventorySort;
+  godown?: string | null;
+  offset?: number;
+  limit?: number;
+}
+
+export type InventoryStatus = 'all' | 'low' | 'out' | 'archived';
+
+export type InventorySort = 'recent' | 'name' | 'stock' | 'value' | 'margin';
+
+export interface InventoryView {
+  rows: InventoryRow[];
+  total: number;
+  offset: number;
+  limit: number;
+  tracked: number;
+  figures: {
+    atCost: number;
+    atRetail: number;
+    items: number;
+    low: number;
+    out: number;
+    blockedCost: number;
+    atCostText: string;
+    atRetailText: string;
+    blockedCostText: string;
+  };
+  alerts: {
+    out: number;
+    low: number;
+    blockedCost: number;
+    blockedCostText: string;
+    expired: number;
+    expiring: number;
+    expiryValue: number;
+    expiryValueText: string;
+    batches: ExpiringBatch[];
+  };
+  segments: {
+    all: number;
+    low: number;
+    out: number;
+    archived: number;
+  };
+  categories: string[];
+  godowns: GodownEntry[];
+  filter: {
+    search: string;
+    category: string;
+    status: InventoryStatus;
+    sort: InventorySort;
+    godown: string | null;
+  };
+  sortLabel: string;
+  sortNext: InventorySort;
+}
+
+export interface InventoryRow {
+  id: string;
+  name: string;
+  sku: string;
+  barcode: string;
+  category: string;
+  unit: string;
+  stock: number;
+  stockText: string;
+  packsText: string;
+  status: StockStatusKey;
+  statusLabel: string;
+  price: number;
+  priceText: string;
+  cost: number;
+  value: number;
+  valueText: string;
+  marginPct: number;
+  archived: boolean;
+  batchTrack: boolean;
+  image: string;
+  godownQty?: number;
+  godownText?: string;
+}
+
+export interface ExpiringBatch {
+  itemId: string;
+  name: string;
+  no: string;
+  exp: string;
+  qty: number;
+  qtyText: string;
+  mrp: number | null;
+  value: number;
+  expired: boolean;
+}
+
+export interface GodownEntry {
+  id: string;
+  name: string;
+}
+
+export interface InventoryValue {
+  atCost: number;
+  atRetail: number;
+  items: number;
+  low: number;
+  out: number;
+  blockedCost: number;
+}
+
+export interface GodownRow {
+  id: string;
+  name: string;
+  itemsInStock: number;
+  counter: boolean;
+}
+
+export interface ItemDetails {
+  item: Item;
+  status: StockStatusKey;
+  statusLabel: string;
+  archived: boolean;
+  onShelf: string;
+  onShelfPacks: string;
+  costValue: number;
+  costValueText: string;
+  marginPct: number;
+  marginAbs: number;
+  priceText: string;
+  profitPerUnitText: string;
+  unitLabel: string;
+  valueIfSold: number;
+  valueIfSoldText: string;
+  warnAt: string | null;
+  batchTrack: boolean;
+  batches: {
+    no: string;
+    exp: string;
+    expText: string;
+    mrp: number | null;
+    qty: number;
+    qtyText: string;
+    worth: number;
+    worthText: string;
+    expired: boolean;
+    expiresSoon: boolean;
+  }[];
+  unbatched: number;
+  unbatchedText: string;
+  godowns: {
+    id: string;
+    name: string;
+    qty: number;
+    qtyText: string;
+  }[] | null;
+  recentSales: {
+    saleId: string;
+    date: string;
+    qty: number;
+    qtyText: string;
+    amount: number;
+    amountText: string;
+    customer: string;
+  }[];
+  soldQty: number;
+  soldQtyText: string;
+  earned: number;
+  earnedText: string;
+  history: {
+    date: string;
+    time: string;
+    delta: number;
+    deltaText: string;
+    reason: StockReason;
+    label: string;
+    note: string;
+    after: number;
+    afterText: string;
+  }[];
+  historyCapped: boolean;
+}
+
+export interface Item {
+  id: string;
+  kind: 'product' | 'service';
+  name: string;
+  sku?: string;
+  barcode?: string;
+  category?: string;
+  unit?: string;
+  unitPrecision?: number;
+  loose?: boolean;
+  price?: number;
+  cost?: number;
+  prices?: {
+    wholesale?: number;
+    distributor?: number;
+  };
+  slabs?: {
+    minQty: number;
+    price: number;
+  }[];
+  mrp?: number;
+  hsn?: string;
+  gstRate?: number;
+  pack?: {
+    unit: string;
+    size: number;
+  };
+  scheme?: {
+    buy: number;
+    free: number;
+  };
+  batchTrack?: boolean;
+  batches?: ItemBatch[];
+  stock: number;
+  stockAt?: Record<string, number>;
+  lowAt?: number;
+  supplier?: string;
+  supplierPhone?: string;
+  image?: string;
+  duration?: string;
+  status: 'active' | 'archived';
+  stockLog: StockMoveEntry[];
+  costHistory?: {
+    date: string;
+    cost: number;
+  }[];
+  createdDate: string;
+  updatedDate: string;
+  [field: string]: unknown;
+}
+
+export type AdjustKind = 'purchase' | 'wastage' | 'adjust' | 'return';
+
+export interface AdjustPreview {
+  delta: number;
+  after: number;
+  afterText: string;
+}
+
+export interface ItemFormDraft {
+  name?: string;
+  sku?: string;
+  barcode?: string;
+  category?: string;
+  unit?: string;
+  unitPrecision?: string | number;
+  loose?: boolean;
+  price?: string | number;
+  cost?: string | number;
+  wholesale?: string | number;
+  distributor?: string | number;
+  slabs?: {
+    minQty: string | number;
+    price: string | number;
+  }[];
+  mrp?: string | number;
+  hsn?: string;
+  gstRate?: string | number;
+  packUnit?: string;
+  packSize?: string | number;
+  schemeBuy?: string | number;
+  schemeFree?: string | number;
+  batchTrack?: boolean;
+  lowAt?: string | number;
+  supplier?: string;
+  supplierPhone?: string;
+  image?: string;
+  imageChanged?: boolean;
+  stock?: string | number;
+}
+
+export interface ItemFormHints {
+  unit: string;
+  precision: number;
+  marginPct: number | null;
+  earnText: string | null;
+  unitLabel: string;
+  stepHint: string | null;
+}
+
+export interface NewItem {
+  id?: string;
+  kind?: 'product' | 'service';
+  name: string;
+  sku?: string;
+  barcode?: string;
+  category?: string;
+  unit?: string;
+  unitPrecision?: number;
+  loose?: boolean;
+  price?: number;
+  cost?: number;
+  prices?: {
+    wholesale?: number;
+    distributor?: number;
+  };
+  slabs?: {
+    minQty: number;
+    price: number;
+  }[];
+  mrp?: number;
+  hsn?: string;
+  gstRate?: number;
+  pack?: {
+    unit: string;
+    size: number;
+  };
+  scheme?: {
+    buy: number;
+    free: number;
+  };
+  batchTrack?: boolean;
+  batches?: ItemBatch[];
+  stock?: number;
+  stockAt?: Record<string, number>;
+  lowAt?: number;
+  supplier?: string;
+  supplierPhone?: string;
+  image?: string;
+  duration?: string;
+  status?: 'active' | 'archived';
+  stockLog?: StockMoveEntry[];
+  costHistory?: {
+    date: string;
+    cost: number;
+  }[];
+  createdDate?: string;
+  updatedDate?: string;
+  [field: string]: unknown;
+}
+
+export interface ItemForm {
+  name: string;
+  sku?: string;
+  barcode?: string;
+  category?: string;
+  unit?: string;
+  unitPrecision?: string | number;
+  loose?: boolean;
+  price: string | number;
+  cost?: string | number;
+  wholesale?: string | number;
+  distributor?: string | number;
+  slabs?: {
+    minQty: string | number;
+    price: string | number;
+  }[];
+  mrp?: string | number;
+  hsn?: string;
+  gstRate?: string | number;
+  packUnit?: string;
+  packSize?: string | number;
+  schemeBuy?: string | number;
+  schemeFree?: string | number;
+  batchTrack?: boolean;
+  lowAt?: string | number;
+  supplier?: string;
+  supplierPhone?: string;
+  image?: string;
+  imageChanged?: boolean;
+  stock?: string | number;
+}
+
+export interface StockCountTally {
+  items: Record<string, number>;
+  unknown: Record<string, number>;
+}
+
+export type StockCountStep = {
+  scan: string;
+} | {
+  id: string;
+  set: string | number;
+} | {
+  id: string;
+  step: number;
+} | {
+  forget: string;
+} | {
+  reset: boolean;
+} | null;
+
+export interface StockCountView {
+  tally: StockCountTally;
+  matched: string | null;
+  rows: {
+    id: string;
+    name: string;
+    counted: number;
+    countedText: string;
+    book: number;
+    bookText: string;
+    diff: number;
+    diffText: string;
+    changed: boolean;
+  }[];
+  unknown: {
+    code: string;
+    count: number;
+  }[];
+  changes: number;
+  counts: Record<string, number>;
+}
+
+export interface CatalogueRequest {
+  source: CatalogueSourceKey;
+  host: string;
+  path: string;
+  query: Record<string, string>;
+}
+
+export type CatalogueSourceKey = 'food' | 'beauty';
+
+export interface CatalogueHit {
+  barcode: string;
+  name: string;
+  brand: string;
+  quantity: string;
+  image: string | null;
+  source: CatalogueSourceKey;
+  sourceLabel: string;
+}
+
+export interface CatalogueFields {
+  name: string;
+  barcode: string;
+  category?: string;
+  image: string | null;
+  unit?: string;
+  unitPrecision?: number;
+  price: number | null;
+}
+
 export interface InventoryOps {
-  units: Op<[], unknown>;
-  precisionOf: Op<[], unknown>;
-  roundQty: Op<[], unknown>;
-  unitShort: Op<[], unknown>;
-  fmtQty: Op<[], unknown>;
-  fmtPacks: Op<[], unknown>;
-  lineFactor: Op<[], unknown>;
-  looseQty: Op<[], unknown>;
-  stockIn: Op<[], unknown>;
-  stockStatus: Op<[], unknown>;
-  marginOf: Op<[], unknown>;
-  isExpired: Op<[], unknown>;
-  overStock: Op<[], unknown>;
-  gstRateChoices: Op<[], unknown>;
-  inventoryView: Op<[], unknown>;
-  filterInventory: Op<[], unknown>;
-  inventorySelection: Op<[], unknown>;
-  inventoryValue: Op<[], unknown>;
-  expiringBatches: Op<[], unknown>;
-  categoriesOf: Op<[], unknown>;
-  godownList: Op<[], unknown>;
-  godownsView: Op<[], unknown>;
-  itemDetails: Op<[], unknown>;
-  adjustPreview: Op<[], unknown>;
-  itemFormHints: Op<[], unknown>;
-  addProduct: Op<[], unknown>;
-  updateProduct: Op<[], unknown>;
-  saveItemForm: Op<[], unknown>;
-  adjustStock: Op<[], unknown>;
-  restoreStock: Op<[], unknown>;
-  archiveProduct: Op<[], unknown>;
-  deleteProduct: Op<[], unknown>;
-  bulkUpdateProducts: Op<[], unknown>;
-  bulkDeleteProducts: Op<[], unknown>;
-  renameCategory: Op<[], unknown>;
-  removeCategory: Op<[], unknown>;
-  tagBatch: Op<[], unknown>;
-  writeOffBatch: Op<[], unknown>;
-  saveGodown: Op<[], unknown>;
-  deleteGodown: Op<[], unknown>;
-  transferStock: Op<[], unknown>;
-  setCounterGodown: Op<[], unknown>;
-  stockCount: Op<[], unknown>;
-  saveStockCount: Op<[], unknown>;
-  stockCountAddItem: Op<[], unknown>;
-  lookupRequests: Op<[], unknown>;
-  searchRequests: Op<[], unknown>;
-  parseLookupAnswer: Op<[], unknown>;
-  parseSearchAnswer: Op<[], unknown>;
-  rankSearchHits: Op<[], unknown>;
-  guessUnit: Op<[], unknown>;
-  suggestPrice: Op<[], unknown>;
-  fieldsFromCatalogue: Op<[], unknown>;
+  units: Op<[], UnitTable>;
+  precisionOf: Op<[item: ItemPart], number>;
+  roundQty: Op<[qty: number, precision: number], number>;
+  unitShort: Op<[item: ItemPart], string>;
+  fmtQty: Op<[qty: number, item: ItemPart], string>;
+  fmtPacks: Op<[qty: number, item: ItemPart], string>;
+  lineFactor: Op<[line: { packSize?: number; [field: string]: unknown }], number>;
+  looseQty: Op<[item: ItemPart], number>;
+  stockIn: Op<[item: ItemPart, godownId: string], number>;
+  stockStatus: Op<[item: ItemPart], { status: StockStatusKey; label: string }>;
+  marginOf: Op<[item: ItemPart], { abs: number; pct: number }>;
+  isExpired: Op<[batch: ItemBatch], boolean>;
+  overStock: Op<[lines?: { productId?: string; qty: number; packSize?: number; [field: string]: unknown }[] | null], OverStockLine[]>;
+  gstRateChoices: Op<[], number[]>;
+  inventoryView: Op<[filter?: InventoryFilter | null], InventoryView>;
+  filterInventory: Op<[filter?: InventoryFilter | null], string[]>;
+  inventorySelection: Op<[ids?: string[] | null], { count: number; allArchived: boolean }>;
+  inventoryValue: Op<[], InventoryValue>;
+  expiringBatches: Op<[days?: number | null], ExpiringBatch[]>;
+  categoriesOf: Op<[], string[]>;
+  godownList: Op<[], GodownEntry[]>;
+  godownsView: Op<[], GodownRow[]>;
+  itemDetails: Op<[id: string], ItemDetails | null>;
+  adjustPreview: Op<[id: string, kind: AdjustKind, qty: number | string], AdjustPreview>;
+  itemFormHints: Op<[form?: ItemFormDraft | null], ItemFormHints>;
+  addProduct: Op<[item: NewItem], string>;
+  updateProduct: Op<[id: string, patch?: ItemPart | null], boolean>;
+  saveItemForm: Op<[form: ItemForm, id?: string | null], string>;
+  adjustStock: Op<[id: string, delta: number, reason?: StockReason | null, note?: string | null, batch?: string | null, godown?: string | null], boolean>;
+  restoreStock: Op<[id: string, delta: number, reason?: StockReason | null, note?: string | null], boolean>;
+  archiveProduct: Op<[id: string, archived: boolean], boolean>;
+  deleteProduct: Op<[id: string], boolean>;
+  bulkUpdateProducts: Op<[ids: string[], patch: { category?: string; supplier?: string; supplierPhone?: string; status?: 'active' | 'archived' }], number>;
+  bulkDeleteProducts: Op<[ids: string[]], number>;
+  renameCategory: Op<[from: string, to: string], number>;
+  removeCategory: Op<[name: string], number>;
+  tagBatch: Op<[id: string, no: string, exp: string, qty: number | string], boolean>;
+  writeOffBatch: Op<[id: string, no: string], boolean>;
+  saveGodown: Op<[name: string, id?: string | null], string>;
+  deleteGodown: Op<[id: string], boolean>;
+  transferStock: Op<[id: string, from: string, to: string, qty: number | string], boolean>;
+  setCounterGodown: Op<[id: string], boolean>;
+  stockCount: Op<[tally: StockCountTally | null, step: StockCountStep], StockCountView>;
+  saveStockCount: Op<[counts: Record<string, number>], number>;
+  stockCountAddItem: Op<[tally: StockCountTally | null, code: string, name: string, price: number | string], StockCountView>;
+  lookupRequests: Op<[code: string], CatalogueRequest[]>;
+  searchRequests: Op<[query: string], CatalogueRequest[]>;
+  parseLookupAnswer: Op<[answer: unknown, source: CatalogueSourceKey], CatalogueHit | null>;
+  parseSearchAnswer: Op<[answer: unknown, source: CatalogueSourceKey], CatalogueHit[]>;
+  rankSearchHits: Op<[query: string, hits: CatalogueHit[], limit?: number | null], CatalogueHit[]>;
+  guessUnit: Op<[text: string], { unit: string; unitPrecision: number } | null>;
+  suggestPrice: Op<[], number | null>;
+  fieldsFromCatalogue: Op<[hit: CatalogueHit], CatalogueFields>;
 }
 
 export const inventoryPolicies: Readonly<Record<keyof InventoryOps, OpPolicy>> = {
-  units: { pure: false, secret: false, reads: [] },
-  precisionOf: { pure: false, secret: false, reads: [] },
-  roundQty: { pure: false, secret: false, reads: [] },
-  unitShort: { pure: false, secret: false, reads: [] },
-  fmtQty: { pure: false, secret: false, reads: [] },
-  fmtPacks: { pure: false, secret: false, reads: [] },
-  lineFactor: { pure: false, secret: false, reads: [] },
-  looseQty: { pure: false, secret: false, reads: [] },
-  stockIn: { pure: false, secret: false, reads: [] },
-  stockStatus: { pure: false, secret: false, reads: [] },
-  marginOf: { pure: false, secret: false, reads: [] },
+  units: { pure: true, secret: false, reads: [] },
+  precisionOf: { pure: true, secret: false, reads: [] },
+  roundQty: { pure: true, secret: false, reads: [] },
+  unitShort: { pure: true, secret: false, reads: [] },
+  fmtQty: { pure: true, secret: false, reads: [] },
+  fmtPacks: { pure: true, secret: false, reads: [] },
+  lineFactor: { pure: true, secret: false, reads: [] },
+  looseQty: { pure: true, secret: false, reads: [] },
+  stockIn: { pure: true, secret: false, reads: [] },
+  stockStatus: { pure: true, secret: false, reads: [] },
+  marginOf: { pure: true, secret: false, reads: [] },
   isExpired: { pure: false, secret: false, reads: [] },
-  overStock: { pure: false, secret: false, reads: [] },
-  gstRateChoices: { pure: false, secret: false, reads: [] },
-  inventoryView: { pure: false, secret: false, reads: [] },
-  filterInventory: { pure: false, secret: false, reads: [] },
-  inventorySelection: { pure: false, secret: false, reads: [] },
-  inventoryValue: { pure: false, secret: false, reads: [] },
-  expiringBatches: { pure: false, secret: false, reads: [] },
-  categoriesOf: { pure: false, secret: false, reads: [] },
-  godownList: { pure: false, secret: false, reads: [] },
-  godownsView: { pure: false, secret: false, reads: [] },
-  itemDetails: { pure: false, secret: false, reads: [] },
-  adjustPreview: { pure: false, secret: false, reads: [] },
-  itemFormHints: { pure: false, secret: false, reads: [] },
-  addProduct: { pure: false, secret: false, reads: [] },
-  updateProduct: { pure: false, secret: false, reads: [] },
-  saveItemForm: { pure: false, secret: false, reads: [] },
-  adjustStock: { pure: false, secret: false, reads: [] },
-  restoreStock: { pure: false, secret: false, reads: [] },
-  archiveProduct: { pure: false, secret: false, reads: [] },
-  deleteProduct: { pure: false, secret: false, reads: [] },
-  bulkUpdateProducts: { pure: false, secret: false, reads: [] },
-  bulkDeleteProducts: { pure: false, secret: false, reads: [] },
-  renameCategory: { pure: false, secret: false, reads: [] },
-  removeCategory: { pure: false, secret: false, reads: [] },
-  tagBatch: { pure: false, secret: false, reads: [] },
-  writeOffBatch: { pure: false, secret: false, reads: [] },
-  saveGodown: { pure: false, secret: false, reads: [] },
-  deleteGodown: { pure: false, secret: false, reads: [] },
-  transferStock: { pure: false, secret: false, reads: [] },
-  setCounterGodown: { pure: false, secret: false, reads: [] },
-  stockCount: { pure: false, secret: false, reads: [] },
-  saveStockCount: { pure: false, secret: false, reads: [] },
-  stockCountAddItem: { pure: false, secret: false, reads: [] },
-  lookupRequests: { pure: false, secret: false, reads: [] },
-  searchRequests: { pure: false, secret: false, reads: [] },
-  parseLookupAnswer: { pure: false, secret: false, reads: [] },
-  parseSearchAnswer: { pure: false, secret: false, reads: [] },
-  rankSearchHits: { pure: false, secret: false, reads: [] },
-  guessUnit: { pure: false, secret: false, reads: [] },
-  suggestPrice: { pure: false, secret: false, reads: [] },
-  fieldsFromCatalogue: { pure: false, secret: false, reads: [] },
+  overStock: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  gstRateChoices: { pure: true, secret: false, reads: [] },
+  inventoryView: { pure: false, secret: false, reads: ['products', 'godowns', 'activeBizId', 'locked', 'session'] },
+  filterInventory: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  inventorySelection: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  inventoryValue: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  expiringBatches: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  categoriesOf: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  godownList: { pure: false, secret: false, reads: ['godowns', 'activeBizId', 'locked', 'session'] },
+  godownsView: { pure: false, secret: false, reads: ['godowns', 'products', 'business', 'activeBizId', 'locked', 'session'] },
+  itemDetails: { pure: false, secret: false, reads: ['products', 'godowns', 'sales', 'activeBizId', 'locked', 'session'] },
+  adjustPreview: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  itemFormHints: { pure: true, secret: false, reads: [] },
+  addProduct: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  updateProduct: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  saveItemForm: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  adjustStock: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  restoreStock: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  archiveProduct: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  deleteProduct: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  bulkUpdateProducts: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  bulkDeleteProducts: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  renameCategory: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  removeCategory: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  tagBatch: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  writeOffBatch: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  saveGodown: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  deleteGodown: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  transferStock: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  setCounterGodown: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  stockCount: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  saveStockCount: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  stockCountAddItem: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  lookupRequests: { pure: true, secret: false, reads: [] },
+  searchRequests: { pure: true, secret: false, reads: [] },
+  parseLookupAnswer: { pure: true, secret: false, reads: [] },
+  parseSearchAnswer: { pure: true, secret: false, reads: [] },
+  rankSearchHits: { pure: true, secret: false, reads: [] },
+  guessUnit: { pure: true, secret: false, reads: [] },
+  suggestPrice: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  fieldsFromCatalogue: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
 };
