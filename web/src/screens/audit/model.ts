@@ -1,6 +1,6 @@
 // The audit screen's filter as the page keeps it, and the fixed choices it
 // offers. The filtering itself is the core's (operation auditView).
-import type { AuditActorType, AuditFilter, AuditModuleChip, AuditOutcome, AuditRange } from '../../lib/api';
+import type { AuditActorType, AuditFilter, AuditModuleChip, AuditOutcome, AuditRange } from '../../lib/contract/index.gen';
 
 export const PAGE_STEP = 30;
 
