@@ -40,21 +40,7 @@ export type ThemeChoice = 'light' | 'dark' | 'system';
 
 export type RecordFields = Record<string, unknown>;
 
-export interface ExportedDefaults {
-  DEFAULT_ATTENDANCE_RULE: Record<string, unknown>;
-  MODULES: {
-    key: string;
-    label: string;
-  }[];
-  DEFAULT_PURITIES: {
-    metal: string;
-    label: string;
-    factor: number;
-  }[];
-  JEWELLERY_METALS: string[];
-  DEFAULT_JEWELLERY_CONFIG: Record<string, unknown>;
-  STAFF_COLOURS: string[];
-}
+export type ExportedDefaults = Record<string, unknown>;
 
 export interface CoreOps {
   getState: Op<[fields: readonly StateField[]], StateFields>;
