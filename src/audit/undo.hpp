@@ -4,9 +4,10 @@
 // undone.
 //
 // Each undoable action has a check (may it be undone now, and why not) and a
-// reversal. An action that is undoable in principle but whose reversal is
-// not built into this program yet answers "und_why_kind", like any other
-// kind of entry that cannot be undone.
+// reversal, which the action's own area registers (Registry::undoable). An
+// action that is undoable in principle but whose reversal no area has
+// registered answers "und_why_kind", like any other kind of entry that
+// cannot be undone.
 //
 // Thread: the core thread (undoActivity); the rest is pure.
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "core/json.hpp"
 #include "core/state.hpp"
+#include "core/undo_reversal.hpp"
 
 namespace brisko {
 
@@ -29,11 +31,6 @@ bool undoBuilt(std::string_view action);
 // The owner (or no session), or a staff session holding the `undo` right.
 bool canUndoAs(const Json& session);
 
-struct UndoCheck {
-  bool ok = false;
-  std::string why;   // a text key (und_why_*) when not ok
-  std::string warn;  // a text key (und_warn_*) to show with the confirmation
-};
 // May `entry` be undone in `state`?
 UndoCheck undoCheck(const Json& entry, const State& state);
 Json undoCheckJson(const UndoCheck& c);

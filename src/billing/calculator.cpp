@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "billing/money.hpp"
+#include "core/money.hpp"
 
 namespace brisko {
 

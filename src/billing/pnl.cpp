@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "billing/gstin.hpp"
-#include "billing/money.hpp"
 #include "billing/prefetch.hpp"
-#include "billing/record_read.hpp"
 #include "core/dates.hpp"
+#include "core/money.hpp"
+#include "core/record_read.hpp"
 #include "core/state.hpp"
 
 namespace brisko {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "billing/record_read.hpp"
 #include "core/json.hpp"
+#include "core/record_read.hpp"
 
 namespace brisko::detail {
 

@@ -4,11 +4,11 @@
 #include "billing/calculator.hpp"
 #include "billing/contract.hpp"
 #include "billing/gstin.hpp"
-#include "billing/money.hpp"
 #include "billing/pnl.hpp"
 #include "billing/tape.hpp"
 #include "billing/tax.hpp"
 #include "bridge/registry.hpp"
+#include "core/money.hpp"
 #include "core/store.hpp"
 
 namespace brisko {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "billing/money.hpp"
 #include "billing/prefetch.hpp"
-#include "billing/record_read.hpp"
+#include "core/money.hpp"
+#include "core/record_read.hpp"
 
 namespace brisko {
 

@@ -13,6 +13,8 @@ void registerHostOperations(Registry& r);     // src/host/register.cpp
 void registerShellOperations(Registry& r);    // src/shell/register.cpp
 void registerProfileOperations(Registry& r);  // src/profile/register.cpp
 void registerOnlineOperations(Registry& r);   // src/online/register.cpp
+void registerStaffOperations(Registry& r);    // src/staff/register.cpp
+void registerJewelleryOperations(Registry& r);  // src/jewellery/register.cpp
 
 inline void registerAllOperations(Registry& r) {
   // Each area's operations are written to the page's contract file of that name.
@@ -34,6 +36,10 @@ inline void registerAllOperations(Registry& r) {
   registerProfileOperations(r);
   r.setArea("online");
   registerOnlineOperations(r);
+  r.setArea("staff");
+  registerStaffOperations(r);
+  r.setArea("jewellery");
+  registerJewelleryOperations(r);
 }
 
 }  // namespace brisko

@@ -29,10 +29,31 @@ std::string argumentsOf(const Operation& op) {
   for (size_t i = 0; i < op.params.size(); ++i) {
     const ParamSpec& p = op.params[i];
     if (i) out += ", ";
-    // Left out or null, both read as absent.
-    out += p.name + (p.optional ? "?: " + typeScriptOf(shapes::nullable(p.shape)) : ": " + typeScriptOf(p.shape));
+    // A list argument is only read, so the page may pass a read-only one;
+    // one left out or null reads as absent.
+    std::string type = typeScriptOf(p.shape);
+    if (p.shape.kind() == Shape::Kind::List) type = "readonly " + type;
+    out += p.name + (p.optional ? "?: " + type + " | null" : ": " + type);
   }
   return out + "]";
+}
+
+// The named shapes `shape` mentions by name: itself when named, else those
+// in its body, without looking into them.
+void collectMentioned(const Shape& shape, std::set<std::string>& out) {
+  using K = Shape::Kind;
+  switch (shape.kind()) {
+    case K::Named: out.insert(shape.name()); return;
+    case K::List:
+    case K::Record:
+    case K::Union:
+      for (const auto& part : shape.options()) collectMentioned(part, out);
+      return;
+    case K::Object:
+      for (const auto& m : shape.members()) collectMentioned(m.shape, out);
+      return;
+    default: return;
+  }
 }
 
 // Every named shape an operation reaches, in the order met.
@@ -92,6 +113,23 @@ constexpr const char* kOpFile =
     "  reads: readonly string[];\n"
     "}\n";
 
+// The registry's refusals, word for word, so the page can tell them apart.
+std::string refusalsText() {
+  const std::pair<const char*, const char*> refusals[] = {
+      {"locked", kRefusedLocked},         {"noBusiness", kRefusedNoBusiness},
+      {"ownerOnly", kRefusedOwnerOnly},   {"noRight", kRefusedNoRight},
+      {"windowOnly", kRefusedWindowOnly}, {"commandLineOnly", kRefusedCommandLineOnly},
+      {"wrongSecret", kRefusedWrongSecret},
+  };
+  std::string out = "\n// Why the core refused a call, word for word.\nexport const REFUSALS = {\n";
+  for (const auto& [key, text] : refusals) {
+    out += std::string("  ") + key + ": ";
+    appendJsonString(out, text);
+    out += ",\n";
+  }
+  return out + "} as const;\n";
+}
+
 std::string indexFile(const std::vector<Area>& areas) {
   std::string out = kHeader;
   out += "import type { OpPolicy } from './op.gen';\n";
@@ -99,7 +137,7 @@ std::string indexFile(const std::vector<Area>& areas) {
     out += "import type { " + capitalised(a.name) + "Ops } from './" + a.name + ".gen';\n";
     out += "import { " + a.name + "Policies } from './" + a.name + ".gen';\n";
   }
-  out += "\nexport type { Op, OpPolicy } from './op.gen';\n";
+  out += "\nexport type { Op, OpPolicy } from './op.gen';\nexport { REFUSALS } from './op.gen';\n";
   for (const auto& a : areas) out += "export type * from './" + a.name + ".gen';\n";
   out += "\nexport interface Ops\n  extends ";
   for (size_t i = 0; i < areas.size(); ++i) out += (i ? ",\n    " : "") + capitalised(areas[i].name) + "Ops";
@@ -140,16 +178,20 @@ Result<std::vector<ContractFile>> contractFiles(const Registry& registry) {
       }
     }
   }
-  // What each file uses from the others.
+  // What each file names from the others: in its operations and in the
+  // bodies of the shapes it declares.
   for (Area& area : areas) {
-    std::vector<Shape> used;
-    for (const Operation* op : area.ops)
-      for (const Shape& s : namedShapesOf(*op)) collectNamed(s, used);
-    for (const Shape& s : used)
-      if (home[s.name()] != area.name) area.imports[home[s.name()] + ".gen"].insert(s.name());
+    std::set<std::string> mentioned;
+    for (const Operation* op : area.ops) {
+      for (const auto& p : op->params) collectMentioned(p.shape, mentioned);
+      collectMentioned(op->result, mentioned);
+    }
+    for (const Shape& s : area.shapes) collectMentioned(s.inner(), mentioned);
+    for (const std::string& name : mentioned)
+      if (home[name] != area.name) area.imports[home[name] + ".gen"].insert(name);
   }
   std::vector<ContractFile> files;
-  files.push_back({"op.gen.ts", std::string(kHeader) + kOpFile});
+  files.push_back({"op.gen.ts", std::string(kHeader) + kOpFile + refusalsText()});
   for (const Area& a : areas) files.push_back({a.name + ".gen.ts", areaFile(a)});
   files.push_back({"index.gen.ts", indexFile(areas)});
   return files;

@@ -146,6 +146,22 @@ void Registry::add(Operation op) {
   order_.push_back(&it->second);
 }
 
+void Registry::undoable(std::string action, UndoReversal reversal) {
+  const std::string name = action;
+  if (!undo_.emplace(std::move(action), std::move(reversal)).second)
+    typed::badDeclaration(name, "its undo is registered twice");
+}
+
+const UndoReversal* Registry::undoReversal(std::string_view action) const {
+  auto it = undo_.find(action);
+  return it == undo_.end() ? nullptr : &it->second;
+}
+
+void Registry::exportDefault(std::string name, Json value) {
+  if (defaults_.contains(name)) typed::badDeclaration(name, "it is exported twice");
+  defaults_[name] = std::move(value);
+}
+
 bool Registry::has(std::string_view name) const { return ops_.find(name) != ops_.end(); }
 
 const Operation* Registry::find(std::string_view name) const {

@@ -18,6 +18,7 @@
 #include "bridge/typed.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
+#include "core/undo_reversal.hpp"
 
 namespace brisko {
 
@@ -107,6 +108,16 @@ class Registry {
   template <class F>
   void op(std::string name, std::vector<std::string> argNames, Policy policy, F fn);
 
+  // An area's reversal of one of its undoable actions (the activity log's
+  // undo finds it by the entry's action). One per action.
+  void undoable(std::string action, UndoReversal reversal);
+  const UndoReversal* undoReversal(std::string_view action) const;
+
+  // A constant an area hands the page (DEFAULT_PURITIES, ...), answered by
+  // `defaults` with every other area's. One per name.
+  void exportDefault(std::string name, Json value);
+  const Json& exportedDefaults() const { return defaults_; }
+
   bool has(std::string_view name) const;
   const Operation* find(std::string_view name) const;
   std::vector<std::string> names() const;
@@ -131,6 +142,8 @@ class Registry {
   void add(Operation op);
   std::string area_ = "core";
   std::map<std::string, Operation, std::less<>> ops_;
+  std::map<std::string, UndoReversal, std::less<>> undo_;
+  Json defaults_ = Json::object();
   std::vector<const Operation*> order_;
 };
 

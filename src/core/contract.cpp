@@ -41,15 +41,8 @@ BRISKO_SHAPE(ThemeChoice, oneOf({"light", "dark", "system"}))
 // A record of a business list as stored: its fields as the page sent them.
 BRISKO_SHAPE(RecordFields, recordOf(unknown()))
 BRISKO_INLINE_SHAPE(RecordList, listOf(RecordFields::shape()))
-BRISKO_SHAPE(ExportedDefaults, object({
-                                   {"DEFAULT_ATTENDANCE_RULE", recordOf(unknown())},
-                                   {"MODULES", listOf(object({{"key", text()}, {"label", text()}}))},
-                                   {"DEFAULT_PURITIES",
-                                    listOf(object({{"metal", text()}, {"label", text()}, {"factor", number()}}))},
-                                   {"JEWELLERY_METALS", listOf(text())},
-                                   {"DEFAULT_JEWELLERY_CONFIG", recordOf(unknown())},
-                                   {"STAFF_COLOURS", listOf(text())},
-                               }))
+// Each area's exported constants by name (their shapes are the areas' own).
+BRISKO_SHAPE(ExportedDefaults, recordOf(unknown()))
 
 }  // namespace contract
 }  // namespace brisko

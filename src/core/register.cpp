@@ -163,13 +163,11 @@ void registerStateAndDates(Registry& r) {
   r.op("todayISO", {}, device(), [](OpContext& c) { return c.store.today(); });
   r.op("monthISO", {}, device(), [](OpContext& c) { return monthISO(c.store.clock()); });
   r.op("fmtDate", {"date"}, pure(), [](const std::string& date) { return fmtDate(date); });
+  // The constants every area exports (Registry::exportDefault), and MODULES.
   r.op("defaults", {}, pure(), [] {
-    return Out<ExportedDefaults>(Json{{"DEFAULT_ATTENDANCE_RULE", defaultAttendanceRule()},
-                                      {"MODULES", modulesList()},
-                                      {"DEFAULT_PURITIES", defaultPurities()},
-                                      {"JEWELLERY_METALS", jewelleryMetals()},
-                                      {"DEFAULT_JEWELLERY_CONFIG", defaultJewelleryConfig()},
-                                      {"STAFF_COLOURS", staffColours()}});
+    Json out = operations().exportedDefaults();
+    out["MODULES"] = modulesList();
+    return Out<ExportedDefaults>(std::move(out));
   });
   r.op("setRecipe", {"itemId", "lines"}, changes(staffWith("sales")),
        [](OpContext& c, const std::string& itemId, In<RecordList> lines) {

@@ -297,43 +297,6 @@ const Json& modulesList() {
   return modules;
 }
 
-const Json& defaultPurities() {
-  static const Json purities = [] {
-    const std::tuple<const char*, const char*, double> rows[] = {
-        {"Gold", "24K", 0.999}, {"Gold", "22K", 0.916},       {"Gold", "18K", 0.75},
-        {"Gold", "14K", 0.585}, {"Silver", "999", 0.999},     {"Silver", "925", 0.925},
-        {"Platinum", "950", 0.95},
-    };
-    Json out = Json::array();
-    for (const auto& [metal, label, factor] : rows)
-      out.push_back({{"metal", metal}, {"label", label}, {"factor", factor}});
-    return out;
-  }();
-  return purities;
-}
-
-const Json& jewelleryMetals() {
-  static const Json metals = {"Gold", "Silver", "Platinum", "Diamond", "Other"};
-  return metals;
-}
-
-const Json& defaultJewelleryConfig() {
-  static const Json config = {
-      {"rates", Json::array()},      {"purities", defaultPurities()}, {"defaultGstRate", 3},
-      {"makingMode", "percent"},     {"makingRate", 0},               {"wastageDefault", 0},
-      {"hallmarkRequired", true},
-  };
-  return config;
-}
-
-const std::vector<std::string>& staffColours() {
-  static const std::vector<std::string> colours = {"#0E7A4F", "#B45309", "#1D4ED8",
-                                                   "#9D174D", "#5B21B6", "#0E7490"};
-  return colours;
-}
-
-const std::string& staffColour(size_t staffCount) { return staffColours()[staffCount % staffColours().size()]; }
-
 const std::vector<const char*>& profileSecretFields() {
   static const std::vector<const char*> secrets = {"securityQuestion", "smtpPass"};
   return secrets;

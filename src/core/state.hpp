@@ -99,15 +99,11 @@ Json businessSnapshotJson(const State& state);
 // records are moved into the lists, not copied.
 FieldChanges loadBusinessFields(Json stored);
 
-// Exported defaults.
-const Json& defaultAttendanceRule();  // DEFAULT_ATTENDANCE_RULE
-const Json& modulesList();            // MODULES: [{key, label}] in order
-const Json& defaultPurities();        // DEFAULT_PURITIES
-const Json& jewelleryMetals();        // JEWELLERY_METALS
-const Json& defaultJewelleryConfig(); // DEFAULT_JEWELLERY_CONFIG
-const std::vector<std::string>& staffColours();
-// The colour of the n-th staff member (n = staff count so far).
-const std::string& staffColour(size_t staffCount);
+// The empty business's attendance rule (DEFAULT_ATTENDANCE_RULE; the staff
+// area exports it).
+const Json& defaultAttendanceRule();
+// MODULES: the permission keys [{key, label}] in order.
+const Json& modulesList();
 // Profile fields that are secrets (the recovery answer, the mailbox
 // password): sealed in the staff copy and left out of the readable export.
 const std::vector<const char*>& profileSecretFields();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "billing/money.hpp"
+#include "core/money.hpp"
 #include "core/records.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"

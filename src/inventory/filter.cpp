@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "billing/money.hpp"
+#include "core/money.hpp"
 #include "core/records.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"

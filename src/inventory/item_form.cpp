@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "billing/money.hpp"
+#include "core/money.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
 #include "inventory/products.hpp"

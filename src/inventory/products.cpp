@@ -5,7 +5,7 @@
 #include <set>
 
 #include "audit/audit.hpp"
-#include "billing/money.hpp"
+#include "core/money.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
 #include "inventory/products_edit.hpp"

@@ -20,6 +20,7 @@
 #include "inventory/products.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
+#include "inventory/undo.hpp"
 
 namespace brisko {
 
@@ -261,6 +262,7 @@ void registerInventoryOperations(Registry& r) {
   registerGodowns(r);
   registerCount(r);
   registerCatalogue(r);
+  r.undoable("inventory.product_create", productCreateReversal());
 }
 
 }  // namespace brisko

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "audit/audit.hpp"
-#include "billing/money.hpp"
+#include "core/money.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
 #include "inventory/products_edit.hpp"

@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "billing/money.hpp"
 #include "core/dates.hpp"
+#include "core/money.hpp"
 #include "core/records.hpp"
 #include "inventory/quantity.hpp"
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "billing/money.hpp"
 #include "billing/tax.hpp"
+#include "core/money.hpp"
 
 namespace brisko {
 namespace {

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "billing/money.hpp"
+#include "core/money.hpp"
 
 namespace brisko {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "billing/money.hpp"
+#include "core/money.hpp"
 
 namespace brisko {
 namespace {

@@ -1,7 +1,11 @@
 // The business state's shape: the empty business and its snapshot.
 #include <gtest/gtest.h>
 
+#include "bridge/registry.hpp"
 #include "core/state.hpp"
+#include "core/store.hpp"
+#include "jewellery/defaults.hpp"
+#include "staff/defaults.hpp"
 
 namespace brisko {
 namespace {
@@ -62,6 +66,16 @@ TEST(Defaults, ModulesStaffColoursAndPurities) {
   EXPECT_EQ(defaultPurities()[1]["factor"], 0.916);
   EXPECT_EQ(defaultJewelleryConfig()["defaultGstRate"], 3);
   EXPECT_EQ(businessDisplayName(emptyBusinessProfile()), "My Business");
+  // The page reads every area's exported constants through one operation.
+  ManualTimers timers;
+  Store store(systemClock(), systemRandom(), timers);
+  OpContext ctx{store};
+  auto all = operations().call(ctx, "defaults", Json::array());
+  ASSERT_TRUE(all.ok()) << all.error();
+  for (const char* name : {"DEFAULT_ATTENDANCE_RULE", "MODULES", "DEFAULT_PURITIES", "JEWELLERY_METALS",
+                           "DEFAULT_JEWELLERY_CONFIG", "STAFF_COLOURS"})
+    EXPECT_TRUE(all.value().contains(name)) << name;
+  EXPECT_EQ(all.value()["STAFF_COLOURS"][1], "#B45309");
 }
 
 TEST(StateIdentity, ReplacingOneFieldSharesEveryOther) {

@@ -1,21 +1,16 @@
-// The page's list of operations (web/src/lib/api.ts) and the core's registry
-// must agree, so a renamed or removed operation fails here rather than on a
-// customer's screen.
-import { readFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-
+// The page's contract (web/src/lib/contract, generated from the core's
+// registry) and the program the page talks to must agree: a program built
+// from other sources than the page fails here rather than on a customer's
+// screen.
 import { expect, test } from '@playwright/test';
 
-import { coreCall } from './app';
+import { OP_POLICIES, REFUSALS } from '../src/lib/contract/index.gen';
+import { coreCall, coreCallAt } from './app';
+import { startBrisko } from './harness';
 
-const API = join(resolve(dirname(fileURLToPath(import.meta.url)), '..'), 'src', 'lib', 'api.ts');
-
-test('every operation the page calls is one the core has', async () => {
-  const source = readFileSync(API, 'utf8');
-  const block = source.slice(source.indexOf('export interface Ops {'), source.indexOf('export type OpName'));
-  const names = [...block.matchAll(/^\s+(\w+): Op</gm)].map((m) => m[1]!);
-  expect(names.length).toBeGreaterThan(15);
+test('every operation of the page’s contract is one the running program has', async () => {
+  const names = Object.keys(OP_POLICIES);
+  expect(names.length).toBeGreaterThan(150);
   const unknown: string[] = [];
   for (const name of names) {
     const answer = await coreCall(name);
@@ -24,4 +19,14 @@ test('every operation the page calls is one the core has', async () => {
   expect(unknown).toEqual([]);
   // And the check itself can tell a missing one.
   expect((await coreCall('noSuchOperation')).error).toBe('There is no operation named "noSuchOperation".');
+});
+
+test('the program refuses a business operation with the sentence the contract names', async () => {
+  const run = await startBrisko();
+  try {
+    // A fresh program has no business open.
+    expect((await coreCallAt(run, 'inventoryView', {})).error).toBe(REFUSALS.locked);
+  } finally {
+    await run.stop();
+  }
 });

@@ -28,6 +28,13 @@ async function state(at: Target, ...fields: string[]): Promise<Record<string, un
   return answer.result ?? {};
 }
 
+// The open business's ingredients, read as its owner reads the business.
+async function ingredients(at: Target): Promise<unknown[]> {
+  const answer = await coreCallAt<{ ingredients: unknown[] }>(at, 'businessSnapshot');
+  expect(answer.ok, answer.error).toBe(true);
+  return answer.result?.ingredients ?? [];
+}
+
 // Sets up a vault through the core, as an earlier visit would have.
 async function setUp(at: Target, pin: string, name: string): Promise<void> {
   await coreCallAt(at, 'checkVault');
@@ -95,7 +102,8 @@ test('a new device: the set-up refuses bad PINs, the business is named, and lock
   await expect(page.getByRole('heading', { level: 1 })).toHaveText('Welcome back');
   await expect(page.getByText('Enter your PIN to open your business.')).toBeVisible();
   // Nothing of the business stays readable behind the lock screen.
-  expect(await state(own, 'locked', 'ingredients')).toMatchObject({ locked: true, ingredients: [] });
+  expect(await state(own, 'locked')).toMatchObject({ locked: true });
+  expect((await coreCallAt(own, 'businessSnapshot')).error).toBe('The business is locked.');
 
   // The button waits for four characters; the pad types and takes back digits.
   await padType(page, '123');
@@ -124,9 +132,8 @@ test('a new device: the set-up refuses bad PINs, the business is named, and lock
   await page.keyboard.type('123456');
   await page.keyboard.press('Enter');
   await expect(headerBusiness(page)).toHaveText('Sharma Traders');
-  const reopened = await state(own, 'ingredients', 'business');
-  expect(reopened.ingredients).toMatchObject([{ name: 'Basmati rice', unit: 'kg' }]);
-  expect(reopened.business).toMatchObject({ name: 'Sharma Traders' });
+  expect(await ingredients(own)).toMatchObject([{ name: 'Basmati rice', unit: 'kg' }]);
+  expect((await state(own, 'business')).business).toMatchObject({ name: 'Sharma Traders' });
 });
 
 test('a password chosen at set-up is remembered, and the vault opens with it after the program restarts', async ({ page }) => {
@@ -171,7 +178,7 @@ test('a password chosen at set-up is remembered, and the vault opens with it aft
       await page.getByLabel('Owner password').fill('ghee and rice 9');
       await page.keyboard.press('Enter');
       await expect(headerBusiness(page)).toHaveText('Gupta General Store');
-      expect((await state(run, 'ingredients')).ingredients).toMatchObject([{ name: 'Toor dal' }]);
+      expect(await ingredients(run)).toMatchObject([{ name: 'Toor dal' }]);
     } finally {
       await run.stop();
     }
@@ -197,7 +204,7 @@ test('two businesses: the picker adds and opens them, and the lock screen choose
   await finishWizard(page, { bizName: 'Beta Wholesale' });
   await expect(headerBusiness(page)).toHaveText('Beta Wholesale');
   // The new business starts empty.
-  expect((await state(own, 'ingredients')).ingredients).toEqual([]);
+  expect(await ingredients(own)).toEqual([]);
 
   // Locked: the chooser names the business the PIN will open, and changes it.
   await page.getByRole('button', { name: 'Lock now' }).click();
@@ -226,13 +233,13 @@ test('two businesses: the picker adds and opens them, and the lock screen choose
   await expect(page.getByTestId('business-item').filter({ hasText: 'Alpha Stores' })).toBeFocused();
   await page.keyboard.press('Enter');
   await expect(headerBusiness(page)).toHaveText('Alpha Stores');
-  expect((await state(own, 'ingredients')).ingredients).toMatchObject([{ name: 'Alpha sugar' }]);
+  expect(await ingredients(own)).toMatchObject([{ name: 'Alpha sugar' }]);
 
   // And over to the other one from the header.
   await headerBusiness(page).click();
   await page.getByTestId('business-item').filter({ hasText: 'Beta Wholesale' }).click();
   await expect(headerBusiness(page)).toHaveText('Beta Wholesale');
-  expect((await state(own, 'ingredients')).ingredients).toEqual([]);
+  expect(await ingredients(own)).toEqual([]);
 });
 
 async function fillCard(card: Locator, labels: readonly string[], values: readonly string[]): Promise<void> {

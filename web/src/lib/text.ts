@@ -1,7 +1,7 @@
 // Placeholder filling for catalogue texts, the same rule as the core's:
 // each "{name}" whose name is given is replaced once, left to right, and an
 // inserted value is never scanned again (a value holding "{x}" stays as it is).
-import type { TextParams } from './api';
+import type { TextParams } from './contract/index.gen';
 
 const PLACEHOLDER = /\{([A-Za-z0-9_]+)\}/g;
 

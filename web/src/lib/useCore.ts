@@ -1,7 +1,7 @@
 // Hooks that keep a screen's figures in step with the core.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type DependencyList } from 'react';
 
-import { currentConnection, errorText, onConnectionChange, onFieldsChange, type Connection } from './api';
+import { call, currentConnection, errorText, fieldsFollowedBy, onConnectionChange, onFieldsChange, type Connection, type OpName, type Ops } from './api';
 
 export interface CoreValue<T> {
   // The latest answer; the previous one stays while a newer one is on its way.
@@ -52,6 +52,13 @@ export function useCoreQuery<T>(load: () => Promise<T>, deps: DependencyList, fi
   }, [failed, run]);
 
   return state;
+}
+
+// The answer of operation `op` to `args`, kept current: asked again when the
+// arguments change, when a field the operation follows changes (the core's
+// contract says which), and after a lost connection returns.
+export function useOp<K extends OpName>(op: K, ...args: Ops[K]['args']): CoreValue<Ops[K]['result']> {
+  return useCoreQuery(() => call(op, ...args), [op, JSON.stringify(args)], fieldsFollowedBy(op));
 }
 
 // The state of the line to the core, for banners.

@@ -1,7 +1,8 @@
 import { ArrowDown, ArrowUp, EyeOff, Pin, PinOff } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 
-import { call, type SidebarItem } from '../lib/api';
+import { call } from '../lib/api';
+import type { SidebarItem } from '../lib/contract/index.gen';
 import { useT } from './i18n';
 import { useNav } from './navState';
 

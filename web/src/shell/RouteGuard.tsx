@@ -2,7 +2,8 @@ import { ShieldX } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
 import { Link, useLocation } from 'react-router';
 
-import { call, type RouteAccess } from '../lib/api';
+import { call } from '../lib/api';
+import type { RouteAccess } from '../lib/contract/index.gen';
 import { LogoutButton } from './LogoutButton';
 import { useT } from './i18n';
 import { useShellState } from './shellState';

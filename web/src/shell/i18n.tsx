@@ -7,16 +7,8 @@
 // arrives through the event stream.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import {
-  call,
-  currentConnection,
-  errorText,
-  onConnectionChange,
-  onFieldsChange,
-  type LangCode,
-  type TextParams,
-  type TextTable,
-} from '../lib/api';
+import { call, currentConnection, errorText, onConnectionChange, onFieldsChange } from '../lib/api';
+import type { LangCode, TextParams, TextTable } from '../lib/contract/index.gen';
 import { lookup } from '../lib/text';
 
 const CODES: readonly LangCode[] = ['en', 'hi', 'bn', 'mr'];

@@ -4,7 +4,8 @@
 // sends.
 import { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react';
 
-import { call, type NavView } from '../lib/api';
+import { call, fieldsFollowedBy } from '../lib/api';
+import type { NavView } from '../lib/contract/index.gen';
 import { useLiveRead } from './useLiveRead';
 
 export const NAV_SYNC = 'tandora:nav-sync';
@@ -26,14 +27,10 @@ export interface NavState {
 
 const NavContext = createContext<NavState | null>(null);
 
-// The fields whose change can change the menu: the device preferences, who
-// is working, and the business (its staff mode).
-const FIELDS = ['devicePrefs', 'session', 'business', 'activeBizId', 'locked'] as const;
-
 const readNav = () => call('navView');
 
 export function NavProvider({ children }: { children: ReactNode }) {
-  const { value: view, error, refresh } = useLiveRead(readNav, FIELDS);
+  const { value: view, error, refresh } = useLiveRead(readNav, fieldsFollowedBy('navView'));
 
   useEffect(() => {
     const onSync = () => void refresh();

@@ -3,10 +3,11 @@
 // kept in step with the core through the event stream.
 import { createContext, useContext, useMemo, type ReactNode } from 'react';
 
-import { call, type ShellField, type ShellFields } from '../lib/api';
+import { call } from '../lib/api';
+import type { StateField, StateFields } from '../lib/contract/index.gen';
 import { useLiveRead } from './useLiveRead';
 
-const FIELDS: readonly ShellField[] = [
+const FIELDS = [
   'hydrated',
   'hasVault',
   'locked',
@@ -17,7 +18,11 @@ const FIELDS: readonly ShellField[] = [
   'storageFull',
   'saveFailure',
   'session',
-];
+] as const satisfies readonly StateField[];
+
+// The fields the shell reads, each filled in (the core leaves out a field it does not hold).
+type ShellField = (typeof FIELDS)[number];
+export type ShellFields = { [F in ShellField]-?: NonNullable<StateFields[F]> | (null extends StateFields[F] ? null : never) };
 
 export interface ShellState {
   // Undefined until the first answer.
@@ -28,7 +33,7 @@ export interface ShellState {
   refresh: () => Promise<void>;
 }
 
-function complete(part: Partial<ShellFields>): ShellFields {
+function complete(part: StateFields): ShellFields {
   return {
     hydrated: part.hydrated === true,
     hasVault: part.hasVault === true,

@@ -5,7 +5,8 @@
 // device's dark-mode setting live.
 import { useSyncExternalStore } from 'react';
 
-import { call, onFieldsChange, type ThemeChoice } from '../lib/api';
+import { call, onFieldsChange } from '../lib/api';
+import type { ThemeChoice } from '../lib/contract/index.gen';
 
 export type Theme = ThemeChoice;
 export const THEME_KEY = 'tandora.theme';

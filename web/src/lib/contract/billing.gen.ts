@@ -214,12 +214,12 @@ export interface BillingOps {
   inrShort: Op<[amount: number], string>;
   groupIndianDigits: Op<[digits: string], string>;
   lineTotals: Op<[line: InvoiceLineInput, taxType: TaxType], LineTotals>;
-  itemsTotal: Op<[lines?: InvoiceLineInput[] | null, taxType?: TaxType | null], number>;
+  itemsTotal: Op<[lines?: readonly InvoiceLineInput[] | null, taxType?: TaxType | null], number>;
   invoiceTotals: Op<[invoice: InvoiceInput], InvoiceTotals>;
   invoiceTax: Op<[invoice: InvoiceInput], number>;
-  indexInvoices: Op<[invoices?: InvoiceInput[] | null], InvoicesById>;
+  indexInvoices: Op<[invoices?: readonly InvoiceInput[] | null], InvoicesById>;
   inclusiveTax: Op<[amount: number, rate: number], number>;
-  counterSaleTax: Op<[lines: CounterSaleLine[], amount: number], number>;
+  counterSaleTax: Op<[lines: readonly CounterSaleLine[], amount: number], number>;
   saleNet: Op<[sale: SaleInput, invoices?: InvoicesById | InvoiceInput[] | null], number>;
   saleProfit: Op<[sale: SaleInput, invoices?: InvoicesById | InvoiceInput[] | null], number>;
   noteNet: Op<[note: CreditNoteInput], number>;
@@ -236,7 +236,7 @@ export interface BillingOps {
   gstStateCodes: Op<[], Record<string, string>>;
   calcDiscount: Op<[subtotal: number, kind: DiscountKind, value: number], number>;
   calcGst: Op<[amount: number, rate: number, mode: GstMode, split: GstSplit], GstFigures>;
-  tapeTotal: Op<[amounts: number[]], number>;
+  tapeTotal: Op<[amounts: readonly number[]], number>;
   calcBill: Op<[input?: BillInput | null], BillFigures>;
   changeDue: Op<[received: number, total: number], number>;
   lineAmount: Op<[qty: number, rate: number], number>;

@@ -41,24 +41,10 @@ export type ThemeChoice = 'light' | 'dark' | 'system';
 
 export type RecordFields = Record<string, unknown>;
 
-export interface ExportedDefaults {
-  DEFAULT_ATTENDANCE_RULE: Record<string, unknown>;
-  MODULES: {
-    key: string;
-    label: string;
-  }[];
-  DEFAULT_PURITIES: {
-    metal: string;
-    label: string;
-    factor: number;
-  }[];
-  JEWELLERY_METALS: string[];
-  DEFAULT_JEWELLERY_CONFIG: Record<string, unknown>;
-  STAFF_COLOURS: string[];
-}
+export type ExportedDefaults = Record<string, unknown>;
 
 export interface CoreOps {
-  getState: Op<[fields: StateField[]], StateFields>;
+  getState: Op<[fields: readonly StateField[]], StateFields>;
   businessSnapshot: Op<[], RecordFields>;
   emptyState: Op<[], RecordFields>;
   exportPlain: Op<[], string>;
@@ -69,7 +55,7 @@ export interface CoreOps {
   monthISO: Op<[], string>;
   fmtDate: Op<[date: string], string>;
   defaults: Op<[], ExportedDefaults>;
-  setRecipe: Op<[itemId: string, lines: RecordFields[]], null>;
+  setRecipe: Op<[itemId: string, lines: readonly RecordFields[]], null>;
   addIngredient: Op<[record?: RecordFields | null], string>;
   updateIngredient: Op<[id: string, patch?: RecordFields | null], boolean>;
   deleteIngredient: Op<[id: string], boolean>;
@@ -96,7 +82,7 @@ export interface CoreOps {
   addTaskComment: Op<[projectId: string, taskId: string, text: string, authorId: unknown, authorName: unknown], RecordFields | null>;
   addChatConversation: Op<[conversation?: RecordFields | null], string>;
   addChatMessage: Op<[message: RecordFields], RecordFields>;
-  receiveChatMessages: Op<[messages: RecordFields[]], number>;
+  receiveChatMessages: Op<[messages: readonly RecordFields[]], number>;
   updateMessageDeliveryStatus: Op<[id: string, status: string, who: unknown], boolean>;
   clearChatMessages: Op<[conversationId: unknown], null>;
 }

@@ -21,6 +21,7 @@ import type { OnlineOps } from './online.gen';
 import { onlinePolicies } from './online.gen';
 
 export type { Op, OpPolicy } from './op.gen';
+export { REFUSALS } from './op.gen';
 export type * from './core.gen';
 export type * from './vault.gen';
 export type * from './billing.gen';

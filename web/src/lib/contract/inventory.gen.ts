@@ -550,11 +550,11 @@ export interface InventoryOps {
   stockStatus: Op<[item: ItemPart], { status: StockStatusKey; label: string }>;
   marginOf: Op<[item: ItemPart], { abs: number; pct: number }>;
   isExpired: Op<[batch: ItemBatch], boolean>;
-  overStock: Op<[lines?: { productId?: string; qty: number; packSize?: number; [field: string]: unknown }[] | null], OverStockLine[]>;
+  overStock: Op<[lines?: readonly { productId?: string; qty: number; packSize?: number; [field: string]: unknown }[] | null], OverStockLine[]>;
   gstRateChoices: Op<[], number[]>;
   inventoryView: Op<[filter?: InventoryFilter | null], InventoryView>;
   filterInventory: Op<[filter?: InventoryFilter | null], string[]>;
-  inventorySelection: Op<[ids?: string[] | null], { count: number; allArchived: boolean }>;
+  inventorySelection: Op<[ids?: readonly string[] | null], { count: number; allArchived: boolean }>;
   inventoryValue: Op<[], InventoryValue>;
   expiringBatches: Op<[days?: number | null], ExpiringBatch[]>;
   categoriesOf: Op<[], string[]>;
@@ -570,8 +570,8 @@ export interface InventoryOps {
   restoreStock: Op<[id: string, delta: number, reason?: StockReason | null, note?: string | null], boolean>;
   archiveProduct: Op<[id: string, archived: boolean], boolean>;
   deleteProduct: Op<[id: string], boolean>;
-  bulkUpdateProducts: Op<[ids: string[], patch: { category?: string; supplier?: string; supplierPhone?: string; status?: 'active' | 'archived' }], number>;
-  bulkDeleteProducts: Op<[ids: string[]], number>;
+  bulkUpdateProducts: Op<[ids: readonly string[], patch: { category?: string; supplier?: string; supplierPhone?: string; status?: 'active' | 'archived' }], number>;
+  bulkDeleteProducts: Op<[ids: readonly string[]], number>;
   renameCategory: Op<[from: string, to: string], number>;
   removeCategory: Op<[name: string], number>;
   tagBatch: Op<[id: string, no: string, exp: string, qty: number | string], boolean>;
@@ -587,7 +587,7 @@ export interface InventoryOps {
   searchRequests: Op<[query: string], CatalogueRequest[]>;
   parseLookupAnswer: Op<[answer: unknown, source: CatalogueSourceKey], CatalogueHit | null>;
   parseSearchAnswer: Op<[answer: unknown, source: CatalogueSourceKey], CatalogueHit[]>;
-  rankSearchHits: Op<[query: string, hits: CatalogueHit[], limit?: number | null], CatalogueHit[]>;
+  rankSearchHits: Op<[query: string, hits: readonly CatalogueHit[], limit?: number | null], CatalogueHit[]>;
   guessUnit: Op<[text: string], { unit: string; unitPrecision: number } | null>;
   suggestPrice: Op<[], number | null>;
   fieldsFromCatalogue: Op<[hit: CatalogueHit], CatalogueFields>;

@@ -15,3 +15,14 @@ export interface OpPolicy {
   secret: boolean;
   reads: readonly string[];
 }
+
+// Why the core refused a call, word for word.
+export const REFUSALS = {
+  locked: "The business is locked.",
+  noBusiness: "Open a business first.",
+  ownerOnly: "Only the owner can do this.",
+  noRight: "The owner has not given you permission for this section. Please ask the owner to enable it.",
+  windowOnly: "This can only be done in Brisko's window.",
+  commandLineOnly: "This can only be done with brisko call on the command line.",
+  wrongSecret: "Wrong PIN.",
+} as const;

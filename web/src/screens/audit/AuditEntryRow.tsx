@@ -1,7 +1,7 @@
 import { ChevronDown, Copy, GitBranch } from 'lucide-react';
 import { useId } from 'react';
 
-import type { AuditEntry, AuditRowView } from '../../lib/api';
+import type { AuditEntry, AuditRowView } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { Badge } from '../../ui/Badge';
 import { Button } from '../../ui/Button';

@@ -1,7 +1,7 @@
 import { RotateCcw, SlidersHorizontal, X } from 'lucide-react';
 import { useState } from 'react';
 
-import type { AuditActorType, AuditOutcome, AuditRange } from '../../lib/api';
+import type { AuditActorType, AuditOutcome, AuditRange } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { Chips } from '../../ui/Chips';

@@ -3,7 +3,7 @@ import './audit.css';
 import { Download, History, RefreshCw } from 'lucide-react';
 import { useCallback, useState } from 'react';
 
-import { call, errorText } from '../../lib/api';
+import { call, errorText, fieldsFollowedBy } from '../../lib/api';
 import { saveFile } from '../../lib/download';
 import { useCoreQuery } from '../../lib/useCore';
 import { useT } from '../../shell/i18n';
@@ -31,7 +31,7 @@ export function AuditScreen() {
   const view = useCoreQuery(
     () => call('auditView', coreFilter),
     [JSON.stringify(coreFilter), reload],
-    ['auditLogs', 'session', 'activeBizId'],
+    fieldsFollowedBy('auditView'),
   );
   const data = view.data;
 

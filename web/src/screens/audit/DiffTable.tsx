@@ -1,4 +1,4 @@
-import type { AuditRowView } from '../../lib/api';
+import type { AuditRowView } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 
 // The changed fields of an entry as the core wrote them (secrets already

@@ -1,7 +1,8 @@
 import { Undo2 } from 'lucide-react';
 import { useState } from 'react';
 
-import { call, errorText, type AuditEntry, type AuditRowView } from '../../lib/api';
+import { call, errorText } from '../../lib/api';
+import type { AuditEntry, AuditRowView } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { ConfirmDialog } from '../../ui/ConfirmDialog';

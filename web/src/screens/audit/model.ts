@@ -1,18 +1,11 @@
 // The audit screen's filter as the page keeps it, and the fixed choices it
 // offers. The filtering itself is the core's (operation auditView).
-import type { AuditActorType, AuditFilter, AuditModuleChip, AuditOutcome, AuditRange } from '../../lib/api';
+import type { AuditActorType, AuditFilter, AuditModuleChip, AuditOutcome, AuditRange, AuditView } from '../../lib/contract/index.gen';
 
 export const PAGE_STEP = 30;
 
-export interface AuditScreenFilter {
-  module: AuditModuleChip;
-  actorType: AuditActorType | '';
-  outcome: AuditOutcome | '';
-  range: AuditRange;
-  search: string;
-  trace: string | null;
-  limit: number;
-}
+// Every choice filled in, as the core answers it back with the view.
+export type AuditScreenFilter = AuditView['filter'];
 
 export const START_FILTER: AuditScreenFilter = {
   module: 'all',

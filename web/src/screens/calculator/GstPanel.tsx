@@ -1,4 +1,4 @@
-import type { DiscountKind, GstMode, GstSplit } from '../../lib/api';
+import type { DiscountKind, GstMode, GstSplit } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { Choice } from '../../ui/Choice';
 import { DecimalField } from '../../ui/Field';

@@ -1,6 +1,7 @@
 // Every figure of the calculator, asked of the core. The screen passes what
 // was typed; the core parses, adds, rounds, taxes and formats.
-import { call, type BillFigures } from '../../lib/api';
+import { call } from '../../lib/api';
+import type { BillFigures } from '../../lib/contract/index.gen';
 import { useCoreQuery } from '../../lib/useCore';
 import type { GstSettings, TapeEntry } from './model';
 

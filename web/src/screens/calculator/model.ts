@@ -1,6 +1,6 @@
 // The shop calculator's screen state: only what the user typed or chose.
 // Nothing here is stored in the business; leaving the screen forgets it.
-import type { DiscountKind, GstMode, GstSplit } from '../../lib/api';
+import type { DiscountKind, GstMode, GstSplit } from '../../lib/contract/index.gen';
 
 export type CalcTab = 'billing' | 'gst' | 'tape';
 

@@ -1,6 +1,6 @@
 // The six small calculators: what each asks for (with its start value, as
 // the user sees it typed) and which of the core's figures it shows.
-import { call, type CalcOutcome } from '../../lib/api';
+import { call } from '../../lib/api';
 
 export type SmallCalcKey = 'jewellery' | 'emi' | 'sip' | 'margin' | 'discount' | 'breakeven';
 
@@ -19,12 +19,18 @@ export interface SmallCalcRow {
   whenPositive?: string;
 }
 
+// Any calculator's answer, as the card shows it: each figure as a number and as text.
+export interface SmallCalcOutcome {
+  values: Readonly<Record<string, number>>;
+  display: Readonly<Record<string, string>>;
+}
+
 export interface SmallCalcSpec {
   key: SmallCalcKey;
   chipKey: string;
   fields: readonly SmallCalcField[];
   rows: readonly SmallCalcRow[];
-  run: (inputs: Readonly<Record<string, string>>) => Promise<CalcOutcome<string>>;
+  run: (inputs: Readonly<Record<string, string>>) => Promise<SmallCalcOutcome>;
 }
 
 export const SMALL_CALCS: readonly SmallCalcSpec[] = [

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 
-import { call, errorText, type AdjustKind, type GodownEntry } from '../../lib/api';
+import { call, errorText, fieldsFollowedBy } from '../../lib/api';
+import type { AdjustKind, GodownEntry } from '../../lib/contract/index.gen';
 import { useCoreQuery } from '../../lib/useCore';
 import { Dialog } from '../../shell/Dialog';
 import { useT } from '../../shell/i18n';
@@ -34,7 +35,7 @@ export function AdjustDialog({ id, godowns, onClose, say }: Props) {
   const preview = useCoreQuery(
     () => (qty.trim() ? call('adjustPreview', id, kind, qty) : Promise.resolve(null)),
     [id, kind, qty],
-    ['products'],
+    fieldsFollowedBy('adjustPreview'),
   );
 
   const save = async () => {

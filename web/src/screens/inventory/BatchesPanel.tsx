@@ -1,6 +1,7 @@
 import { useState } from 'react';
 
-import { call, errorText, type ItemDetails } from '../../lib/api';
+import { call, errorText } from '../../lib/api';
+import type { ItemDetails } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { Badge } from '../../ui/Badge';
 import { Button } from '../../ui/Button';

@@ -4,7 +4,8 @@
 import { Search } from 'lucide-react';
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useRef, useState } from 'react';
 
-import { call, type CatalogueHit } from '../../lib/api';
+import { call } from '../../lib/api';
+import type { CatalogueHit } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { TextField } from '../../ui/TextField';
 

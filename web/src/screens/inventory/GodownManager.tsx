@@ -1,7 +1,8 @@
 import { Pencil, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 
-import { call, errorText, type GodownRow } from '../../lib/api';
+import { call, errorText } from '../../lib/api';
+import type { GodownRow } from '../../lib/contract/index.gen';
 import { Dialog } from '../../shell/Dialog';
 import { useT } from '../../shell/i18n';
 import { Button } from '../../ui/Button';

@@ -1,6 +1,6 @@
 import { CalendarX2, TriangleAlert } from 'lucide-react';
 
-import type { InventoryStatus, InventoryView } from '../../lib/api';
+import type { InventoryStatus, InventoryView } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { Badge } from '../../ui/Badge';
 

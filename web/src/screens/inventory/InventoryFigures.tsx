@@ -1,4 +1,4 @@
-import type { InventoryView } from '../../lib/api';
+import type { InventoryView } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { Tiles } from '../../ui/Tiles';
 

@@ -1,6 +1,6 @@
 import { PackageOpen, SlidersVertical } from 'lucide-react';
 
-import type { InventoryRow, InventoryView } from '../../lib/api';
+import type { InventoryRow, InventoryView } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { Badge } from '../../ui/Badge';
 import { Button } from '../../ui/Button';

@@ -1,6 +1,6 @@
 import { ArrowDownUp } from 'lucide-react';
 
-import type { InventoryStatus, InventoryView } from '../../lib/api';
+import type { InventoryStatus, InventoryView } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { Chips } from '../../ui/Chips';

@@ -1,7 +1,8 @@
 import { Archive, ArchiveRestore, Pencil, Phone, SlidersVertical, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 
-import { call, errorText, type GodownEntry, type ItemDetails } from '../../lib/api';
+import { call, errorText } from '../../lib/api';
+import type { GodownEntry, ItemDetails } from '../../lib/contract/index.gen';
 import { Dialog } from '../../shell/Dialog';
 import { useT, type Translate } from '../../shell/i18n';
 import { Badge } from '../../ui/Badge';

@@ -1,8 +1,9 @@
 import { Plus, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 
-import { call, errorText, type CatalogueHit } from '../../lib/api';
-import { useCoreQuery } from '../../lib/useCore';
+import { call, errorText } from '../../lib/api';
+import type { CatalogueHit } from '../../lib/contract/index.gen';
+import { useOp } from '../../lib/useCore';
 import { Dialog } from '../../shell/Dialog';
 import { useT } from '../../shell/i18n';
 import { useShortcut, useShortcuts } from '../../shell/shortcuts/ShortcutProvider';
@@ -54,9 +55,9 @@ export function ItemFormDialog({ id, onClose, say }: Props) {
     );
   }, [id, t]);
 
-  const units = useCoreQuery(() => call('units'), []).data;
-  const rates = useCoreQuery(() => call('gstRateChoices'), []).data;
-  const categories = useCoreQuery(() => call('categoriesOf'), [], ['products']).data ?? [];
+  const units = useOp('units').data;
+  const rates = useOp('gstRateChoices').data;
+  const categories = useOp('categoriesOf').data ?? [];
 
   const set = useCallback(<K extends keyof FormState>(key: K, value: FormState[K]) => {
     setForm((f) => (f ? { ...f, [key]: value } : f));

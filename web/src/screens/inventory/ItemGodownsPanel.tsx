@@ -1,6 +1,7 @@
 import { useState } from 'react';
 
-import { call, errorText, type GodownEntry, type ItemDetails } from '../../lib/api';
+import { call, errorText } from '../../lib/api';
+import type { GodownEntry, ItemDetails } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { DecimalField } from '../../ui/Field';

@@ -1,7 +1,8 @@
 import { Minus, Plus, RotateCcw, ScanLine, X } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 
-import { call, errorText, type StockCountStep, type StockCountView } from '../../lib/api';
+import { call, errorText } from '../../lib/api';
+import type { StockCountStep, StockCountView } from '../../lib/contract/index.gen';
 import { Dialog } from '../../shell/Dialog';
 import { useT } from '../../shell/i18n';
 import { useShellState } from '../../shell/shellState';

@@ -1,7 +1,7 @@
 // The running stock count of each business, kept while the program's page
 // runs: closing and reopening the count dialog carries on where it was,
 // until the count is saved or started over.
-import type { StockCountTally } from '../../lib/api';
+import type { StockCountTally } from '../../lib/contract/index.gen';
 
 const tallies = new Map<string, StockCountTally>();
 

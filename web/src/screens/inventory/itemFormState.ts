@@ -1,6 +1,6 @@
 // The item form as typed. Everything goes to the core as text; the core
 // checks it and builds the item (operation saveItemForm).
-import type { Item, ItemForm } from '../../lib/api';
+import type { Item, ItemForm } from '../../lib/contract/index.gen';
 
 export interface SlabRow {
   minQty: string;

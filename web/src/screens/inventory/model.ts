@@ -1,7 +1,7 @@
 // The inventory screen's choices as the page keeps them, and the catalogue
 // keys of the core's closed sets. Which items are listed, their order and
 // every figure come from the core (operation inventoryView).
-import type { AdjustKind, InventorySort, InventoryStatus, StockReason, StockStatusKey } from '../../lib/api';
+import type { AdjustKind, InventorySort, InventoryStatus, StockReason, StockStatusKey } from '../../lib/contract/index.gen';
 
 export const PAGE_SIZE = 100;
 

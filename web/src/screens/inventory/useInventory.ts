@@ -1,23 +1,20 @@
 // Data hooks of the inventory screen: each asks the core and asks again
-// when the fields it depends on change.
-import { call, type InventoryFilter } from '../../lib/api';
-import { useCoreQuery } from '../../lib/useCore';
-
-// Fields whose change can alter anything the inventory shows.
-export const INVENTORY_FIELDS = ['products', 'godowns', 'business', 'sales', 'activeBizId', 'locked'] as const;
+// when the fields its operation follows change.
+import type { InventoryFilter } from '../../lib/contract/index.gen';
+import { useOp } from '../../lib/useCore';
 
 export function useInventoryView(filter: InventoryFilter) {
-  return useCoreQuery(() => call('inventoryView', filter), [JSON.stringify(filter)], INVENTORY_FIELDS);
+  return useOp('inventoryView', filter);
 }
 
 export function useItemDetails(id: string) {
-  return useCoreQuery(() => call('itemDetails', id), [id], INVENTORY_FIELDS);
+  return useOp('itemDetails', id);
 }
 
 export function useGodowns() {
-  return useCoreQuery(() => call('godownsView'), [], INVENTORY_FIELDS);
+  return useOp('godownsView');
 }
 
 export function useSelection(ids: readonly string[]) {
-  return useCoreQuery(() => call('inventorySelection', [...ids]), [ids.join('\u0000')], INVENTORY_FIELDS);
+  return useOp('inventorySelection', ids);
 }

@@ -1,7 +1,8 @@
 import { Building2, Check, ChevronDown } from 'lucide-react';
 import { useId, useRef, useState } from 'react';
 
-import { call, errorText, type BusinessEntry } from '../../lib/api';
+import { call, errorText } from '../../lib/api';
+import type { BusinessEntry } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 
 interface Props {

@@ -1,7 +1,8 @@
 import { ArrowLeft } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 
-import { call, errorText, type FieldRefusal, type LangCode, type WizardForm, type WizardStep } from '../../lib/api';
+import { call, errorText } from '../../lib/api';
+import type { FieldRefusal, LangCode, WizardForm, WizardStep } from '../../lib/contract/index.gen';
 import { useCoreQuery } from '../../lib/useCore';
 import { useLang, useT } from '../../shell/i18n';
 import { useShellState } from '../../shell/shellState';

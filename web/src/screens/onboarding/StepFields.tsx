@@ -1,4 +1,4 @@
-import type { GstStatus, LangCode, Language, StaffSize, WizardForm } from '../../lib/api';
+import type { GstStatus, LangCode, Language, StaffSize, WizardForm } from '../../lib/contract/index.gen';
 import type { Translate } from '../../shell/i18n';
 import { Choice } from '../../ui/Choice';
 import { ImagePicker } from './ImagePicker';

@@ -1,4 +1,4 @@
-import type { GstStatus, StaffSize, WizardForm, WizardStep } from '../../lib/api';
+import type { GstStatus, StaffSize, WizardForm, WizardStep } from '../../lib/contract/index.gen';
 
 export const STEPS: readonly WizardStep[] = ['you', 'type', 'biz', 'contact', 'tax', 'brand'];
 

@@ -16,8 +16,7 @@ import {
 } from 'lucide-react';
 import { Link } from 'react-router';
 
-import { call } from '../../lib/api';
-import { useCoreQuery } from '../../lib/useCore';
+import { useOp } from '../../lib/useCore';
 import { useT } from '../../shell/i18n';
 import { PageHeader } from '../../ui/PageHeader';
 import './settings.css';
@@ -55,7 +54,7 @@ function savedAt(iso: string): string {
 // The settings home: one line per section, for the owner only.
 export function SettingsScreen() {
   const t = useT();
-  const overview = useCoreQuery(() => call('settingsOverview'), [], ['lastSaved', 'session', 'locked']);
+  const overview = useOp('settingsOverview');
   const data = overview.data;
 
   if (data && !data.owner) {

@@ -5,8 +5,9 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 
-import { call, onFieldsChange, type ShortcutItem, type ShortcutsView } from '../../lib/api';
-import { useCoreQuery } from '../../lib/useCore';
+import { onFieldsChange } from '../../lib/api';
+import type { ShortcutItem, ShortcutsView } from '../../lib/contract/index.gen';
+import { useOp } from '../../lib/useCore';
 import { useNav } from '../navState';
 import { comboOf, dialogIsOpen, isTypingTarget } from './combo';
 import { GoToPalette } from './GoToPalette';
@@ -38,7 +39,7 @@ const ShortcutContext = createContext<Shortcuts | null>(null);
 export function ShortcutProvider({ children }: { children: ReactNode }) {
   const navigate = useNavigate();
   const { view: nav } = useNav();
-  const { data: view } = useCoreQuery(() => call('shortcuts'), [], ['shortcuts', 'activeBizId']);
+  const { data: view } = useOp('shortcuts');
   const [open, setOpen] = useState<'palette' | 'list' | null>(null);
 
   const registered = useRef<Registered[]>([]);

@@ -1,7 +1,8 @@
 import { Check } from 'lucide-react';
 import { useState } from 'react';
 
-import { call, errorText, type LangCode } from '../../../lib/api';
+import { call, errorText } from '../../../lib/api';
+import type { LangCode } from '../../../lib/contract/index.gen';
 import { useCoreQuery } from '../../../lib/useCore';
 import { useLang, useT } from '../../../shell/i18n';
 

@@ -1,6 +1,7 @@
 import { Landmark, Star } from 'lucide-react';
 
-import { call, type BankAccount, type BankAccountInput } from '../../../lib/api';
+import { call } from '../../../lib/api';
+import type { BankAccount, BankAccountInput } from '../../../lib/contract/index.gen';
 import { useT } from '../../../shell/i18n';
 import { Button } from '../../../ui/Button';
 import { TextField } from '../../../ui/TextField';

@@ -1,7 +1,8 @@
 import { MapPin } from 'lucide-react';
 import { useState } from 'react';
 
-import { call, type Branch, type BranchInput } from '../../../lib/api';
+import { call } from '../../../lib/api';
+import type { Branch, BranchInput } from '../../../lib/contract/index.gen';
 import { useT } from '../../../shell/i18n';
 import { TextField } from '../../../ui/TextField';
 import { typedPin } from '../../onboarding/wizardModel';

@@ -1,6 +1,6 @@
 import { Image } from 'lucide-react';
 
-import type { BusinessSettingsView, ProfilePatch } from '../../../lib/api';
+import type { BusinessSettingsView, ProfilePatch } from '../../../lib/contract/index.gen';
 import { useT } from '../../../shell/i18n';
 import { ImagePicker } from '../../onboarding/ImagePicker';
 import { Card } from './Card';

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { useLocation } from 'react-router';
 
-import type { BankAccount, Branch } from '../../../lib/api';
+import type { BankAccount, Branch } from '../../../lib/contract/index.gen';
 import { useT } from '../../../shell/i18n';
 import { Toast } from '../../../ui/Toast';
 import { SettingsPage } from '../SettingsPage';

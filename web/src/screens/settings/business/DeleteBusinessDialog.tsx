@@ -1,7 +1,7 @@
 import { useEffect, useId, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 import { useNavigate } from 'react-router';
 
-import { call, errorText } from '../../../lib/api';
+import { call, errorText, isRefusal } from '../../../lib/api';
 import { useT } from '../../../shell/i18n';
 import { useShellState } from '../../../shell/shellState';
 import { Button } from '../../../ui/Button';
@@ -43,16 +43,17 @@ export function DeleteBusinessDialog({ onlyBusiness, onClose }: Props) {
         setError(t('st_pin_open'));
         return;
       }
-      if (!(await call('verifyOwnerPin', pin))) {
-        setError(t('st_pin_wrong'));
-        setPin('');
-        return;
-      }
-      await call('deleteBusiness', bizId);
+      // The core checks the PIN itself and refuses a wrong one.
+      await call('deleteBusiness', bizId, pin);
       await refresh();
       navigate('/', { replace: true });
     } catch (err: unknown) {
-      setError(errorText(err));
+      if (isRefusal(err, 'wrongSecret')) {
+        setError(t('st_pin_wrong'));
+        setPin('');
+      } else {
+        setError(errorText(err));
+      }
     } finally {
       setBusy(false);
     }

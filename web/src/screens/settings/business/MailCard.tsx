@@ -1,7 +1,7 @@
 import { Mail } from 'lucide-react';
 import { useId, useState, type FormEvent } from 'react';
 
-import type { BusinessSettingsView, ProfilePatch } from '../../../lib/api';
+import type { BusinessSettingsView, ProfilePatch } from '../../../lib/contract/index.gen';
 import { useT } from '../../../shell/i18n';
 import { Button } from '../../../ui/Button';
 import { SavedText } from './SavedText';

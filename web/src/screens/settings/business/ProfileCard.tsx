@@ -1,7 +1,8 @@
 import { CircleCheck, CircleX, Store } from 'lucide-react';
 import { useEffect, useState } from 'react';
 
-import { call, type BusinessSettingsView, type GstStatus, type GstinVerdict, type ProfilePatch } from '../../../lib/api';
+import { call } from '../../../lib/api';
+import type { BusinessSettingsView, GstStatus, GstinVerdict, ProfilePatch } from '../../../lib/contract/index.gen';
 import { useT } from '../../../shell/i18n';
 import { Choice } from '../../../ui/Choice';
 import { typedGstin } from '../../onboarding/wizardModel';

@@ -1,6 +1,6 @@
 import { QrCode } from 'lucide-react';
 
-import type { BusinessSettingsView, ProfilePatch } from '../../../lib/api';
+import type { BusinessSettingsView, ProfilePatch } from '../../../lib/contract/index.gen';
 import { useT } from '../../../shell/i18n';
 import { Button } from '../../../ui/Button';
 import { ImagePicker } from '../../onboarding/ImagePicker';

@@ -1,7 +1,8 @@
 import { useCallback, useState } from 'react';
 
-import { call, errorText, type BusinessSettingsView, type ProfilePatch } from '../../../lib/api';
-import { useCoreQuery, type CoreValue } from '../../../lib/useCore';
+import { call, errorText } from '../../../lib/api';
+import type { BusinessSettingsView, ProfilePatch } from '../../../lib/contract/index.gen';
+import { useOp, type CoreValue } from '../../../lib/useCore';
 
 export interface BusinessView extends CoreValue<BusinessSettingsView> {
   // Applies one change to the profile; a refusal is kept in `failure`.
@@ -12,7 +13,7 @@ export interface BusinessView extends CoreValue<BusinessSettingsView> {
 
 // What Settings → Business shows, read again whenever the profile changes.
 export function useBusinessView(): BusinessView {
-  const view = useCoreQuery(() => call('businessSettings'), [], ['business', 'businesses', 'session', 'locked', 'activeBizId']);
+  const view = useOp('businessSettings');
   const [failure, setFailure] = useState<string | null>(null);
   const save = useCallback(async (patch: ProfilePatch) => {
     try {

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 
-import { call, errorText, type ShortcutItem } from '../../../lib/api';
+import { call, errorText } from '../../../lib/api';
+import type { ShortcutItem } from '../../../lib/contract/index.gen';
 import { useT } from '../../../shell/i18n';
 import { comboOf } from '../../../shell/shortcuts/combo';
 import { Button } from '../../../ui/Button';

@@ -1,7 +1,8 @@
 import { RotateCcw } from 'lucide-react';
 import { useState } from 'react';
 
-import { call, errorText, type ShortcutItem } from '../../../lib/api';
+import { call, errorText } from '../../../lib/api';
+import type { ShortcutItem } from '../../../lib/contract/index.gen';
 import { useT } from '../../../shell/i18n';
 import { useShortcuts } from '../../../shell/shortcuts/ShortcutProvider';
 import { Button } from '../../../ui/Button';

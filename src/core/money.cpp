@@ -1,4 +1,4 @@
-#include "billing/money.hpp"
+#include "core/money.hpp"
 
 #include <cmath>
 #include <cstdio>
