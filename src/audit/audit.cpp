@@ -187,17 +187,44 @@ void setChange(FieldChanges& changes, std::string_view name, Field value) {
   changes.emplace_back(std::string(name), std::move(value));
 }
 
+namespace {
+
+// The cap keeps the log small, but a user reading it must learn that it no
+// longer goes back to the start: how many entries this device dropped in
+// all, and the time of the newest one dropped (the log is whole after it).
+void noteTrimmedEntries(Store& store, FieldChanges& changes, size_t dropped, const std::string& newestDropped) {
+  const Field& before = pendingField(store, changes, kAuditTrimmedField);
+  const Json* was = before.value ? &*before.value : nullptr;
+  int64_t count = static_cast<int64_t>(dropped);
+  std::string until = newestDropped;
+  if (was && was->is_object()) {
+    count += was->value("count", int64_t{0});
+    const std::string earlier = textField(*was, "until");
+    if (until.empty() || (!earlier.empty() && earlier > until)) until = earlier;
+  }
+  setChange(changes, kAuditTrimmedField, Field::of(Json{{"count", count}, {"until", until}}));
+}
+
+}  // namespace
+
 Json appendAuditEntry(Store& store, FieldChanges& changes, const Json& fields) {
   Json entry = buildAuditEntry(store.getState(), store.clock(), store.random(), fields);
   const List& logs = pendingList(store, changes, "auditLogs");
   Records next;
   next.reserve(std::min(logs->size() + 1, kAuditLogLimit));
   next.push_back(makeRecord(entry));
+  size_t dropped = 0;
+  std::string newestDropped;
   for (const auto& r : *logs) {
-    if (next.size() >= kAuditLogLimit) break;
-    next.push_back(r);
+    if (next.size() < kAuditLogLimit) {
+      next.push_back(r);
+    } else {
+      if (!dropped) newestDropped = textField(*r, "timestamp");
+      ++dropped;
+    }
   }
   setChange(changes, "auditLogs", Field::of(makeList(std::move(next))));
+  if (dropped) noteTrimmedEntries(store, changes, dropped, newestDropped);
   return entry;
 }
 

@@ -22,6 +22,9 @@ namespace brisko {
 class Store;
 
 inline constexpr size_t kAuditLogLimit = 1000;
+// {count, until}: how many entries the cap has dropped on this device, and
+// the timestamp of the newest of them. Absent until the cap first drops one.
+inline constexpr const char* kAuditTrimmedField = "auditLogsTrimmed";
 inline constexpr const char* kRedacted = "[REDACTED]";
 
 // True when the field name contains, ignoring case, pin, password, secret,
@@ -61,7 +64,8 @@ Json buildAuditEntry(const State& state, Clock& clock, RandomSource& random, con
 
 // Adds a new entry to the `auditLogs` change in `changes` (creating that
 // change from the store's current list when it is not there yet), keeping
-// the newest 1000. Gives the entry. The caller commits `changes`.
+// the newest 1000 (what it drops is counted in `auditLogsTrimmed`). Gives
+// the entry. The caller commits `changes`.
 Json appendAuditEntry(Store& store, FieldChanges& changes, const Json& fields);
 // addAuditLog: records the entry at once and schedules a save; gives the entry.
 Json addAuditLog(Store& store, const Json& fields);

@@ -104,6 +104,10 @@ BRISKO_SHAPE(AuditView, object({
                             {"total", number()},
                             {"shown", number()},
                             {"hasMore", boolean()},
+                            // What the cap has dropped on this device, when it has.
+                            {"removed", nullable(object({{"count", number()},
+                                                         {"until", text()},
+                                                         {"untilText", text()}}))},
                             {"figures", object({{"totalEvents", number()},
                                                 {"activeActors", number()},
                                                 {"security", number()},

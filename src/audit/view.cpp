@@ -188,6 +188,7 @@ Json auditView(const State& state, const Json& filterArg, int64_t nowMs) {
   const int filterCount = (f.actorType.empty() ? 0 : 1) + (f.outcome.empty() ? 0 : 1) + (f.range == "all" ? 0 : 1);
   const size_t shown = std::min(listed.size(), f.limit);
   return {{"entries", std::move(rows)},
+          {"removed", removedEntries(state, nowMs)},
           {"total", listed.size()},
           {"shown", shown},
           {"hasMore", listed.size() > shown},
@@ -203,6 +204,22 @@ Json auditView(const State& state, const Json& filterArg, int64_t nowMs) {
             {"search", f.search},
             {"trace", f.trace.empty() ? Json(nullptr) : Json(f.trace)},
             {"limit", f.limit}}}};
+}
+
+Json removedEntries(const State& state, int64_t nowMs) {
+  const Json& trimmed = state.value(kAuditTrimmedField);
+  if (!trimmed.is_object() || trimmed.value("count", int64_t{0}) <= 0) return nullptr;
+  const std::string until = textField(trimmed, "until");
+  return {{"count", trimmed.value("count", int64_t{0})},
+          {"until", until},
+          {"untilText", until.empty() ? Json("") : formatAuditTimestamp(until, nowMs)["formatted"]}};
+}
+
+std::string removedSentence(const Json& removed) {
+  const std::string count = std::to_string(removed.value("count", int64_t{0}));
+  const std::string until = textField(removed, "untilText");
+  return count + " older entries were removed on this device to keep the newest " + std::to_string(kAuditLogLimit) +
+         (until.empty() ? "." : "; the newest of them was from " + until + ".");
 }
 
 std::string auditCsvFileName(const std::string& businessName, int64_t nowMs) {
@@ -224,19 +241,26 @@ std::string auditCsvFileName(const std::string& businessName, int64_t nowMs) {
     }
   }
   while (slug.find("..") != std::string::npos) slug.replace(slug.find(".."), 2, "-");
-  return "tandora-audit-trail-" + slug + "-" + isoInstant(nowMs).substr(0, 10) + ".csv";
+  return "brisko-activity-log-" + slug + "-" + isoInstant(nowMs).substr(0, 10) + ".csv";
 }
 
 Json auditCsv(const State& state, const Json& filterArg, int64_t nowMs) {
   const AuditFilter f = auditFilterFrom(filterArg);
   const std::vector<const Json*> listed = filterAuditEntries(*state.list("auditLogs"), f, nowMs);
-  std::string text;
+  // The byte-order mark tells spreadsheet programs the text is UTF-8, so
+  // rupee signs and Indian scripts do not garble.
+  std::string text = "\xEF\xBB\xBF";
   auto row = [&](const std::vector<std::string>& cells) {
     for (size_t i = 0; i < cells.size(); ++i) {
       if (i) text.push_back(',');
       appendCsvCell(text, cells[i]);
     }
   };
+  const Json removed = removedEntries(state, nowMs);
+  if (!removed.is_null()) {
+    row({removedSentence(removed)});
+    text.push_back('\n');
+  }
   row({std::begin(kCsvColumns), std::end(kCsvColumns)});
   for (const Json* e : listed) {
     text.push_back('\n');

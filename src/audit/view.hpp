@@ -33,16 +33,25 @@ std::vector<const Json*> filterAuditEntries(const Records& entries, const AuditF
 
 // {entries: the first `limit` rows, each the entry with `view` {summary,
 // formatted, relative, badges, entityTarget, diffRows, trace, undo}, total,
-// shown, hasMore, figures {totalEvents, activeActors, security, flagged}
+// shown, hasMore, removed (removedEntries), figures {totalEvents, activeActors, security, flagged}
 // over all loaded entries, filterCount (active actor, outcome and date
 // filters), canUndo, filter}.
 Json auditView(const State& state, const Json& filter, int64_t nowMs);
 
 // The CSV of the entries the filter lets through (all of them, not just the
-// shown page): {fileName, mime, text} with 16 quoted columns.
+// shown page): {fileName, mime, text} with 16 quoted columns, the UTF-8
+// byte-order mark first and, when the cap has dropped entries, a line
+// saying so above the column names.
 Json auditCsv(const State& state, const Json& filter, int64_t nowMs);
 
-// "tandora-audit-trail-<business>-<UTC date>.csv".
+// What the cap has dropped on this device: null when nothing, else {count,
+// until (the newest dropped entry's timestamp), untilText (as rows show it)}.
+Json removedEntries(const State& state, int64_t nowMs);
+// "N older entries were removed on this device to keep the newest 1000; the
+// newest of them was from <time>."
+std::string removedSentence(const Json& removed);
+
+// "brisko-activity-log-<business>-<UTC date>.csv".
 std::string auditCsvFileName(const std::string& businessName, int64_t nowMs);
 
 }  // namespace brisko

@@ -102,7 +102,8 @@ const std::vector<BusinessField>& businessFields() {
       {"debitNotes", K::List, true},          {"salesOrders", K::List, true},
       {"godowns", K::List, true},             {"orderLinks", K::List, true},
       {"linkInboxDone", K::List, true},       {"aiChats", K::List, true},
-      {"assets", K::List, true},              {"chatConversations", K::List, false},
+      {"assets", K::List, true},              {"auditLogsTrimmed", K::Value, true},
+      {"chatConversations", K::List, false},
       {"chatMessages", K::List, false},
   };
   return fields;
@@ -125,7 +126,8 @@ const FieldChanges& emptyBusinessFields() {
     FieldChanges out;
     for (const auto& f : businessFields()) {
       const std::string_view n = f.name;
-      if (n == "invoiceSeqBy" || n == "invoicePrefs" || n == "clinicConfig" || n == "aiChats" || n == "assets")
+      if (n == "invoiceSeqBy" || n == "invoicePrefs" || n == "clinicConfig" || n == "aiChats" || n == "assets" ||
+          n == "auditLogsTrimmed")
         continue;
       if (f.kind == FieldKind::List) out.emplace_back(f.name, Field::of(emptyList()));
       else if (n == "business") out.emplace_back(f.name, Field::of(emptyBusinessProfile()));
@@ -185,6 +187,18 @@ State initialState() {
 
 // ---- Snapshot ----------------------------------------------------------------
 
+namespace {
+
+// The fields a snapshot holds only once they have a value; the others are
+// written empty. auditLogsTrimmed joined later, so a business whose log was
+// never trimmed keeps the snapshot it always had.
+bool leftOutWhenAbsent(std::string_view n) {
+  return n == "business" || n == "invoiceSeq" || n == "receiptPrefs" || n == "attendanceRule" ||
+         n == "invoicePrefs" || n == "clinicConfig" || n == "auditLogsTrimmed";
+}
+
+}  // namespace
+
 void appendBusinessSnapshot(std::string& out, const State& state) {
   out.push_back('{');
   bool first = true;
@@ -192,10 +206,8 @@ void appendBusinessSnapshot(std::string& out, const State& state) {
     if (!f.stored) continue;
     const Field& field = state.get(f.name);
     const std::string_view n = f.name;
-    const bool writtenAsIs = n == "business" || n == "invoiceSeq" || n == "receiptPrefs" ||
-                             n == "attendanceRule" || n == "invoicePrefs" || n == "clinicConfig";
     // JSON.stringify leaves out a field whose value is undefined.
-    if (field.isAbsent() && writtenAsIs) continue;
+    if (field.isAbsent() && leftOutWhenAbsent(n)) continue;
     if (!first) out.push_back(',');
     first = false;
     appendJsonString(out, n);
@@ -228,9 +240,7 @@ Json businessSnapshotJson(const State& state) {
     if (!f.stored) continue;
     const Field& field = state.get(f.name);
     const std::string_view n = f.name;
-    const bool writtenAsIs = n == "business" || n == "invoiceSeq" || n == "receiptPrefs" ||
-                             n == "attendanceRule" || n == "invoicePrefs" || n == "clinicConfig";
-    if (field.isAbsent() && writtenAsIs) continue;
+    if (field.isAbsent() && leftOutWhenAbsent(n)) continue;
     if (!field.isAbsent()) out[f.name] = field.toJson();
     else if (f.kind == FieldKind::List) out[f.name] = Json::array();
     else if (n == "schoolTiming") out[f.name] = nullptr;

@@ -1,5 +1,9 @@
 #include "inventory/contract.hpp"
 
+#include <algorithm>
+
+#include "inventory/item_fields.hpp"
+
 namespace brisko::contract {
 
 using namespace shapes;
@@ -14,6 +18,15 @@ Shape unitGroup() { return oneOf({"count", "weight", "volume", "length"}); }
 std::vector<Member> inventoryValueMembers() {
   return {{"atCost", number()}, {"atRetail", number()}, {"items", number()},
           {"low", number()},    {"out", number()},      {"blockedCost", number()}};
+}
+
+// The members of Item a caller may give (itemFieldKeys), all optional but `required`; closed.
+Shape givenItemFields(std::initializer_list<const char*> required) {
+  const auto& keys = itemFieldKeys();
+  std::vector<Member> members;
+  for (const Member& m : partialOf(Item::shape(), required).members())
+    if (std::find(keys.begin(), keys.end(), m.name) != keys.end()) members.push_back(m);
+  return object(std::move(members));
 }
 
 }  // namespace
@@ -74,7 +87,10 @@ BRISKO_SHAPE(Item, object(
                        true))
 // An item or any part of one (what the quantity helpers and an edit take).
 BRISKO_SHAPE(ItemPart, partialOf(Item::shape()))
-BRISKO_SHAPE(NewItem, partialOf(Item::shape(), {"name"}))
+// What a caller may give an item (a new one, or an edit): the item's own
+// members the core does not keep itself, and nothing else.
+BRISKO_SHAPE(NewItem, givenItemFields({"name"}))
+BRISKO_SHAPE(ItemPatch, givenItemFields({}))
 BRISKO_INLINE_SHAPE(BulkItemPatch, object({
                                        opt("category", text()),
                                        opt("supplier", text()),

@@ -14,9 +14,6 @@ namespace brisko {
 
 namespace {
 
-constexpr size_t kMaxSlabs = 4;
-constexpr size_t kHsnDigits = 8;
-constexpr const char* kPackUnits[] = {"box", "case", "bag", "packet", "dozen"};
 // Optional fields the form owns: an edit that leaves one empty removes it.
 constexpr const char* kFormOptional[] = {"barcode", "category", "unit",   "prices", "slabs",      "mrp",
                                          "hsn",     "gstRate",  "pack",   "scheme", "batchTrack", "supplier",
@@ -63,11 +60,6 @@ Json unitPart(const Json& form, const UnitChoice& c) {
 
 }  // namespace
 
-const std::vector<double>& gstRateChoices() {
-  static const std::vector<double> rates = {0, 0.25, 3, 5, 12, 18, 28, 40};
-  return rates;
-}
-
 Result<Json> itemFromForm(const Json& form, const Json& editing) {
   if (!form.is_object()) return Error{"The item form must be a record."};
   const std::string name = formText(form, "name");
@@ -102,7 +94,7 @@ Result<Json> itemFromForm(const Json& form, const Json& editing) {
       if (minQty > 0 && p > 0) kept.emplace_back(minQty, p);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (kept.size() > kMaxSlabs) kept.resize(kMaxSlabs);
+    if (kept.size() > kMaxPriceSlabs) kept.resize(kMaxPriceSlabs);
     if (!kept.empty()) {
       Json list = Json::array();
       for (const auto& [q, p] : kept) list.push_back({{"minQty", q}, {"price", p}});
@@ -125,8 +117,8 @@ Result<Json> itemFromForm(const Json& form, const Json& editing) {
     if (size > 1) {
       if (size != std::floor(size)) return Error{"A pack holds a whole number of pieces."};
       std::string packUnit = formText(form, "packUnit");
-      if (std::none_of(std::begin(kPackUnits), std::end(kPackUnits), [&](const char* u) { return packUnit == u; }))
-        packUnit = "box";
+      const auto& kinds = packUnits();
+      if (std::find(kinds.begin(), kinds.end(), packUnit) == kinds.end()) packUnit = "box";
       rec["pack"] = {{"unit", packUnit}, {"size", size}};
     }
   }
@@ -136,8 +128,11 @@ Result<Json> itemFromForm(const Json& form, const Json& editing) {
   rec["lowAt"] = std::max(0.0, formNumber(form, "lowAt"));
   if (const std::string v = formText(form, "supplier"); !v.empty()) rec["supplier"] = v;
   if (const std::string v = formText(form, "supplierPhone"); !v.empty()) rec["supplierPhone"] = v;
-  rec["duration"] = editing.is_object() ? textField(editing, "duration") : "";
-  rec["status"] = editing.is_object() && !textField(editing, "status").empty() ? textField(editing, "status") : "active";
+  // An edit keeps the item's own duration and status.
+  if (!editing.is_object()) {
+    rec["duration"] = "";
+    rec["status"] = "active";
+  }
 
   Json remove = Json::array();
   for (const char* key : kFormOptional)

@@ -15,13 +15,11 @@
 #include "core/json.hpp"
 #include "core/result.hpp"
 #include "core/state.hpp"
+#include "inventory/item_fields.hpp"
 
 namespace brisko {
 
 class Store;
-
-// GST rates the form offers.
-const std::vector<double>& gstRateChoices();
 
 // The record a form describes, checked ("Give the item a name.", "Selling
 // price must be more than zero."). `editing` is the item being edited, or

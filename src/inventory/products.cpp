@@ -5,9 +5,11 @@
 #include <set>
 
 #include "audit/audit.hpp"
+#include "core/field_rules.hpp"
 #include "core/money.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
+#include "inventory/item_fields.hpp"
 #include "inventory/products_edit.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
@@ -65,15 +67,14 @@ std::vector<std::string> idList(const Json& ids) {
 
 }  // namespace
 
-Result<std::string> addProduct(Store& store, const Json& item) {
-  if (!item.is_object()) return Error{"The new item must be a record."};
-  const std::string name = trimText(textField(item, "name"));
-  if (name.empty()) return Error{"Give the item a name."};
+Result<std::string> addProduct(Store& store, const Json& given) {
+  auto checked = checkedItemFields(given, ItemFieldsFor::NewItem);
+  if (!checked.ok()) return Error{checked.error()};
+  const Json& item = checked.value();
   const std::string id = store.newId("p");
   const std::string now = store.now();
 
   Json rec = withNewId(id, item);
-  rec["name"] = name;
   if (textField(rec, "kind").empty()) rec["kind"] = "product";
   if (textField(rec, "status").empty()) rec["status"] = "active";
   const int p = precisionOf(rec);
@@ -113,33 +114,37 @@ Result<bool> updateProduct(Store& store, std::string_view id, const Json& patch)
 
 Result<bool> editProduct(Store& store, std::string_view id, const Json& patch, const std::vector<std::string>& remove) {
   if (!patch.is_object()) return Error{"The changes to the item must be a record."};
+  // Batches, godown stock and the log change only through movements, so the check leaves them out.
+  auto checked = checkedItemFields(patch, ItemFieldsFor::Edit);
+  if (!checked.ok()) return Error{checked.error()};
+  Json clean = checked.value();
+  std::vector<std::string> dropped = remove;
+  for (auto it = clean.begin(); it != clean.end();) {
+    if (!it->is_null()) {
+      ++it;
+      continue;
+    }
+    dropped.push_back(it.key());
+    it = clean.erase(it);
+  }
   FieldChanges changes;
   ProductsEdit products(store, changes);
   const Json* found = products.find(id);
   if (!found) return false;
   const Json before = *found;
   Json base = before;
-  for (const auto& key : remove)
+  for (const auto& key : dropped)
     if (key != "id" && std::none_of(std::begin(kStockFields), std::end(kStockFields),
                                     [&](const char* f) { return key == f; }))
       base.erase(key);
 
-  Json clean = patch;
-  clean.erase("id");
-  // Batches, godown stock and the log change only through movements.
-  for (const char* f : {"stockAt", "batches", "stockLog"}) clean.erase(f);
-  if (field(clean, "name")) {
-    const std::string name = trimText(textField(clean, "name"));
-    if (name.empty()) return Error{"Give the item a name."};
-    clean["name"] = name;
-  }
   Json withoutStock = clean;
   withoutStock.erase("stock");
   Json next = mergePatch(base, withoutStock);
 
   if (const Json* cost = field(clean, "cost")) {
     const double oldCost = numOr0(before, "cost");
-    const double newCost = jsNumber(*cost);
+    const double newCost = cost->get<double>();
     if (!field(before, "cost") || oldCost != newCost) {
       Json history = Json::array();
       if (const Json* h = field(before, "costHistory"); h && h->is_array()) history = *h;
@@ -151,8 +156,7 @@ Result<bool> editProduct(Store& store, std::string_view id, const Json& patch, c
   }
   if (const Json* stock = field(clean, "stock")) {
     if (isProduct(next)) {
-      const double target = jsNumber(*stock);
-      if (!std::isfinite(target)) return Error{"Stock must be a number."};
+      const double target = stock->get<double>();
       const int p = precisionOf(next);
       const double delta = roundQty(roundQty(target, p) - roundQty(numOr0(before, "stock"), p), p);
       if (delta != 0) {
@@ -180,9 +184,12 @@ namespace {
 
 Result<bool> moveStock(Store& store, std::string_view id, double delta, std::string reason, std::string note,
                        std::string batch, std::string godown, bool audited) {
-  if (!std::isfinite(delta)) return Error{"The quantity must be a number."};
   if (reason.empty()) reason = audited ? "adjust" : "return";
-  if (!knownReason(reason)) return Error{"\"" + reason + "\" is not a kind of stock movement."};
+  if (!knownReason(reason)) return Error{"\"" + sliceUtf16(reason, 40) + "\" is not a kind of stock movement."};
+  auto cleanNote = checkedInventoryText(InventoryText::MoveNote, note);
+  if (!cleanNote.ok()) return Error{cleanNote.error()};
+  auto batchNo = checkedInventoryText(InventoryText::BatchNo, batch);
+  if (!batchNo.ok()) return Error{batchNo.error()};
   FieldChanges changes;
   ProductsEdit products(store, changes);
   const Json* found = products.find(id);
@@ -190,6 +197,7 @@ Result<bool> moveStock(Store& store, std::string_view id, double delta, std::str
   if (!isProduct(*found)) return Error{"Services have no stock to adjust."};
   if (!godownExists(store, godown)) return Error{"That godown does not exist."};
   const Json before = *found;
+  if (auto why = moveRefusal(before, delta)) return Error{*why};
   const int p = precisionOf(before);
   if (roundQty(delta, p) == 0) return false;
 
@@ -197,7 +205,7 @@ Result<bool> moveStock(Store& store, std::string_view id, double delta, std::str
   m.delta = roundQty(delta, p);
   m.reason = reason;
   m.note = note;
-  m.batch = trimText(batch);
+  m.batch = batchNo.value();
   m.godown = godown;
   products.move(id, m);
   if (audited) {
@@ -205,7 +213,7 @@ Result<bool> moveStock(Store& store, std::string_view id, double delta, std::str
     Json entry = auditFor("inventory.stock_adjust", std::string(id),
                           "Adjusted stock of " + quoted(before) + " by " + signedQty(m.delta, before) + " (" + reason + ")");
     entry["diff"] = {{"stock", {{"old", numOr0(before, "stock")}, {"new", numOr0(*after, "stock")}}}};
-    if (!trimText(note).empty()) entry["reason"] = note;
+    if (!cleanNote.value().empty()) entry["reason"] = note;
     products.finish();
     appendAuditEntry(store, changes, entry);
   } else {
@@ -257,12 +265,14 @@ bool deleteProduct(Store& store, std::string_view id) {
   return true;
 }
 
-size_t bulkUpdateProducts(Store& store, const Json& ids, const Json& patch) {
-  if (!patch.is_object()) return 0;
-  Json clean = patch;
-  clean.erase("id");
-  for (const char* f : kStockFields) clean.erase(f);
-  if (clean.empty()) return 0;
+Result<size_t> bulkUpdateProducts(Store& store, const Json& ids, const Json& patch) {
+  if (!patch.is_object()) return size_t{0};
+  Json given = patch;
+  given.erase("stock");  // stock changes only by movements, one item at a time
+  auto checked = checkedItemFields(given, ItemFieldsFor::Edit);
+  if (!checked.ok()) return Error{checked.error()};
+  const Json& clean = checked.value();
+  if (clean.empty()) return size_t{0};
   FieldChanges changes;
   ProductsEdit products(store, changes);
   size_t n = 0;
@@ -270,7 +280,12 @@ size_t bulkUpdateProducts(Store& store, const Json& ids, const Json& patch) {
     const Json* found = products.find(id);
     if (!found) continue;
     // The list's "recent" order follows updatedDate, so a bulk change refreshes it as an edit does.
-    products.replace(id, mergePatch(*found, clean));
+    Json next = *found;
+    for (const auto& [key, value] : clean.items()) {
+      if (value.is_null()) next.erase(key);
+      else next[key] = value;
+    }
+    products.replace(id, std::move(next));
     ++n;
   }
   products.finish();
@@ -288,7 +303,9 @@ size_t bulkDeleteProducts(Store& store, const Json& ids) {
 }
 
 Result<std::string> saveGodown(Store& store, const std::string& name, const std::string& id) {
-  const std::string clean = trimText(name);
+  auto checked = checkedInventoryText(InventoryText::GodownName, name);
+  if (!checked.ok()) return Error{checked.error()};
+  const std::string& clean = checked.value();
   if (clean.empty()) return Error{"Type a name for the godown."};
   const List& godowns = store.getState().list("godowns");
   if (!id.empty() && !findById(godowns, id)) return Error{"That godown does not exist."};
@@ -388,7 +405,9 @@ Result<bool> setCounterGodown(Store& store, const std::string& id) {
 }
 
 Result<size_t> renameCategory(Store& store, const std::string& from, const std::string& to) {
-  const std::string oldName = trimText(from), newName = trimText(to);
+  auto checked = checkedInventoryText(InventoryText::Category, to);
+  if (!checked.ok()) return Error{checked.error()};
+  const std::string oldName = trimText(from), newName = checked.value();
   if (oldName.empty()) return Error{"Pick the category to rename."};
   if (newName.empty()) return Error{"Type a name for the category."};
   FieldChanges changes;
@@ -430,8 +449,12 @@ Result<bool> tagBatch(Store& store, std::string_view id, const std::string& no, 
   const Json* found = products.find(id);
   if (!found) return false;
   if (!truthy(field(*found, "batchTrack"))) return Error{"This item does not keep batches."};
-  const std::string batchNo = trimText(no);
+  auto checkedNo = checkedInventoryText(InventoryText::BatchNo, no);
+  if (!checkedNo.ok()) return Error{checkedNo.error()};
+  const std::string& batchNo = checkedNo.value();
   if (batchNo.empty()) return Error{"Type the batch no."};
+  auto expiry = checkedExpiryMonth(exp);
+  if (!expiry.ok()) return Error{expiry.error()};
   const int p = precisionOf(*found);
   const double q = std::isfinite(qty) ? roundQty(qty, p) : 0;
   if (!(q > 0)) return Error{"Type how many."};
@@ -439,7 +462,7 @@ Result<bool> tagBatch(Store& store, std::string_view id, const std::string& no, 
   if (q > loose + 1e-9) return Error{"Only " + fmtQty(loose, *found) + " has no batch."};
   Json next = *found;
   Json batches = field(next, "batches") && next["batches"].is_array() ? next["batches"] : Json::array();
-  const std::string month = trimText(exp);
+  const std::string& month = expiry.value();
   bool merged = false;
   for (auto& b : batches)
     if (textField(b, "no") == batchNo) {
@@ -477,12 +500,13 @@ Result<bool> writeOffBatch(Store& store, std::string_view id, const std::string&
 Result<size_t> saveStockCount(Store& store, const Json& counts) {
   if (!counts.is_object()) return Error{"The count must be a record of item ids and quantities."};
   for (const auto& [id, v] : counts.items()) {
-    const double q = v.is_number() ? v.get<double>() : jsNumber(v);
-    if (!std::isfinite(q) || q < 0) return Error{"A counted quantity must be a number of 0 or more."};
+    if (auto why = numberRefusal("A counted quantity", v.is_number() ? v.get<double>() : jsNumber(v), {0, kMaxQuantity}))
+      return Error{*why};
   }
   FieldChanges changes;
   ProductsEdit products(store, changes);
   size_t n = 0;
+  Json diff = Json::object();  // item name -> {old, new} stock
   for (const auto& [id, v] : counts.items()) {
     const Json* item = products.find(id);
     if (!item || !isProduct(*item)) continue;
@@ -490,6 +514,7 @@ Result<size_t> saveStockCount(Store& store, const Json& counts) {
     const double counted = roundQty(v.is_number() ? v.get<double>() : jsNumber(v), p);
     const double book = stockOf(*item);
     if (counted == book) continue;
+    diff[textField(*item, "name")] = {{"old", book}, {"new", counted}};
     StockMove m;
     m.delta = roundQty(counted - book, p);
     m.reason = "adjust";
@@ -497,8 +522,14 @@ Result<size_t> saveStockCount(Store& store, const Json& counts) {
     products.move(id, m);
     ++n;
   }
+  if (!n) return n;
   products.finish();
-  if (n) store.commit(changes);
+  Json entry = auditFor("inventory.stock_count", "",
+                        "Saved a stock count: " + std::to_string(n) + (n == 1 ? " item" : " items") + " corrected");
+  entry["entityType"] = "stock_count";
+  entry["diff"] = std::move(diff);  // stock figures only: nothing to redact, whatever the items are called
+  appendAuditEntry(store, changes, entry);
+  store.commit(changes);
   return n;
 }
 

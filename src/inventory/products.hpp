@@ -22,9 +22,13 @@ class Store;
 
 // Adds an item with a new id, createdDate = updatedDate = now, kind
 // "product" and status "active" unless given; stock above zero starts the
-// log with one `opening` movement. Records inventory.product_create. Gives the id.
+// log with one `opening` movement. The fields are checked first
+// (checkedItemFields: an opening stock below zero, a price that is no
+// number, a name too long are refused with a sentence). Records
+// inventory.product_create. Gives the id.
 Result<std::string> addProduct(Store& store, const Json& item);
-// Merges `patch`; a cost change appends {date, cost} to costHistory (last 12
+// Merges `patch` (checked as checkedItemFields does; a null removes an
+// optional field); a cost change appends {date, cost} to costHistory (last 12
 // kept); a stock change on a product is an `adjust` movement of the
 // difference noted "Edited in inventory". Records inventory.product_update
 // with the field differences. False for an unknown id.
@@ -33,7 +37,9 @@ Result<bool> updateProduct(Store& store, std::string_view id, const Json& patch)
 // the keys in `remove` leave the record, then `patch` is merged.
 Result<bool> editProduct(Store& store, std::string_view id, const Json& patch, const std::vector<std::string>& remove);
 // A manual movement (reason defaults to `adjust`; godown optional). Nothing
-// happens for a delta of 0. Records inventory.stock_adjust; the note becomes
+// happens for a delta of 0; a delta or a resulting stock beyond
+// 1,00,00,00,000 either way is refused (moveRefusal), as are a note or batch
+// number beyond their length. Records inventory.stock_adjust; the note becomes
 // the entry's reason. False for an unknown id or a delta of 0.
 Result<bool> adjustStock(Store& store, std::string_view id, double delta, std::string reason, std::string note,
                          std::string batch, std::string godown);
@@ -46,9 +52,9 @@ bool deleteProduct(Store& store, std::string_view id);
 // deleteProduct into a change being built (used by undo, which records its own entry too).
 bool deleteProductInto(Store& store, FieldChanges& changes, std::string_view id);
 // Merges one patch into many items and refreshes their updatedDate. Stock
-// fields are left out of the patch: stock changes only by movements. Gives
-// how many items changed.
-size_t bulkUpdateProducts(Store& store, const Json& ids, const Json& patch);
+// fields are left out of the patch: stock changes only by movements. The
+// patch is checked as an edit's is. Gives how many items changed.
+Result<size_t> bulkUpdateProducts(Store& store, const Json& ids, const Json& patch);
 // Deletes many items, one inventory.product_delete entry each. Gives how many.
 size_t bulkDeleteProducts(Store& store, const Json& ids);
 

@@ -128,7 +128,7 @@ void registerItems(Registry& r) {
   r.op("addProduct", {"item"}, inventoryChanges(),
        [](OpContext& c, In<NewItem> item) { return addProduct(c.store, item.value); });
   r.op("updateProduct", {"id", "patch"}, inventoryChanges(),
-       [](OpContext& c, const std::string& id, std::optional<In<ItemPart>> patch) {
+       [](OpContext& c, const std::string& id, std::optional<In<ItemPatch>> patch) {
          return updateProduct(c.store, id, patch ? patch->value : Json::object());
        });
   r.op("saveItemForm", {"form", "id"}, inventoryChanges(),

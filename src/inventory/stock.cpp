@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/dates.hpp"
+#include "core/field_rules.hpp"
 #include "core/money.hpp"
 #include "core/records.hpp"
 #include "inventory/quantity.hpp"
@@ -67,6 +68,13 @@ Json* findBatch(Json& batches, std::string_view no) {
 }
 
 }  // namespace
+
+std::optional<std::string> moveRefusal(const Json& item, double delta) {
+  constexpr NumberRange kEitherWay{-kMaxQuantity, kMaxQuantity};
+  if (auto why = numberRefusal("The quantity", delta, kEitherWay)) return why;
+  const int p = precisionOf(item);
+  return numberRefusal("Stock after the change", roundQty(numOr0(item, "stock") + delta, p), kEitherWay);
+}
 
 bool isExpired(const Json& batch, std::string_view today) {
   const std::string exp = textField(batch, "exp");

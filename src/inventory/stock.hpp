@@ -52,6 +52,12 @@ struct MoveOutcome {
 // themselves, and whatever is still missing just lowers the stock.
 MoveOutcome applyMove(const Json& item, const StockMove& move, const MoveClock& at);
 
+// Why a movement of `delta` cannot be applied to `item`, or nullopt: the
+// quantity is a number within 1,00,00,00,000 either way, and the stock after
+// it stays within that too. Stock may go below zero (a sale of what was not
+// counted in), never beyond what a number of stock can mean.
+std::optional<std::string> moveRefusal(const Json& item, double delta);
+
 // A batch is expired when it has an expiry month before the month of `today`
 // (a batch expiring this month is still sold).
 bool isExpired(const Json& batch, std::string_view today);

@@ -1,11 +1,14 @@
 #include "profile/business_profile.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "audit/audit.hpp"
+#include "billing/gstin.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
 #include "profile/onboarding.hpp"
+#include "profile/profile_fields.hpp"
 #include "shell/device_prefs.hpp"
 
 namespace brisko {
@@ -17,24 +20,11 @@ Json currentProfile(const Store& store) {
   return p.is_object() ? p : emptyBusinessProfile();
 }
 
-std::string withoutSpaces(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out.push_back(c);
-  return out;
-}
-
 std::string upperNoSpaces(std::string_view text) {
   std::string out = withoutSpaces(text);
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
-}
-
-bool oneOf(const Json& v, std::initializer_list<std::string_view> choices) {
-  if (!v.is_string()) return false;
-  const std::string s = v.get<std::string>();
-  return std::any_of(choices.begin(), choices.end(), [&](std::string_view c) { return s == c; });
 }
 
 // "street, city, state, PIN" of the parts present, else "India".
@@ -131,28 +121,14 @@ const Json& dialCodes() {
 
 Result<bool> setBusiness(Store& store, const Json& patch) {
   if (!patch.is_object()) return Error{"The changes to the business must be a record of fields."};
-  if (patch.contains("sells") && !oneOf(patch["sells"], {"products", "services", "both"}))
-    return Error{"Choose products, services or both for what you sell."};
-  if (patch.contains("mode") && !oneOf(patch["mode"], {"offline", "online", "both"}))
-    return Error{"Choose offline, online or both for where you work."};
-  if (patch.contains("staffMode") && !oneOf(patch["staffMode"], {"team", "individual"}))
-    return Error{"Choose Individual or Team."};
-  if (patch.contains("gstStatus") && !oneOf(patch["gstStatus"], {"registered", "unregistered", "composition", "unsure"}))
-    return Error{"Choose one of the four GST statuses."};
-
-  Json clean = patch;
-  if (clean.contains("phone")) clean["phone"] = digitsOnly(textField(patch, "phone"), 12);
-  if (clean.contains("gstin")) clean["gstin"] = cleanGstin(textField(patch, "gstin"));
-  if (clean.contains("pin")) clean["pin"] = digitsOnly(textField(patch, "pin"), 6);
-  if (clean.contains("smtpPass")) clean["smtpPass"] = withoutSpaces(textField(patch, "smtpPass"));
-  if (clean.contains("smtpUser")) clean["smtpUser"] = trimText(textField(patch, "smtpUser"));
-  if (clean.contains("upiId")) clean["upiId"] = trimText(textField(patch, "upiId"));
+  auto checked = checkedProfilePatch(patch);
+  if (!checked.ok()) return Error{checked.error()};
+  const Json& clean = checked.value();
 
   const Json before = currentProfile(store);
   Json next = mergePatch(before, clean);
   // A business that is not registered prints no GSTIN, so none is kept for it.
-  const std::string status = textField(next, "gstStatus");
-  if ((status == "unregistered" || status == "composition") && !textField(next, "gstin").empty()) next["gstin"] = "";
+  if (!gstStatusHasGstin(textField(next, "gstStatus")) && !textField(next, "gstin").empty()) next["gstin"] = "";
   for (const char* part : {"addrLine", "city", "state", "pin"})
     if (clean.contains(part)) {
       next["address"] = joinAddress(next);
@@ -182,6 +158,7 @@ Json bankAccountsOf(const Json& profile) {
 
 Result<std::string> saveBankAccount(Store& store, const Json& input) {
   if (!input.is_object()) return Error{"The bank account must be a record of fields."};
+  if (auto why = bankAccountRefusal(input)) return Error{*why};
   const std::string bankName = trimText(textField(input, "bankName"));
   const std::string number = withoutSpaces(textField(input, "accountNumber"));
   const std::string ifsc = upperNoSpaces(textField(input, "ifsc"));
@@ -251,6 +228,7 @@ Result<bool> setDefaultBankAccount(Store& store, std::string_view id) {
 
 Result<std::string> addBranch(Store& store, const Json& input) {
   if (!input.is_object()) return Error{"The branch must be a record of fields."};
+  if (auto why = branchRefusal(input)) return Error{*why};
   const std::string name = trimText(textField(input, "name"));
   if (name.empty()) return Error{"Please enter the branch name."};
   const Json before = currentProfile(store);
@@ -325,6 +303,38 @@ bool smtpLinked(const Json& profile) {
   return looksLikeEmail(trimText(textField(profile, "smtpUser"))) && textField(profile, "smtpPass").size() >= 8;
 }
 
+namespace {
+
+// A state's name compared loosely: "&" and "and", case and spacing alike.
+std::string stateKey(std::string_view name) {
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '&') out += "and";
+    else if (std::isalnum(static_cast<unsigned char>(c))) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string gstinStateName(std::string_view gstin) {
+  if (cleanGstin(gstin).size() != 15) return "";
+  const std::string key = stateKey(stateName(gstinState(gstin)));
+  if (key.empty()) return "";
+  for (std::string_view s : INDIAN_STATES)
+    if (stateKey(s) == key) return std::string(s);
+  return "";
+}
+
+Json gstinStateMismatch(const Json& profile) {
+  if (!gstStatusHasGstin(textField(profile, "gstStatus"))) return nullptr;
+  const std::string fromGstin = gstinStateName(textField(profile, "gstin"));
+  const std::string state = trimText(textField(profile, "state"));
+  if (fromGstin.empty() || state.empty() || stateKey(state) == stateKey(fromGstin)) return nullptr;
+  return {{"gstinState", fromGstin}, {"state", state}};
+}
+
 Json businessSettings(const Store& store) {
   Json profile = currentProfile(store);
   const bool passSet = !textField(profile, "smtpPass").empty();
@@ -342,6 +352,7 @@ Json businessSettings(const Store& store) {
               {"mail", {{"linked", linked}, {"sending", linked}, {"sender", linked ? sender : ""}}},
               {"dialCodes", dialCodes()},
               {"states", states},
+              {"gstinStateMismatch", gstinStateMismatch(profile)},
               {"onlyBusiness", store.getState().value("businesses").size() <= 1}};
 }
 

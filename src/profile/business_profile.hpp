@@ -24,12 +24,20 @@ class Store;
 // The phone country codes the settings offer, +91 first.
 const Json& dialCodes();
 
-// setBusiness(patch): lays `patch` over the profile. Kept as the profile
-// keeps them: phone digits (at most 12), GSTIN upper-case without spaces
-// (at most 15, and none unless registered or unsure), PIN code digits (at
-// most 6), the mailbox password without spaces; `address` is rebuilt when
-// a part of it changes. Unknown choices for sells, mode, staffMode or
-// gstStatus are refused with a sentence and change nothing.
+// The settings' name of the state a GSTIN was issued in (its first two
+// digits), or "" when the GSTIN names none of the listed states.
+std::string gstinStateName(std::string_view gstin);
+// When the profile's GSTIN was issued in another state than the one the
+// profile names: {gstinState, state}; else null (no GSTIN, no state, or
+// unregistered).
+Json gstinStateMismatch(const Json& profile);
+
+// setBusiness(patch): lays `patch` over the profile, checked by
+// checkedProfilePatch (profile_fields.hpp): the profile's own fields only,
+// each within its limits and kept in its form (phone and PIN code digits,
+// GSTIN upper-case without spaces); a GSTIN is kept only when registered or
+// unsure; `address` is rebuilt when a part of it changes. A refused patch
+// changes nothing.
 Result<bool> setBusiness(Store& store, const Json& patch);
 
 // The bank accounts of a profile: `bankAccounts` when the profile has that

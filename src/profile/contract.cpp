@@ -105,6 +105,8 @@ BRISKO_SHAPE(BusinessSettingsView,
                  {"mail", object({{"linked", boolean()}, {"sending", boolean()}, {"sender", text()}})},
                  {"dialCodes", listOf(text())},
                  {"states", listOf(text())},
+                 // The GSTIN's state when the profile names another.
+                 {"gstinStateMismatch", nullable(object({{"gstinState", text()}, {"state", text()}}))},
                  {"onlyBusiness", boolean()},
              }))
 BRISKO_SHAPE(SettingsOverview, object({{"owner", boolean()}, {"lastSaved", nullable(text())}}))

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "billing/gstin.hpp"
+#include "core/field_rules.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
+#include "profile/profile_fields.hpp"
 #include "shell/device_prefs.hpp"
 
 namespace brisko {
@@ -64,6 +66,26 @@ bool isGstStatus(std::string_view s) {
   return s == "registered" || s == "unregistered" || s == "composition" || s == "unsure";
 }
 
+bool gstStatusHasGstin(std::string_view status) { return status != "unregistered"; }
+
+bool isEmailAddress(std::string_view text) {
+  if (text.empty()) return true;
+  const size_t at = text.find('@');
+  if (at == 0 || at == std::string_view::npos || text.find('@', at + 1) != std::string_view::npos) return false;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) <= ' ') return false;
+  const std::string_view domain = text.substr(at + 1);
+  const size_t dot = domain.rfind('.');
+  return dot != std::string_view::npos && dot > 0 && dot + 1 < domain.size() && domain.front() != '.' &&
+         domain.find("..") == std::string_view::npos;
+}
+
+bool isPinCode(std::string_view text) {
+  if (text.empty()) return true;
+  return text.size() == 6 && text[0] >= '1' && text[0] <= '9' &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string cleanGstin(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -84,6 +106,13 @@ std::string digitsOnly(std::string_view text, size_t max) {
   return out;
 }
 
+std::string withoutSpaces(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out.push_back(c);
+  return out;
+}
+
 Json wizardStepError(std::string_view step, const Json& form) {
   auto refuse = [](const char* field, const char* error) { return Json{{"field", field}, {"error", error}}; };
   if (step == "you" && letterCount(trimText(formText(form, "first"))) < 2) return refuse("first", kLettersNeeded);
@@ -92,9 +121,12 @@ Json wizardStepError(std::string_view step, const Json& form) {
     const std::string status = formText(form, "gstStatus");
     const std::string gstin = cleanGstin(formText(form, "gstin"));
     // A wrong GSTIN would print on every bill; an empty one may be added later.
-    if ((status == "registered" || status == "unsure" || status.empty()) && !gstin.empty() &&
-        !gstinChecksum(gstin))
+    if ((status.empty() || gstStatusHasGstin(status)) && !gstin.empty() && !gstinChecksum(gstin))
       return refuse("gstin", kGstinBad);
+  }
+  if (step == "contact") {
+    if (!isEmailAddress(trimText(formText(form, "email")))) return refuse("email", kEmailBad);
+    if (!isPinCode(digitsOnly(formText(form, "pin"), 6))) return refuse("pin", kPinCodeBad);
   }
   return nullptr;
 }
@@ -138,7 +170,7 @@ Json wizardProfile(const Json& form) {
   p["workshop"] = "retail";
   p["staffMode"] = formText(form, "staff") == "solo" ? "individual" : "team";
   p["gstStatus"] = gstStatus;
-  if (gstStatus == "registered" || gstStatus == "unsure") {
+  if (gstStatusHasGstin(gstStatus)) {
     const std::string gstin = cleanGstin(formText(form, "gstin"));
     if (!gstin.empty()) p["gstin"] = gstin;
   }
@@ -160,6 +192,8 @@ Json wizardForm(const Json& form) {
     const Json* value = field(form, name);
     if (!value || !value->is_string()) continue;
     const std::string& text = value->get_ref<const std::string&>();
+    // The page keeps each field within its limit; anything longer was never typed there.
+    if (utf16Length(text) > wizardFieldLimit(name)) continue;
     if (name == "staff" && std::find(STAFF_SIZES.begin(), STAFF_SIZES.end(), text) == STAFF_SIZES.end()) continue;
     if (name == "gstStatus" && !isGstStatus(text)) continue;
     out[std::string(name)] = text;
@@ -184,7 +218,7 @@ std::optional<Json> readWizardDraft(std::string_view stored, int64_t nowMs) {
 
 std::string wizardDraftText(int64_t nowMs, std::string_view step, const Json& form) {
   const std::string s = isStep(step) ? std::string(step) : std::string(WIZARD_STEPS[0]);
-  return toJsonText(Json{{"at", nowMs}, {"step", s}, {"form", form.is_object() ? form : Json::object()}});
+  return toJsonText(Json{{"at", nowMs}, {"step", s}, {"form", wizardForm(form)}});
 }
 
 Json wizardStart(Store& store, DeviceStorage* storage) {

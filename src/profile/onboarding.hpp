@@ -42,29 +42,42 @@ inline constexpr int64_t kDraftMaxAgeMs = 604'800'000;
 
 // True for the four GST statuses of a profile.
 bool isGstStatus(std::string_view status);
+// Every business with a GST registration has a GSTIN, composition dealers
+// too (their bills of supply carry it); only an unregistered one has none.
+bool gstStatusHasGstin(std::string_view status);
+// "" or a mailbox address: something@domain.tld, no spaces.
+bool isEmailAddress(std::string_view text);
+// "" or an Indian PIN code: six digits, the first not 0.
+bool isPinCode(std::string_view text);
+inline constexpr const char* kEmailBad = "Type an e-mail address like name@example.com.";
+inline constexpr const char* kPinCodeBad = "A PIN code has 6 digits and does not start with 0.";
 // A GSTIN as it is kept: upper-case, without spaces, at most 15 characters.
 std::string cleanGstin(std::string_view text);
 // Digits only, cut to `max` digits (0: no cut).
 std::string digitsOnly(std::string_view text, size_t max = 0);
+// The text without spaces, tabs and line breaks (a password, an account number).
+std::string withoutSpaces(std::string_view text);
 
 // Why the wizard may not leave `step` with `form`: {field, error} with the
 // English sentence, or null when it may. An unknown step has nothing to check.
 Json wizardStepError(std::string_view step, const Json& form);
 
 // The business profile of a finished form (empty name "My Business", owner
-// "Owner", address "India"; the GSTIN only for registered and unsure; images
+// "Owner", address "India"; the GSTIN unless unregistered; images
 // only as image data addresses).
 Json wizardProfile(const Json& form);
 
-// The form as the page keeps it: only the fields above, each holding text,
-// and `staff` and `gstStatus` only with one of their choices.
+// The form as the page keeps it: only the fields above, each holding text
+// within its limit (wizardFieldLimit), and `staff` and `gstStatus` only with
+// one of their choices.
 Json wizardForm(const Json& form);
 
 // The stored draft {step, form} when it is younger than 7 days at `nowMs`
 // and readable; otherwise nullopt (an older or unreadable draft is forgotten).
 // The form comes back as wizardForm keeps it.
 std::optional<Json> readWizardDraft(std::string_view stored, int64_t nowMs);
-// The text stored for a draft: {at, step, form} (an unknown step becomes the first).
+// The text stored for a draft: {at, step, form as wizardForm keeps it} (an
+// unknown step becomes the first).
 std::string wizardDraftText(int64_t nowMs, std::string_view step, const Json& form);
 
 // The wizard's starting point: the draft when one is waiting, else the

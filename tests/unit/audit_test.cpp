@@ -8,6 +8,7 @@
 #include "audit/audit.hpp"
 #include "audit/view.hpp"
 #include "bridge/registry.hpp"
+#include "core/dates.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
 #include "core/vault/vault.hpp"
@@ -42,6 +43,31 @@ TEST_F(AuditFixture, TheThousandAndFirstEntryPushesTheOldestOut) {
   EXPECT_EQ(logs()[0]->at("summary"), "1000");
   EXPECT_EQ(logs().back()->at("summary"), "1");
   EXPECT_FALSE(findById(store.getState().list("auditLogs"), first));
+}
+
+// The log says what the cap took: how many in all, and up to when. A
+// business whose log was never trimmed says nothing and keeps its snapshot.
+TEST_F(AuditFixture, WhatTheCapDropsIsCountedWithTheTimeOfTheNewestDropped) {
+  const int64_t day = 86'400'000;
+  const int64_t start = clock.nowMs() - 2000 * day;
+  for (int i = 0; i < 1000; ++i) entryAt(start + i * day, {{"action", "inventory.stock_adjust"}, {"summary", "old"}});
+  EXPECT_TRUE(store.getState().value(kAuditTrimmedField).is_null());
+  EXPECT_EQ(businessSnapshot(store.getState()).find("auditLogsTrimmed"), std::string::npos);
+  EXPECT_TRUE(auditView(store.getState(), Json::object(), clock.nowMs())["removed"].is_null());
+
+  for (int i = 1000; i < 1003; ++i) entryAt(start + i * day, {{"action", "inventory.stock_adjust"}, {"summary", "new"}});
+  const Json trimmed = store.getState().value(kAuditTrimmedField);
+  EXPECT_EQ(trimmed["count"], 3);
+  EXPECT_EQ(trimmed["until"], isoInstant(start + 2 * day));  // the third entry, the newest of those dropped
+  const Json removed = auditView(store.getState(), Json::object(), clock.nowMs())["removed"];
+  EXPECT_EQ(removed["count"], 3);
+  EXPECT_EQ(removed["untilText"], formatAuditTimestamp(isoInstant(start + 2 * day), clock.nowMs())["formatted"]);
+
+  const std::string csv = auditCsv(store.getState(), Json::object(), clock.nowMs())["text"];
+  const std::string firstLine = csv.substr(3, csv.find('\n') - 3);
+  EXPECT_EQ(firstLine, "\"" + removedSentence(removed) + "\"");
+  EXPECT_NE(firstLine.find("3 older entries were removed on this device"), std::string::npos);
+  EXPECT_NE(businessSnapshot(store.getState()).find("\"auditLogsTrimmed\":{\"count\":3"), std::string::npos);
 }
 
 TEST_F(AuditFixture, TheSessionNamesTheActorUnlessTheCallerDoes) {
@@ -182,8 +208,11 @@ TEST_F(AuditFixture, TheCsvQuotesEveryCellAndDoublesQuotesInside) {
   addAuditLog(store, {{"action", "inventory.product_create"}, {"module", "inventory"}, {"summary", "Added item \"Tea\""},
                       {"diff", {{"price", {{"old", 10}, {"new", 12}}}, {"name", {{"old", "A"}, {"new", "B"}}}}}});
   const Json csv = auditCsv(store.getState(), Json::object(), clock.nowMs());
-  EXPECT_EQ(csv["fileName"], "tandora-audit-trail-sharma-traders-pune-2025-06-15.csv");
-  const std::string text = csv["text"];
+  EXPECT_EQ(csv["fileName"], "brisko-activity-log-sharma-traders-pune-2025-06-15.csv");
+  // A spreadsheet program reads the text as UTF-8 only with the byte-order mark.
+  const std::string withMark = csv["text"];
+  ASSERT_EQ(withMark.substr(0, 3), "\xEF\xBB\xBF");
+  const std::string text = withMark.substr(3);
   const std::string header = text.substr(0, text.find('\n'));
   EXPECT_EQ(header,
             "\"Timestamp (UTC)\",\"Local Date & Time\",\"Event ID\",\"Actor Type\",\"Actor Name\",\"Actor ID\","

@@ -165,12 +165,21 @@ TEST_F(InventoryOps, CountingCorrectsOnlyTheTalliedItemsThatDiffer) {
   EXPECT_EQ(item(a)["stockLog"].back()["delta"], 2);
   EXPECT_EQ(findById(state().list("products"), b), bBefore);  // counted, same as the books
   EXPECT_EQ(findById(state().list("products"), c), cBefore);  // never counted
+  // The count reaches the activity log with what it corrected.
+  const Json& logged = *state().list("auditLogs")->front();
+  EXPECT_EQ(logged["action"], "inventory.stock_count");
+  EXPECT_EQ(logged["summary"], "Saved a stock count: 1 item corrected");
+  EXPECT_EQ(logged["diff"], (Json{{"A", {{"old", 10}, {"new", 12}}}}));
+  // A count that changes nothing leaves no entry.
+  const size_t entries = state().list("auditLogs")->size();
+  EXPECT_EQ(saveStockCount(store, {{a, 12}}).value(), 0u);
+  EXPECT_EQ(state().list("auditLogs")->size(), entries);
 }
 
 TEST_F(InventoryOps, EditsKeepCostHistoryLogStockChangesAndBulkChangesRefreshTheDate) {
   const std::string tea = add({{"name", "Tea"}, {"price", 10}, {"cost", 6}, {"stock", 10}});
   clock.advance(60'000);
-  ASSERT_TRUE(updateProduct(store, tea, {{"cost", 7}, {"stock", 15}, {"pin", "1234"}}).value());
+  ASSERT_TRUE(updateProduct(store, tea, {{"cost", 7}, {"stock", 15}}).value());
   const Json now = item(tea);
   EXPECT_EQ(now["costHistory"], Json::parse(R"([{"date":"2025-06-15","cost":7}])"));
   EXPECT_EQ(now["stockLog"].back()["note"], "Edited in inventory");
@@ -180,7 +189,6 @@ TEST_F(InventoryOps, EditsKeepCostHistoryLogStockChangesAndBulkChangesRefreshThe
   EXPECT_EQ(entry["action"], "inventory.product_update");
   EXPECT_EQ(entry["diff"]["cost"], Json::parse(R"({"old":6,"new":7})"));
   EXPECT_EQ(entry["diff"]["stock"], Json::parse(R"({"old":10,"new":15})"));
-  EXPECT_EQ(entry["diff"]["pin"], Json::parse(R"({"old":"[REDACTED]","new":"[REDACTED]"})"));
   EXPECT_FALSE(entry["diff"].contains("updatedDate"));
 
   for (int i = 0; i < 14; ++i) ASSERT_TRUE(updateProduct(store, tea, {{"cost", 8 + i}}).value());
@@ -188,7 +196,7 @@ TEST_F(InventoryOps, EditsKeepCostHistoryLogStockChangesAndBulkChangesRefreshThe
   EXPECT_EQ(item(tea)["costHistory"].back()["cost"], 21);
 
   clock.advance(60'000);
-  EXPECT_EQ(bulkUpdateProducts(store, Json::array({tea, "p_gone"}), {{"category", "Drinks"}, {"stock", 999}}), 1u);
+  EXPECT_EQ(bulkUpdateProducts(store, Json::array({tea, "p_gone"}), {{"category", "Drinks"}, {"stock", 999}}).value(), 1u);
   EXPECT_EQ(item(tea)["category"], "Drinks");
   EXPECT_EQ(item(tea)["stock"], 15);  // stock moves only by movements
   EXPECT_EQ(item(tea)["updatedDate"], "2025-06-15T06:32:00.000Z");

@@ -106,6 +106,68 @@ TEST_F(BusinessSettings, AGstinIsDroppedWhenTheBusinessIsNotRegistered) {
   EXPECT_EQ(profile()["gstin"], "");
   ok("setBusiness", {{{"gstStatus", "unsure"}, {"gstin", "27AAPFU0939F1ZV"}}});
   EXPECT_EQ(profile()["gstin"], "27AAPFU0939F1ZV");
+  // A composition dealer is registered and prints the GSTIN on his bills of supply.
+  ok("setBusiness", {{{"gstStatus", "composition"}}});
+  EXPECT_EQ(profile()["gstin"], "27AAPFU0939F1ZV");
+}
+
+// A GSTIN carries its state in its first two digits; when the profile names
+// another state the settings say so and offer the GSTIN's, spelled as the
+// settings' list spells it.
+TEST_F(BusinessSettings, AGstinOfAnotherStateIsPointedOut) {
+  const struct {
+    const char* status;
+    const char* gstin;
+    const char* state;
+    Json mismatch;
+  } cases[] = {
+      {"registered", "27AAPFU0939F1ZV", "Rajasthan", {{"gstinState", "Maharashtra"}, {"state", "Rajasthan"}}},
+      {"composition", "27AAPFU0939F1ZV", "Rajasthan", {{"gstinState", "Maharashtra"}, {"state", "Rajasthan"}}},
+      {"registered", "27AAPFU0939F1ZV", " maharashtra ", nullptr},
+      {"registered", "26AAPFU0939F1ZV", "Dadra and Nagar Haveli and Daman and Diu", nullptr},  // "&" in the code table
+      {"registered", "26AAPFU0939F1ZV", "Goa",
+       {{"gstinState", "Dadra and Nagar Haveli and Daman and Diu"}, {"state", "Goa"}}},
+      {"registered", "27AAPFU0939F1ZV", "", nullptr},
+      {"registered", "27AAPF", "Rajasthan", nullptr},
+      {"unregistered", "27AAPFU0939F1ZV", "Rajasthan", nullptr},
+  };
+  for (const auto& c : cases) {
+    ok("setBusiness", {{{"gstStatus", c.status}, {"gstin", c.gstin}, {"state", c.state}}});
+    EXPECT_EQ(ok("businessSettings", Json::array())["gstinStateMismatch"], c.mismatch) << c.status << " " << c.gstin
+                                                                                         << " " << c.state;
+  }
+}
+
+TEST_F(BusinessSettings, AnEmailAndAPinCodeMustLookRight) {
+  const struct {
+    Json patch;
+    const char* says;  // nullptr: kept
+  } cases[] = {
+      {{{"email", "not-an-email"}}, "Type an e-mail address like name@example.com."},
+      {{{"email", "a@b"}}, "Type an e-mail address like name@example.com."},
+      {{{"email", "a b@shop.in"}}, "Type an e-mail address like name@example.com."},
+      {{{"email", "@shop.in"}}, "Type an e-mail address like name@example.com."},
+      {{{"email", " gupta@shop.co.in "}}, nullptr},
+      {{{"email", ""}}, nullptr},
+      {{{"pin", "30200"}}, "A PIN code has 6 digits and does not start with 0."},
+      {{{"pin", "012345"}}, "A PIN code has 6 digits and does not start with 0."},
+      {{{"pin", "302 001"}}, nullptr},
+      {{{"pin", ""}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const Json before = profile();
+    if (c.says) {
+      EXPECT_EQ(refusal("setBusiness", {c.patch}), c.says) << c.patch.dump();
+      EXPECT_EQ(profile(), before) << c.patch.dump();
+    } else {
+      ok("setBusiness", {c.patch});
+    }
+  }
+  EXPECT_EQ(profile()["email"], "");
+  EXPECT_EQ(profile()["pin"], "");
+  ok("setBusiness", {{{"email", " gupta@shop.co.in "}, {"pin", "302 001"}}});
+  EXPECT_EQ(profile()["email"], "gupta@shop.co.in");
+  EXPECT_EQ(profile()["pin"], "302001");
 }
 
 TEST_F(BusinessSettings, UnknownChoicesAndStaffSessionsChangeNothing) {

@@ -132,7 +132,7 @@ TEST(WizardProfile, AFullFormGivesTheWholesaleProfile) {
 TEST(WizardProfile, AGstinIsKeptOnlyForRegisteredAndUnsure) {
   for (const char* status : {"registered", "unregistered", "composition", "unsure"}) {
     const Json p = wizardProfile({{"gstStatus", status}, {"gstin", "27AAPFU0939F1ZV"}});
-    const bool kept = std::string(status) == "registered" || std::string(status) == "unsure";
+    const bool kept = std::string(status) != "unregistered";  // composition dealers have a GSTIN too
     EXPECT_EQ(p.contains("gstin"), kept) << status;
     EXPECT_EQ(p["gstStatus"], status);
   }
@@ -151,6 +151,10 @@ TEST(WizardSteps, NamesNeedTwoLettersAndAWrongGstinHoldsTheTaxStep) {
       {"biz", {{"bizName", "A1"}}, "bizName"},
       {"biz", {{"bizName", "AB"}}, nullptr},
       {"contact", Json::object(), nullptr},
+      {"contact", {{"email", "not-an-email"}}, "email"},
+      {"contact", {{"email", "ram@shop.in"}, {"pin", "30200"}}, "pin"},
+      {"contact", {{"email", "ram@shop.in"}, {"pin", "302001"}}, nullptr},
+      {"tax", {{"gstStatus", "composition"}, {"gstin", "27AAPFU0939F1ZX"}}, "gstin"},
       {"tax", {{"gstStatus", "registered"}, {"gstin", "27AAPFU0939F1ZX"}}, "gstin"},
       {"tax", {{"gstStatus", "registered"}, {"gstin", "27aapfu0939f1zv"}}, nullptr},
       {"tax", {{"gstStatus", "registered"}, {"gstin", ""}}, nullptr},

@@ -201,9 +201,12 @@ test('Export CSV downloads the listed entries in 16 quoted columns', async ({ pa
   await page.getByTestId('aud-search').fill('Gold');
   await expect(page.getByTestId('aud-entry')).toHaveCount(1);
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByTestId('aud-export').click()]);
-  expect(download.suggestedFilename()).toMatch(/^tandora-audit-trail-test-traders-\d{4}-\d{2}-\d{2}\.csv$/);
+  expect(download.suggestedFilename()).toMatch(/^brisko-activity-log-test-traders-\d{4}-\d{2}-\d{2}\.csv$/);
   await expect(page.getByTestId('toast')).toHaveText(`${download.suggestedFilename()} is in your browser's downloads`);
-  const text = readFileSync(await download.path(), 'utf8');
+  // The byte-order mark first, so a spreadsheet program reads ₹ and Indian scripts as UTF-8.
+  const bytes = readFileSync(await download.path());
+  expect([...bytes.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
+  const text = bytes.subarray(3).toString('utf8');
   // Every cell is quoted: each row starts and ends with a quote.
   for (const line of text.split('\n')) expect(line).toMatch(/^".*"$/);
   const rows = parseCsv(text);
@@ -266,3 +269,34 @@ for (const look of ['light', 'dark'] as const) {
     }
   });
 }
+
+// The log keeps the newest 1,000 entries; once older ones are dropped the
+// screen and the CSV say how many and up to when, and a saved stock count
+// is one of the entries.
+test('the log says when the cap removed older entries, and a saved stock count is logged', async ({ page }) => {
+  const mine = await startBrisko();
+  try {
+    await openVault(mine);
+    const at = <T = unknown>(op: string, ...args: unknown[]) => coreResultAt<T>(mine, op, ...args);
+    await openAppAt(page, mine, '/audit');
+    await expect(page.getByTestId('aud-fig-total')).not.toContainText('—');
+    await expect(page.getByTestId('aud-removed')).toHaveCount(0);
+
+    for (let i = 0; i < 1005; i++) await at('addAuditLog', { action: 'settings.business_update', module: 'settings', summary: `Filler ${i}` });
+    await expect(page.getByTestId('aud-fig-total')).toContainText(/1,?000/);
+    await expect(page.getByTestId('aud-removed')).toContainText(/Older entries were removed on this device to keep the log small: \d+ in all, the newest of them from \d\d \w{3} \d{4}/);
+
+    const [download] = await Promise.all([page.waitForEvent('download'), page.getByTestId('aud-export').click()]);
+    const text = readFileSync(await download.path()).subarray(3).toString('utf8');
+    expect(parseCsv(text)[0]![0]).toMatch(/^\d+ older entries were removed on this device to keep the newest 1000; the newest of them was from /);
+    expect(parseCsv(text)[1]![0]).toBe('Timestamp (UTC)');
+
+    const rice = await at<string>('addProduct', { name: 'Basmati Rice 5kg', price: 450, stock: 20 });
+    expect(await at('saveStockCount', { [rice]: 18 })).toBe(1);
+    const counted = entry(page, 'inventory.stock_count');
+    await expect(counted).toContainText('Saved a stock count: 1 item corrected');
+    await expect(await openEntry(counted)).toContainText('Basmati Rice 5kg');
+  } finally {
+    await mine.stop();
+  }
+});

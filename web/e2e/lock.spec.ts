@@ -326,8 +326,9 @@ test('while the device cannot store the business, a banner says so and leads to 
   await open(page, own);
   await expect(headerBusiness(page)).toHaveText('Small Shop');
   await expect(page.getByTestId('storage-full')).toHaveCount(0);
-  // A business whose data is larger than a device may keep.
-  const big = await coreCallAt(own, 'createBusiness', { name: 'Huge Ledger', notes: 'x'.repeat(4_100_000) }, false);
+  // A business whose data is larger than a device may keep: three large pictures, each within a picture's limit.
+  const picture = `data:image/png;base64,${'A'.repeat(1_400_000)}`;
+  const big = await coreCallAt(own, 'createBusiness', { name: 'Huge Ledger', logo: picture, signatureImage: picture, qrImage: picture }, false);
   expect(big.ok, big.error).toBe(true);
   expect((await state(own, 'storageFull')).storageFull).toBe(true);
   const banner = page.getByTestId('storage-full');

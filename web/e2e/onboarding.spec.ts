@@ -120,6 +120,16 @@ test('a new device: vault set-up, the six steps with their checks, then home wit
   await expect(count(page)).toHaveText('Step 4 of 6');
   await page.getByLabel('Phone').fill('98765 43210');
   await page.getByLabel('Shop / godown address').fill('12 Mandi Road');
+  // An e-mail or PIN code that cannot be one holds the step, said beside its field.
+  await page.getByLabel('E-mail').fill('not-an-email');
+  await next(page);
+  await expect(page.getByText('Type an e-mail address like name@example.com.')).toBeVisible();
+  await expect(count(page)).toHaveText('Step 4 of 6');
+  await page.getByLabel('E-mail').fill('');
+  await page.getByLabel('PIN code').fill('30200');
+  await next(page);
+  await expect(page.getByText('A PIN code has 6 digits and does not start with 0.')).toBeVisible();
+  await expect(count(page)).toHaveText('Step 4 of 6');
   await page.getByLabel('PIN code').fill('452001');
   await expect(page.getByLabel('City')).toHaveValue('Indore');
   await expect(page.getByLabel('State')).toHaveValue('Madhya Pradesh');
@@ -134,6 +144,9 @@ test('a new device: vault set-up, the six steps with their checks, then home wit
   await expect(count(page)).toHaveText('Step 5 of 6');
   await page.getByLabel('GSTIN').fill('27AAPFU0939F1ZV');
   await expect(page.getByText('This GSTIN does not look right. Check all 15 characters.')).toHaveCount(0);
+  // A composition dealer has a GSTIN too.
+  await page.getByTestId('ob-gst').getByRole('button', { name: 'Composition' }).click();
+  await expect(page.getByLabel('GSTIN')).toHaveValue('27AAPFU0939F1ZV');
   await page.getByTestId('ob-gst').getByRole('button', { name: 'Not registered' }).click();
   await expect(page.getByLabel('GSTIN')).toHaveCount(0);
   await page.getByLabel('UPI ID for payment QR').fill('gupta@okaxis');

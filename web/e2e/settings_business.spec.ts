@@ -91,7 +91,10 @@ test('business edits save as they are made and are still there after a reload', 
   await expect.poll(async () => (await profile(own)).gstin).toBe('27AAPFU0939F1ZV');
   await card.getByTestId('biz-gst').getByRole('button', { name: 'Composition' }).click();
   await expect(card.getByTestId('biz-gst-note')).toHaveText('Your bills print as a bill of supply, without GST charged.');
-  await expect.poll(async () => (await profile(own)).gstin).toBe('');
+  // A composition dealer is registered: his GSTIN stays, for his bills of supply.
+  await expect(card.getByTestId('biz-gstin')).toHaveValue('27AAPFU0939F1ZV');
+  await expect.poll(async () => (await profile(own)).gstStatus).toBe('composition');
+  expect((await profile(own)).gstin).toBe('27AAPFU0939F1ZV');
   await card.getByTestId('biz-gst').getByRole('button', { name: 'Registered', exact: true }).click();
 
   // A six-digit pincode fills the city and state only where they are empty.
@@ -99,6 +102,20 @@ test('business edits save as they are made and are still there after a reload', 
   await enter(card.getByTestId('biz-pin'), '411001');
   await expect(card.getByTestId('biz-state')).toHaveValue('Maharashtra');
   await expect(card.getByTestId('biz-city')).toHaveValue('Hadapsar');
+
+  // A state other than the GSTIN's is pointed out, and the GSTIN's is offered.
+  await expect(card.getByTestId('biz-gstin-state')).toHaveCount(0);
+  await enter(card.getByTestId('biz-state'), 'Rajasthan');
+  const differs = card.getByTestId('biz-gstin-state');
+  await expect(differs).toContainText('This GSTIN is from Maharashtra, but the state is Rajasthan.');
+  await differs.getByRole('button', { name: 'Use Maharashtra' }).click();
+  await expect(card.getByTestId('biz-state')).toHaveValue('Maharashtra');
+  await expect(differs).toHaveCount(0);
+
+  // An e-mail address that cannot be one is refused in words and not kept.
+  await enter(card.getByLabel('Business email (replies come here)'), 'not-an-email');
+  await expect(page.getByTestId('toast')).toHaveText('Type an e-mail address like name@example.com.');
+  expect((await profile(own)).email).toBe('');
 
   // Team mode and branches.
   const team = page.getByTestId('biz-team');

@@ -4,6 +4,7 @@
 #include "core/store.hpp"
 #include "core/vault/contract.hpp"
 #include "core/vault/vault.hpp"
+#include "profile/profile_fields.hpp"
 
 namespace brisko {
 
@@ -142,8 +143,12 @@ void registerVaultOperations(Registry& r) {
          });
        });
   r.op("createBusiness", {"profile", "demo"}, device().owner(),
-       [](OpContext& c, std::optional<In<NewBusinessProfile>> profile, std::optional<bool> demo) {
-         return vaultOf(c).createBusiness(profile ? profile->value : Json::object(), demo.value_or(false));
+       [](OpContext& c, std::optional<In<NewBusinessProfile>> profile,
+          std::optional<bool> demo) -> Result<std::string> {
+         // The profile takes only its own fields, each within its limits.
+         auto checked = checkedNewProfile(profile ? profile->value : Json::object());
+         if (!checked.ok()) return Error{checked.error()};
+         return vaultOf(c).createBusiness(checked.value(), demo.value_or(false));
        });
   r.op("switchBusiness", {"id"}, device().owner(),
        [](OpContext& c, const std::string& id) { return vaultOf(c).switchBusiness(id); });

@@ -74,6 +74,11 @@ export interface AuditView {
   total: number;
   shown: number;
   hasMore: boolean;
+  removed: {
+    count: number;
+    until: string;
+    untilText: string;
+  } | null;
   figures: {
     totalEvents: number;
     activeActors: number;

@@ -385,7 +385,6 @@ export interface ItemFormHints {
 }
 
 export interface NewItem {
-  id?: string;
   kind?: 'product' | 'service';
   name: string;
   sku?: string;
@@ -416,23 +415,53 @@ export interface NewItem {
     free: number;
   };
   batchTrack?: boolean;
-  batches?: ItemBatch[];
   stock?: number;
-  stockAt?: Record<string, number>;
   lowAt?: number;
   supplier?: string;
   supplierPhone?: string;
   image?: string;
   duration?: string;
   status?: 'active' | 'archived';
-  stockLog?: StockMoveEntry[];
-  costHistory?: {
-    date: string;
-    cost: number;
+}
+
+export interface ItemPatch {
+  kind?: 'product' | 'service';
+  name?: string;
+  sku?: string;
+  barcode?: string;
+  category?: string;
+  unit?: string;
+  unitPrecision?: number;
+  loose?: boolean;
+  price?: number;
+  cost?: number;
+  prices?: {
+    wholesale?: number;
+    distributor?: number;
+  };
+  slabs?: {
+    minQty: number;
+    price: number;
   }[];
-  createdDate?: string;
-  updatedDate?: string;
-  [field: string]: unknown;
+  mrp?: number;
+  hsn?: string;
+  gstRate?: number;
+  pack?: {
+    unit: string;
+    size: number;
+  };
+  scheme?: {
+    buy: number;
+    free: number;
+  };
+  batchTrack?: boolean;
+  stock?: number;
+  lowAt?: number;
+  supplier?: string;
+  supplierPhone?: string;
+  image?: string;
+  duration?: string;
+  status?: 'active' | 'archived';
 }
 
 export interface ItemForm {
@@ -564,7 +593,7 @@ export interface InventoryOps {
   adjustPreview: Op<[id: string, kind: AdjustKind, qty: number | string], AdjustPreview>;
   itemFormHints: Op<[form?: ItemFormDraft | null], ItemFormHints>;
   addProduct: Op<[item: NewItem], string>;
-  updateProduct: Op<[id: string, patch?: ItemPart | null], boolean>;
+  updateProduct: Op<[id: string, patch?: ItemPatch | null], boolean>;
   saveItemForm: Op<[form: ItemForm, id?: string | null], string>;
   adjustStock: Op<[id: string, delta: number, reason?: StockReason | null, note?: string | null, batch?: string | null, godown?: string | null], boolean>;
   restoreStock: Op<[id: string, delta: number, reason?: StockReason | null, note?: string | null], boolean>;

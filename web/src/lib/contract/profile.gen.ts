@@ -81,6 +81,10 @@ export interface BusinessSettingsView {
   };
   dialCodes: string[];
   states: string[];
+  gstinStateMismatch: {
+    gstinState: string;
+    state: string;
+  } | null;
   onlyBusiness: boolean;
 }
 

@@ -89,6 +89,11 @@ export function AuditScreen() {
         <h2 className="aud-ledger-title" data-testid="aud-ledger-title">
           {t('aud_ledger', { n: data?.total ?? 0 })}
         </h2>
+        {data?.removed && (
+          <p className="muted aud-removed" data-testid="aud-removed">
+            {t('aud_removed', { n: data.removed.count, when: data.removed.untilText })}
+          </p>
+        )}
         {!data && view.loading && <p className="muted">{t('aud_loading')}</p>}
         {data && data.total === 0 && (
           <EmptyState title={t('aud_empty')} hint={t('aud_empty_hint')} icon={<History size={22} />} testId="aud-empty">

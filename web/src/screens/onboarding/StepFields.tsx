@@ -67,12 +67,12 @@ export function StepBiz({ t, form, set, errorOf }: StepProps) {
   );
 }
 
-export function StepContact({ t, form, set, states, looking }: StepProps & { states: readonly string[]; looking: boolean }) {
+export function StepContact({ t, form, set, errorOf, states, looking }: StepProps & { states: readonly string[]; looking: boolean }) {
   return (
     <>
       <div className="ob-row">
         <TextField label={t('ob_phone')} value={form.phone ?? ''} onChange={(v) => set('phone', v)} inputMode="tel" autoComplete="tel" maxLength={20} name="phone" />
-        <TextField label={t('ob_email')} value={form.email ?? ''} onChange={(v) => set('email', v)} type="email" autoComplete="email" maxLength={120} name="email" />
+        <TextField label={t('ob_email')} value={form.email ?? ''} onChange={(v) => set('email', v)} type="email" autoComplete="email" maxLength={120} name="email" error={errorOf('email')} />
       </div>
       <TextField label={t('ob_addr')} value={form.addr ?? ''} onChange={(v) => set('addr', v)} autoComplete="street-address" maxLength={200} name="addr" />
       <div className="ob-row ob-row-3">
@@ -84,6 +84,7 @@ export function StepContact({ t, form, set, states, looking }: StepProps & { sta
           autoComplete="postal-code"
           maxLength={6}
           name="pin"
+          error={errorOf('pin')}
           aria-busy={looking || undefined}
         />
         <TextField label={t('ob_city')} value={form.city ?? ''} onChange={(v) => set('city', v)} autoComplete="address-level2" maxLength={80} name="city" />

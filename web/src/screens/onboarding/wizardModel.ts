@@ -13,6 +13,8 @@ export const REFUSAL_KEYS: Readonly<Record<string, string>> = {
   first: 'ob_name_need',
   bizName: 'ob_name_need',
   gstin: 'ob_gstin_bad',
+  email: 'ob_email_bad',
+  pin: 'ob_pin_bad',
 };
 
 export const STAFF_SIZES: readonly { key: StaffSize; label: string }[] = [
@@ -28,8 +30,10 @@ export const GST_STATUSES: readonly { key: GstStatus; label: string }[] = [
   { key: 'unsure', label: 'ob_gst_unsure' },
 ];
 
+// Every registered business has a GSTIN, composition dealers too; only an
+// unregistered one has none (the core keeps none for it).
 export function takesGstin(status: GstStatus | undefined): boolean {
-  return status === 'registered' || status === 'unsure';
+  return status !== 'unregistered';
 }
 
 // How a typed GSTIN is shown while typing: upper-case, no spaces, 15 characters at most.

@@ -5,7 +5,8 @@ import { call } from '../../../lib/api';
 import type { BusinessSettingsView, GstStatus, GstinVerdict, ProfilePatch } from '../../../lib/contract/index.gen';
 import { useT } from '../../../shell/i18n';
 import { Choice } from '../../../ui/Choice';
-import { typedGstin } from '../../onboarding/wizardModel';
+import { Button } from '../../../ui/Button';
+import { takesGstin, typedGstin } from '../../onboarding/wizardModel';
 import { Card } from './Card';
 import { SavedText } from './SavedText';
 import { text } from './useBusinessView';
@@ -34,7 +35,7 @@ export function ProfileCard({ view, save }: Props) {
   const t = useT();
   const p = view.profile;
   const gstStatus = (text(p, 'gstStatus') || 'registered') as GstStatus;
-  const takesGstin = gstStatus === 'registered' || gstStatus === 'unsure';
+  const mismatch = view.gstinStateMismatch;
 
   // The GSTIN is checked as it is typed: a tick or a cross with the check's sentence.
   const [gstinTyped, setGstinTyped] = useState(text(p, 'gstin'));
@@ -129,7 +130,7 @@ export function ProfileCard({ view, save }: Props) {
         />
         <p className="field-hint">{t(GST.find((g) => g.key === gstStatus)!.sub)}</p>
       </div>
-      {takesGstin ? (
+      {takesGstin(gstStatus) && (
         <div className="settings-grid">
           <SavedText
             label={t('st_biz_gstin')}
@@ -158,7 +159,16 @@ export function ProfileCard({ view, save }: Props) {
           />
           <SavedText label={t('st_biz_legal')} value={text(p, 'legalName')} onSave={(legalName) => void save({ legalName })} maxLength={160} />
         </div>
-      ) : (
+      )}
+      {mismatch && (
+        <div className="settings-note settings-warn" role="status" data-testid="biz-gstin-state">
+          <span>{t('st_biz_gstin_state', { gstinState: mismatch.gstinState, state: mismatch.state })}</span>
+          <Button onClick={() => void save({ state: mismatch.gstinState })} data-testid="biz-gstin-state-use">
+            {t('st_biz_gstin_state_use', { state: mismatch.gstinState })}
+          </Button>
+        </div>
+      )}
+      {(gstStatus === 'composition' || gstStatus === 'unregistered') && (
         <p className="settings-note" data-testid="biz-gst-note">
           {gstStatus === 'composition' ? t('st_biz_note_comp') : t('st_biz_note_unreg')}
         </p>
