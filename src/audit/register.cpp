@@ -5,6 +5,7 @@
 #include "audit/undo.hpp"
 #include "audit/view.hpp"
 #include "bridge/registry.hpp"
+#include "core/field_rules.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
 
@@ -18,8 +19,26 @@ using namespace contract;
 const std::vector<std::string> kUndoReads = {"auditLogs", "products", "sales", "invoices", "purchaseBills"};
 
 // Why an entry the page wants to record cannot be kept as sent, or "".
+// What an entry from the page may hold: its texts read as one line of the
+// log each, and its changes as a few fields' values, never a file's worth.
+struct EntryText {
+  const char* key;
+  const char* label;
+  size_t max;
+};
+constexpr EntryText kEntryTexts[] = {
+    {"action", "The action of an audit entry", 80},       {"module", "The module of an audit entry", 40},
+    {"entityType", "The kind of record of an audit entry", 60}, {"entityId", "The record of an audit entry", 120},
+    {"summary", "The summary of an audit entry", 500},     {"reason", "The reason of an audit entry", 500},
+    {"failureReason", "The failure of an audit entry", 500}, {"correlationId", "The trace of an audit entry", 80},
+};
+constexpr size_t kEntryDiffChars = 20'000;
+
 std::string refusalOfPageEntry(const Json& fields) {
   if (trimText(textField(fields, "action")).empty()) return "An audit entry needs an action.";
+  for (const EntryText& t : kEntryTexts)
+    if (const Json* v = field(fields, t.key); v && !v->is_null())
+      if (auto why = textValueRefusal(t.label, *v, {t.max})) return *why;
   if (const Json* outcome = field(fields, "outcome"); outcome && !outcome->is_null()) {
     const std::string o = textField(fields, "outcome");
     if (o != "success" && o != "failure" && o != "denied")
@@ -30,6 +49,8 @@ std::string refusalOfPageEntry(const Json& fields) {
     if (pairs)
       for (const auto& [key, change] : diff->items()) pairs = pairs && change.is_object();
     if (!pairs) return "The changes of an audit entry must give each field's old and new value.";
+    if (toJsonText(*diff).size() > kEntryDiffChars)
+      return "The changes of an audit entry must be at most " + std::to_string(kEntryDiffChars) + " characters.";
   }
   // Entries of undoable actions come only with the operations that do them:
   // undoing one reverses that operation, so one written by the page could

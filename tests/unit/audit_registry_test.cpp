@@ -123,6 +123,14 @@ TEST_F(AuditRegistry, ThePageRecordsEntriesOnlyInItsOwnNameAndNeverOnesUndoWould
        "The changes of an audit entry must give each field's old and new value."},
       {{{"action", "x.y"}, {"module", "sales"}, {"summary", "x"}, {"diff", "price went up"}},
        "The changes of an audit entry must give each field's old and new value."},
+      // Each entry is one line of the log: ten megabytes of it would slow every read and save after.
+      {{{"action", "x.y"}, {"module", "sales"}, {"summary", std::string(10'000'000, 'x')}},
+       "The summary of an audit entry must be text of at most 500 characters."},
+      {{{"action", "x.y"}, {"module", "sales"}, {"summary", "x"}, {"reason", 42}},
+       "The reason of an audit entry must be text of at most 500 characters."},
+      {{{"action", "x.y"}, {"module", "sales"}, {"summary", "x"},
+        {"diff", {{"notes", {{"old", ""}, {"new", std::string(30'000, 'y')}}}}}},
+       "The changes of an audit entry must be at most 20000 characters."},
   };
   const size_t before = entries();
   for (const auto& c : refused) EXPECT_EQ(page.refused("addAuditLog", Json::array({c.entry})), c.sentence) << c.entry;
