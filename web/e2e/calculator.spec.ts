@@ -242,6 +242,14 @@ test('without looking: Enter and + put each line on the tape, = copies the bill 
   await expect(tapeRows(page)).toHaveCount(lines.length + 1);
 });
 
+test('the tabs row scrolls sideways only, never up and down', async ({ page }) => {
+  for (const width of [1280, 420]) {
+    await page.setViewportSize({ width, height: 860 });
+    const tabs = page.getByRole('tablist', { name: 'Shop Calculator' });
+    expect(await tabs.evaluate((e) => e.scrollHeight - e.clientHeight)).toBe(0);
+  }
+});
+
 test('holding "back" deletes at once and then keeps deleting; a tap deletes one', async ({ page }) => {
   await page.keyboard.type('12345678');
   await key(page, 'back').click();

@@ -308,6 +308,16 @@ test('a refused item form puts the sentence under the field, in view, with the f
   await expect(form.getByTestId('ed-error')).toBeInViewport();
 });
 
+test('an item without a cost shows no margin rather than 100%', async ({ page }) => {
+  await addItem({ name: 'Margin with cost', price: 100, cost: 80 });
+  await addItem({ name: 'Margin without cost', price: 100, cost: 0 });
+  await openInventory(page);
+  await expect(row(page, 'Margin with cost').getByTestId('iv-row-margin')).toHaveText('20%');
+  await expect(row(page, 'Margin without cost').getByTestId('iv-row-margin')).toHaveText('—');
+  await row(page, 'Margin without cost').getByTestId('iv-row-open').click();
+  await expect(page.getByTestId('dt-dialog').getByTestId('dt-margin')).toHaveText('Margin—');
+});
+
 test('a code the count does not know is listed, and "Add item" makes it an item carrying its count', async ({ page }) => {
   await openInventory(page);
   await page.getByTestId('iv-count').click();

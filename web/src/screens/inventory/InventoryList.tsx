@@ -66,7 +66,7 @@ function Row({ t, row, checked, onToggle, onOpen, onAdjust }: {
         <span className="money">{row.priceText}</span>
         <span className="iv-money-sub muted">{t('iv_value_at_cost', { amount: row.valueText })}</span>
       </span>
-      <span className="iv-margin muted" title={t('iv_margin')}>
+      <span className="iv-margin muted" title={t('iv_margin')} data-testid="iv-row-margin">
         {marginText(t, row.marginPct)}
       </span>
       <button type="button" className="icon-button iv-adjust" aria-label={t('iv_adjust_item', { name: row.name })} onClick={onAdjust}>
