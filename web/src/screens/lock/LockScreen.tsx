@@ -164,8 +164,9 @@ function UnlockForm({ isPassword, onDone, businesses, activeId }: UnlockProps) {
         return;
       }
       pin.clear();
-      // The business was chosen on this screen: it opens, with no second choice.
-      if (businesses.length > 1) await call('setPickBiz', false);
+      // The business was chosen on this screen: it opens, with no second
+      // choice (should that fail, the picker asks again, which is no harm).
+      if (businesses.length > 1) await call('setPickBiz', false).catch(() => undefined);
       await onDone();
     } catch (err: unknown) {
       setError(errorText(err));
