@@ -149,7 +149,7 @@ BRISKO_SHAPE(InventoryRow, object({
                                {"cost", number()},
                                {"value", number()},
                                {"valueText", text()},
-                               {"marginPct", number()},
+                               {"marginPct", nullable(number())},
                                {"archived", boolean()},
                                {"batchTrack", boolean()},
                                {"image", text()},
@@ -225,7 +225,7 @@ BRISKO_SHAPE(ItemDetails,
                  {"onShelfPacks", text()},
                  {"costValue", number()},
                  {"costValueText", text()},
-                 {"marginPct", number()},
+                 {"marginPct", nullable(number())},
                  {"marginAbs", number()},
                  {"priceText", text()},
                  {"profitPerUnitText", text()},
@@ -279,7 +279,19 @@ BRISKO_SHAPE(ItemDetails,
                  // The item holds the last 40 movements only.
                  {"historyCapped", boolean()},
              }))
-BRISKO_SHAPE(AdjustPreview, object({{"delta", number()}, {"after", number()}, {"afterText", text()}}))
+// A removal that asks for more than the item, or the godown it comes from, holds.
+BRISKO_SHAPE(RemovalShortfall, object({
+                                   {"where", oneOf({"item", "godown", "main"})},
+                                   {"godownId", text()},
+                                   {"have", number()},
+                                   {"want", number()},
+                                   {"haveText", text()},
+                                   {"wantText", text()},
+                               }))
+BRISKO_SHAPE(AdjustPreview, object({{"delta", number()},
+                                    {"after", number()},
+                                    {"afterText", text()},
+                                    {"overStock", nullable(RemovalShortfall::shape())}}))
 BRISKO_SHAPE(GodownRow, object({{"id", text()}, {"name", text()}, {"itemsInStock", number()}, {"counter", boolean()}}))
 BRISKO_INLINE_SHAPE(GodownRows, listOf(GodownRow::shape()))
 // The lines of a document being made (a bill, an invoice): what is asked of each item.

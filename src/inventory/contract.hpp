@@ -36,6 +36,7 @@ BRISKO_SHAPE_TAG(GodownEntries);
 BRISKO_SHAPE_TAG(InventoryView);
 BRISKO_SHAPE_TAG(InventorySelection);
 BRISKO_SHAPE_TAG(ItemDetails);
+BRISKO_SHAPE_TAG(RemovalShortfall);
 BRISKO_SHAPE_TAG(AdjustPreview);
 BRISKO_SHAPE_TAG(GodownRow);
 BRISKO_SHAPE_TAG(GodownRows);

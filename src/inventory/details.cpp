@@ -45,6 +45,21 @@ std::string customerOf(const Json& sale) {
   return c.empty() ? "Walk-in" : c;
 }
 
+// A removal of `want` that asks for more than the item (or the godown it is
+// taken from) holds; null when there is enough.
+Json removalShortfall(const Json& item, std::string_view godown, double want) {
+  if (!isProduct(item)) return nullptr;
+  const int p = precisionOf(item);
+  auto shortfall = [&](const char* where, double have) -> Json {
+    if (!(want > roundQty(have, p))) return nullptr;
+    return {{"where", where},          {"godownId", std::string(godown)},  {"have", have},
+            {"want", want},            {"haveText", fmtQty(have, item)}, {"wantText", fmtQty(want, item)}};
+  };
+  Json whole = shortfall("item", numOr0(item, "stock"));
+  if (!whole.is_null()) return whole;
+  return shortfall(godown.empty() ? "main" : "godown", stockIn(item, godown));
+}
+
 }  // namespace
 
 std::string moveLabel(std::string_view reason, double delta) {
@@ -154,7 +169,7 @@ Json itemDetails(const State& state, std::string_view id, std::string_view today
           {"onShelfPacks", fmtPacks(stock, item)},
           {"costValue", round2(stock * cost)},
           {"costValueText", inr(stock * cost)},
-          {"marginPct", jsRound(margin.pct)},
+          {"marginPct", marginPctShown(item)},
           {"marginAbs", round2(margin.abs)},
           {"priceText", inr(price)},
           {"profitPerUnitText", inr(margin.abs)},
@@ -176,7 +191,8 @@ Json itemDetails(const State& state, std::string_view id, std::string_view today
           {"historyCapped", logSize >= kStockLogLimit}};
 }
 
-Result<Json> adjustPreview(const State& state, std::string_view id, std::string_view kind, double qty) {
+Result<Json> adjustPreview(const State& state, std::string_view id, std::string_view kind, double qty,
+                           std::string_view godown) {
   const RecordPtr item = findById(state.list("products"), id);
   if (!item) return Error{"That item is no longer in the list."};
   double sign = 0;
@@ -187,7 +203,10 @@ Result<Json> adjustPreview(const State& state, std::string_view id, std::string_
   const double q = std::isfinite(qty) ? roundQty(qty, p) : 0;
   if (!(q > 0)) return Error{"Type how many."};
   const double after = roundQty(numOr0(*item, "stock") + sign * q, p);
-  return Json{{"delta", sign * q}, {"after", after}, {"afterText", fmtQty(after, *item)}};
+  return Json{{"delta", sign * q},
+              {"after", after},
+              {"afterText", fmtQty(after, *item)},
+              {"overStock", sign < 0 ? removalShortfall(*item, godown, q) : Json(nullptr)}};
 }
 
 Json godownsView(const State& state) {

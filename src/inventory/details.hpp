@@ -25,8 +25,14 @@ std::string moveLabel(std::string_view reason, double delta);
 Json itemDetails(const State& state, std::string_view id, std::string_view today);
 
 // What an adjustment of `qty` of kind purchase / return (adds) or wastage /
-// adjust (removes) would do: {delta, after, afterText}.
-Result<Json> adjustPreview(const State& state, std::string_view id, std::string_view kind, double qty);
+// adjust (removes), in `godown` ("" for Main), would do: {delta, after,
+// afterText, overStock}. overStock is null unless a removal asks for more than
+// is there: {where: "item" when the item's stock goes below zero, else
+// "godown" when the godown holds less (the rest comes off Main) or "main" when
+// Main holds less (Main goes below zero), godownId, have, want, haveText,
+// wantText}. The move is still allowed; the screen asks before saving it.
+Result<Json> adjustPreview(const State& state, std::string_view id, std::string_view kind, double qty,
+                           std::string_view godown = "");
 
 // The godown manager: Main and each godown with {id, name, itemsInStock,
 // counter (counter sales take stock from here)}.

@@ -176,7 +176,7 @@ Json inventoryView(const State& state, const Json& filterArg, std::string_view t
                 {"cost", cost},
                 {"value", round2(stock * cost)},
                 {"valueText", inr(stock * cost)},
-                {"marginPct", jsRound(marginOf(item).pct)},
+                {"marginPct", marginPctShown(item)},
                 {"archived", isArchived(item)},
                 {"batchTrack", truthy(field(item, "batchTrack"))},
                 {"image", textField(item, "image")}};

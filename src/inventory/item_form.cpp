@@ -60,12 +60,35 @@ Json unitPart(const Json& form, const UnitChoice& c) {
 
 }  // namespace
 
+std::optional<FormRefusal> itemFormRefusal(const Json& form, bool isNew) {
+  if (!form.is_object()) return FormRefusal{"", "The item form must be a record."};
+  if (formText(form, "name").empty()) return FormRefusal{"name", "Give the item a name."};
+  if (!(formNumber(form, "price") > 0)) return FormRefusal{"price", "Selling price must be more than zero."};
+  if (!blank(form, "gstRate")) {
+    const auto& rates = gstRateChoices();
+    if (std::find(rates.begin(), rates.end(), formNumber(form, "gstRate")) == rates.end())
+      return FormRefusal{"gstRate", "Pick a GST rate from the list."};
+  }
+  if (!truthy(field(form, "loose"))) {
+    const double size = formNumber(form, "packSize");
+    if (size > 1 && size != std::floor(size)) return FormRefusal{"packSize", "A pack holds a whole number of pieces."};
+  }
+  if (truthy(field(form, "imageChanged"))) {
+    const std::string image = formText(form, "image");
+    if (!image.empty() && image.rfind("data:image/", 0) != 0 && image.rfind("https://", 0) != 0)
+      return FormRefusal{"image", "That picture cannot be used. Try another photo."};
+  }
+  if (isNew || !blank(form, "stock")) {
+    const Json* typed = field(form, "stock");
+    if (typed && !std::isfinite(jsNumber(*typed))) return FormRefusal{"stock", "Stock must be a number."};
+  }
+  return std::nullopt;
+}
+
 Result<Json> itemFromForm(const Json& form, const Json& editing) {
-  if (!form.is_object()) return Error{"The item form must be a record."};
+  if (auto refusal = itemFormRefusal(form, !editing.is_object())) return Error{refusal->message};
   const std::string name = formText(form, "name");
-  if (name.empty()) return Error{"Give the item a name."};
   const double price = formNumber(form, "price");
-  if (!(price > 0)) return Error{"Selling price must be more than zero."};
   const bool loose = truthy(field(form, "loose"));
   const UnitChoice unit = unitChoice(form);
 
@@ -106,16 +129,10 @@ Result<Json> itemFromForm(const Json& form, const Json& editing) {
   for (char ch : textField(form, "hsn"))
     if (ch >= '0' && ch <= '9' && hsn.size() < kHsnDigits) hsn.push_back(ch);
   if (!hsn.empty()) rec["hsn"] = hsn;
-  if (!blank(form, "gstRate")) {
-    const double rate = formNumber(form, "gstRate");
-    const auto& rates = gstRateChoices();
-    if (std::find(rates.begin(), rates.end(), rate) == rates.end()) return Error{"Pick a GST rate from the list."};
-    rec["gstRate"] = rate;
-  }
+  if (!blank(form, "gstRate")) rec["gstRate"] = formNumber(form, "gstRate");
   if (!loose) {
     const double size = formNumber(form, "packSize");
     if (size > 1) {
-      if (size != std::floor(size)) return Error{"A pack holds a whole number of pieces."};
       std::string packUnit = formText(form, "packUnit");
       const auto& kinds = packUnits();
       if (std::find(kinds.begin(), kinds.end(), packUnit) == kinds.end()) packUnit = "box";
@@ -139,22 +156,17 @@ Result<Json> itemFromForm(const Json& form, const Json& editing) {
     if (!rec.contains(key)) remove.push_back(key);
   if (truthy(field(form, "imageChanged"))) {
     const std::string image = formText(form, "image");
-    if (image.empty()) {
+    if (image.empty())
       remove.push_back("image");
-    } else if (image.rfind("data:image/", 0) == 0 || image.rfind("https://", 0) == 0) {
+    else
       rec["image"] = image;
-    } else {
-      return Error{"That picture cannot be used. Try another photo."};
-    }
   }
 
   Json stock = nullptr;
   const bool isNew = !editing.is_object();
   if (isNew || !blank(form, "stock")) {
     const Json* typed = field(form, "stock");
-    const double v = typed ? jsNumber(*typed) : 0;
-    if (!std::isfinite(v)) return Error{"Stock must be a number."};
-    stock = v;
+    stock = typed ? jsNumber(*typed) : 0;
   }
   return Json{{"record", rec}, {"remove", remove}, {"stock", stock}};
 }

@@ -10,6 +10,7 @@
 // (boolean), lowAt, supplier, supplierPhone, image, imageChanged (boolean),
 // stock (the opening stock of a new item; "Stock now" of an edited one,
 // blank = unchanged).
+#include <optional>
 #include <string>
 
 #include "core/json.hpp"
@@ -21,8 +22,19 @@ namespace brisko {
 
 class Store;
 
-// The record a form describes, checked ("Give the item a name.", "Selling
-// price must be more than zero."). `editing` is the item being edited, or
+// A form the core refuses: the sentence, and the form field that holds it
+// back ("" when no one field does), so the screen can show it there.
+struct FormRefusal {
+  std::string field;
+  std::string message;
+};
+
+// Why a form cannot be saved ("Give the item a name." on "name", "Selling
+// price must be more than zero." on "price", ...), or nullopt when it can.
+// `isNew`: the form adds an item rather than editing one.
+std::optional<FormRefusal> itemFormRefusal(const Json& form, bool isNew);
+
+// The record a form describes, checked by itemFormRefusal. `editing` is the item being edited, or
 // null for a new one. Gives {record, remove (keys an edit drops), stock
 // (number or null when unchanged)}.
 Result<Json> itemFromForm(const Json& form, const Json& editing);

@@ -21,6 +21,7 @@
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
 #include "inventory/undo.hpp"
+#include "profile/contract.hpp"
 
 namespace brisko {
 
@@ -113,11 +114,19 @@ void registerViews(Registry& r) {
          if (details.is_null()) return std::nullopt;
          return Out<ItemDetails>(std::move(details));
        });
-  r.op("adjustPreview", {"id", "kind", "qty"}, inventoryReads({"products"}),
-       [](OpContext& c, const std::string& id, Choice<AdjustKind> kind, Amount qty) -> Result<Out<AdjustPreview>> {
-         auto preview = adjustPreview(c.store.getState(), id, kind.value, qty.value);
+  r.op("adjustPreview", {"id", "kind", "qty", "godown"}, inventoryReads({"products"}),
+       [](OpContext& c, const std::string& id, Choice<AdjustKind> kind, Amount qty,
+          std::optional<std::string> godown) -> Result<Out<AdjustPreview>> {
+         auto preview = adjustPreview(c.store.getState(), id, kind.value, qty.value, godown.value_or(""));
          if (!preview.ok()) return Error{preview.error()};
          return Out<AdjustPreview>(std::move(preview).value());
+       });
+  // Which field of the item form holds a save back, so the screen can show the sentence there.
+  r.op("itemFormError", {"form", "editing"}, pure(),
+       [](In<ItemForm> form, std::optional<bool> editing) -> std::optional<Out<FieldRefusal>> {
+         auto refusal = itemFormRefusal(form.value, !editing.value_or(false));
+         if (!refusal) return std::nullopt;
+         return Out<FieldRefusal>(Json{{"field", refusal->field}, {"error", refusal->message}});
        });
   r.op("itemFormHints", {"form"}, pure(), [](std::optional<In<ItemFormDraft>> form) {
     return Out<ItemFormHints>(itemFormHints(form ? form->value : Json::object()));

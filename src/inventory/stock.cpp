@@ -207,6 +207,11 @@ Margin marginOf(const Json& item) {
   return m;
 }
 
+Json marginPctShown(const Json& item) {
+  if (!(numOr0(item, "cost") > 0)) return nullptr;
+  return jsRound(marginOf(item).pct);
+}
+
 InventoryValue inventoryValue(const Records& items) {
   InventoryValue v;
   for (const auto& r : items) {

@@ -81,6 +81,9 @@ struct Margin {
   double pct = 0;  // abs / price x 100 when price > 0
 };
 Margin marginOf(const Json& item);
+// The margin in whole percent as screens show it; null while the item has no
+// cost, since every price would otherwise read as a 100 % margin.
+Json marginPctShown(const Json& item);
 
 struct InventoryValue {
   double atCost = 0, atRetail = 0;

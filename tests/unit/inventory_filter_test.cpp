@@ -6,6 +6,7 @@
 #include "inventory/count.hpp"
 #include "inventory/details.hpp"
 #include "inventory/filter.hpp"
+#include "inventory/stock.hpp"
 
 namespace brisko {
 namespace {
@@ -104,6 +105,66 @@ TEST(InventoryDetails, ShowsHistoryNewestFirstAndRecentSales) {
   EXPECT_EQ(adjustPreview(state, "p1", "wastage", 3).value()["afterText"], "5 pcs");
   EXPECT_EQ(adjustPreview(state, "p1", "purchase", 3).value()["delta"], 3);
   EXPECT_EQ(adjustPreview(state, "p1", "return", 0).error(), "Type how many.");
+}
+
+TEST(InventoryDetails, AMarginIsShownOnlyForAnItemWithACost) {
+  const struct {
+    Json cost;
+    double price;
+    Json shown;
+  } cases[] = {
+      {80, 100, 20},
+      {120, 100, -20},
+      {0, 100, nullptr},
+      {nullptr, 100, nullptr},
+      {10, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Json item = {{"id", "p1"}, {"name", "Tea"}, {"price", c.price}};
+    if (!c.cost.is_null()) item["cost"] = c.cost;
+    SCOPED_TRACE(item.dump());
+    EXPECT_EQ(marginPctShown(item), c.shown);
+    const State state = State().with({{"products", Field::of(makeList({makeRecord(item)}))}});
+    EXPECT_EQ(itemDetails(state, "p1", "2025-06-15")["marginPct"], c.shown);
+    EXPECT_EQ(inventoryView(state, Json::object(), "2025-06-15")["rows"][0]["marginPct"], c.shown);
+  }
+}
+
+// 120 on hand: 100 in the back room, 20 on Main.
+TEST(InventoryDetails, AdjustPreviewSaysWhenARemovalAsksForMoreThanIsThere) {
+  const Json rice = {{"id", "p1"}, {"name", "Rice"}, {"stock", 120}, {"stockAt", {{"gd_back", 100}}}};
+  const State state = State().with({{"products", Field::of(makeList({makeRecord(rice)}))}});
+  const struct {
+    const char* kind;
+    double qty;
+    const char* godown;
+    Json overStock;  // null, or {where, have, want}
+  } cases[] = {
+      {"wastage", 500, "gd_back", {{"where", "item"}, {"have", 120}, {"want", 500}}},
+      {"adjust", 121, "", {{"where", "item"}, {"have", 120}, {"want", 121}}},
+      {"wastage", 120, "", {{"where", "main"}, {"have", 20}, {"want", 120}}},
+      {"wastage", 101, "gd_back", {{"where", "godown"}, {"have", 100}, {"want", 101}}},
+      {"wastage", 100, "gd_back", nullptr},
+      {"wastage", 20, "", nullptr},
+      {"purchase", 500, "", nullptr},
+      {"return", 500, "gd_back", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.qty) + " from '" + c.godown + "'");
+    const Json got = adjustPreview(state, "p1", c.kind, c.qty, c.godown).value()["overStock"];
+    if (c.overStock.is_null()) {
+      EXPECT_TRUE(got.is_null()) << got.dump();
+      continue;
+    }
+    EXPECT_EQ(got["where"], c.overStock["where"]);
+    EXPECT_EQ(got["have"], c.overStock["have"]);
+    EXPECT_EQ(got["want"], c.overStock["want"]);
+    EXPECT_EQ(got["godownId"], c.godown);
+  }
+  const Json big = adjustPreview(state, "p1", "wastage", 500, "gd_back").value();
+  EXPECT_EQ(big["afterText"], "-380 pcs");
+  EXPECT_EQ(big["overStock"]["haveText"], "120 pcs");
+  EXPECT_EQ(big["overStock"]["wantText"], "500 pcs");
 }
 
 TEST(InventoryCount, ScansMatchBarcodesBeforeSkusAndUnknownCodesAreKeptApart) {

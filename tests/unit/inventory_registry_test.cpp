@@ -77,6 +77,27 @@ TEST_F(InventoryRegistry, EveryOperationAnswersInTheShapeItDeclares) {
   const Json looseRice = {{"unit", "kg"}, {"loose", true}, {"price", "120"}, {"cost", "95"}};
   EXPECT_EQ(page.ok("itemFormHints", Json::array({looseRice}))["marginPct"], 21);
   page.ok("itemFormHints");
+  // Which field holds the item form back, so the screen can show the sentence there.
+  const struct {
+    Json form;
+    bool editing;
+    Json field;  // null: the form may be saved
+  } forms[] = {
+      {{{"name", " "}, {"price", "10"}}, false, "name"},
+      {{{"name", "Tea"}, {"price", "0"}}, false, "price"},
+      {{{"name", "Tea"}, {"price", "10"}, {"gstRate", "7"}}, false, "gstRate"},
+      {{{"name", "Tea"}, {"price", "10"}, {"packSize", "2.5"}}, false, "packSize"},
+      {{{"name", "Tea"}, {"price", "10"}, {"imageChanged", true}, {"image", "file:///x.png"}}, false, "image"},
+      {{{"name", "Tea"}, {"price", "10"}, {"stock", "many"}}, false, "stock"},
+      {{{"name", "Tea"}, {"price", "10"}, {"stock", ""}}, true, nullptr},
+      {{{"name", "Tea"}, {"price", "10"}, {"gstRate", "5"}, {"packSize", "12"}}, false, nullptr},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.form.dump());
+    const Json refusal = page.ok("itemFormError", {f.form, f.editing});
+    EXPECT_EQ(refusal.is_null() ? Json(nullptr) : refusal["field"], f.field);
+  }
+  EXPECT_EQ(page.ok("itemFormError", {{{"name", ""}, {"price", 1}}})["error"], "Give the item a name.");
   EXPECT_EQ(page.ok("overStock", {{{{"productId", tea}, {"qty", 20}}, {{"qty", 1}}}})[0]["want"], 20);
   EXPECT_EQ(page.ok("overStock", {nullptr}), Json::array());
 

@@ -79,8 +79,8 @@ test('1,200 plus 3 x 250 with 18% GST on top comes to ₹2,301, and ₹2,500 cas
   await page.getByRole('button', { name: 'Change due' }).click();
   await expect(pad(page)).toHaveText('2,500');
 
-  // Enter is the action key: "New" clears the tape, the cash and the pad.
-  await page.keyboard.press('Enter');
+  // = is the action key: "New" clears the tape, the cash and the pad.
+  await page.keyboard.press('=');
   await expect(page.getByTestId('tape-empty')).toBeVisible();
   await expect(pad(page)).toHaveText('0');
   await expect(key(page, 'action')).toHaveText('Copy');
@@ -187,7 +187,7 @@ test('the physical keyboard drives the pad unless a field has the focus or Ctrl,
   await expect(pad(page)).toHaveText('3');
 });
 
-test('Enter on a button reached with Tab presses that button; after a mouse press Enter is the action key', async ({ page }) => {
+test('Enter on a button reached with Tab presses that button; after a mouse press Enter is the add key again', async ({ page }) => {
   await page.getByRole('button', { name: 'Qty x Rate' }).focus();
   await page.keyboard.press('Enter');
   await expect(key(page, 'add')).toHaveText('Qty');
@@ -195,17 +195,59 @@ test('Enter on a button reached with Tab presses that button; after a mouse pres
   await page.keyboard.press('Space');
   await expect(key(page, 'add')).toHaveText('Add');
 
-  // A mouse press does not move the focus to a button, so Enter stays the action key.
-  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  // A mouse press does not move the focus to a button, so Enter stays the add key.
   await page.getByRole('heading', { name: 'Shop Calculator' }).click();
   await page.getByRole('button', { name: 'Qty x Rate' }).click();
   await page.keyboard.type('2');
-  await key(page, 'add').click();
-  await page.keyboard.type('49.5');
-  await key(page, 'add').click();
   await page.keyboard.press('Enter');
-  await expect(page.getByTestId('toast')).toHaveText('Bill total copied — ₹116.82');
+  await expect(page.getByTestId('pad-label')).toHaveText('Rate each');
+  await page.keyboard.type('49.5');
+  await page.keyboard.press('Enter');
+  await expect(tapeRows(page)).toHaveCount(1);
   await expect(key(page, 'add')).toHaveText('Qty');
+});
+
+test('without looking: Enter and + put each line on the tape, = copies the bill total', async ({ page }) => {
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  const lines: readonly [typed: string, key: string][] = [
+    ['1200', 'Enter'],
+    ['250', '+'],
+    ['49.5', 'NumpadAdd'],
+    ['0.5', 'NumpadEnter'],
+  ];
+  for (const [typed, press] of lines) {
+    await page.keyboard.type(typed);
+    await page.keyboard.press(press);
+    await expect(pad(page)).toHaveText('0');
+  }
+  await expect(tapeRows(page)).toHaveCount(lines.length);
+  await expect(fig(page, 'subtotal')).toHaveText('₹1,500');
+  // An empty pad adds nothing.
+  await page.keyboard.press('Enter');
+  await expect(tapeRows(page)).toHaveCount(lines.length);
+
+  await page.keyboard.press('=');
+  await expect(page.getByTestId('toast')).toHaveText('Bill total copied — ₹1,770');
+  // The pad says which keys do what.
+  await expect(page.getByTestId('keys-hint')).toHaveText('Keyboard: Enter or + for “Add”, = for “Copy”.');
+  expect(await page.evaluate(() => navigator.clipboard.readText())).toBe('1770');
+
+  // On the GST tab Enter saves the amount to the tape.
+  await page.getByRole('tab', { name: 'GST & Discount' }).click();
+  await page.getByRole('heading', { name: 'Shop Calculator' }).click();
+  await page.keyboard.type('100');
+  await page.keyboard.press('Enter');
+  await expect(pad(page)).toHaveText('0');
+  await page.getByRole('tab', { name: 'Tape' }).click();
+  await expect(tapeRows(page)).toHaveCount(lines.length + 1);
+});
+
+test('the tabs row scrolls sideways only, never up and down', async ({ page }) => {
+  for (const width of [1280, 420]) {
+    await page.setViewportSize({ width, height: 860 });
+    const tabs = page.getByRole('tablist', { name: 'Shop Calculator' });
+    expect(await tabs.evaluate((e) => e.scrollHeight - e.clientHeight)).toBe(0);
+  }
 });
 
 test('holding "back" deletes at once and then keeps deleting; a tap deletes one', async ({ page }) => {

@@ -47,7 +47,8 @@ test('every screen not built yet shows a plain "Coming soon" naming it, reached 
   for (const b of built) {
     await nav.getByRole('link', { name: b.name, exact: true }).click();
     await expect(page.getByRole('heading', { level: 1 })).toHaveText(b.heading);
-    await expect(page.getByText('Coming soon', { exact: true })).toHaveCount(0);
+    // (Settings marks its sections not built yet "Coming soon" too; the screen itself is built.)
+    await expect(page.getByText(`The ${b.name} screen is not ready yet.`)).toHaveCount(0);
   }
 });
 

@@ -75,7 +75,7 @@ test('the item form refuses a missing price with the core sentence and saves wit
   const form = page.getByTestId('ed-dialog');
   await form.getByTestId('ed-name').fill('Parle-G 100g');
   await form.getByTestId('ed-save').click();
-  await expect(form.getByTestId('ed-error')).toHaveText('Selling price must be more than zero.');
+  await expect(form.getByTestId('ed-price')).toHaveAccessibleDescription('Selling price must be more than zero.');
   await form.getByTestId('ed-price').fill('10');
   await form.getByTestId('ed-barcode').fill('8901719110016');
   // The scanner's Enter after the code leaves the form open.
@@ -206,6 +206,116 @@ test('counting corrects only the items that were counted', async ({ page }) => {
   await page.getByTestId('iv-count').click();
   await expect(page.getByTestId('bc-dialog').getByTestId('bc-row')).toHaveCount(0);
   await expect(page.getByTestId('bc-save')).toHaveText('Nothing to correct yet');
+});
+
+// The count in the box is what is saved, however the box is left: straight
+// to "Save count", by Tab, or with the "Set" shortcut.
+for (const leave of ['save at once', 'Tab', 'Set'] as const) {
+  test(`a count typed over a scan is the count saved (${leave})`, async ({ page }) => {
+    const code = `89060${String(Date.now()).slice(-8)}`;
+    const id = await addItem({ name: `Typed count ${leave}`, barcode: code, stock: 3 });
+    await openInventory(page);
+    await page.getByTestId('iv-count').click();
+    const dialog = page.getByTestId('bc-dialog');
+    await dialog.getByTestId('bc-reset').click();
+    await dialog.getByTestId('bc-code').fill(code);
+    await dialog.getByTestId('bc-code').press('Enter');
+    const box = dialog.getByTestId('bc-row').getByTestId('bc-counted');
+    await expect(box).toHaveValue('1');
+    await box.fill('50');
+    if (leave === 'Tab') await box.press('Tab');
+    if (leave === 'Set') await dialog.getByTestId('bc-set').click();
+    await page.getByTestId('bc-save').click();
+    await expect(page.getByTestId('toast')).toHaveText('Stock count saved: 1 item corrected');
+    expect(await stockOf(id)).toBe(50);
+  });
+}
+
+test('removing more than is there says so in the preview, and the save asks "Save anyway"', async ({ page }) => {
+  const back = await core<string>('saveGodown', 'Overflow room');
+  const id = await addItem({ name: 'Wastage rice', stock: 120, cost: 98 });
+  await core('transferStock', id, '', back, 100);
+
+  await openInventory(page);
+  await row(page, 'Wastage rice').getByRole('button', { name: 'Adjust stock of Wastage rice' }).click();
+  const adjust = page.getByTestId('mv-dialog');
+  await adjust.getByTestId('mv-kind').getByRole('button', { name: 'Wastage' }).click();
+  const cases = [
+    { godown: back, qty: '500', says: 'More than you have in stock: have 120 pcs, removing 500 pcs. Stock will go below zero.' },
+    { godown: '', qty: '30', says: 'More than Main holds: have 20 pcs, removing 30 pcs. Main will go below zero.' },
+    { godown: back, qty: '101', says: 'More than Overflow room holds: have 100 pcs, removing 101 pcs. The rest will come off Main.' },
+    { godown: back, qty: '100', says: null },
+  ];
+  for (const c of cases) {
+    await adjust.getByTestId('mv-godown').selectOption({ value: c.godown });
+    await adjust.getByTestId('mv-qty').fill(c.qty);
+    if (c.says) {
+      await expect(adjust.getByTestId('mv-over')).toHaveText(c.says);
+      await expect(adjust.getByTestId('mv-save')).toHaveText('Save anyway');
+    } else {
+      await expect(adjust.getByTestId('mv-preview')).toHaveText('After this change the shelf will hold 20 pcs');
+      await expect(adjust.getByTestId('mv-over')).toHaveCount(0);
+      await expect(adjust.getByTestId('mv-save')).toHaveText('Save adjustment');
+    }
+  }
+
+  // Saved anyway, the stock goes below zero as warned.
+  await adjust.getByTestId('mv-godown').selectOption({ value: back });
+  await adjust.getByTestId('mv-qty').fill('500');
+  await expect(adjust.getByTestId('mv-save')).toHaveText('Save anyway');
+  await adjust.getByTestId('mv-save').click();
+  await expect(page.getByTestId('toast')).toHaveText('Stock updated');
+  expect(await stockOf(id)).toBe(-380);
+});
+
+test('a refused item form puts the sentence under the field, in view, with the focus there', async ({ page }) => {
+  await openInventory(page);
+  const cases = [
+    { fill: {}, field: 'ed-name', says: 'Give the item a name.' },
+    { fill: { 'ed-name': 'Refused biscuits' }, field: 'ed-price', says: 'Selling price must be more than zero.' },
+    { fill: { 'ed-name': 'Refused biscuits', 'ed-price': '10', 'ed-stock': '1e999' }, field: 'ed-stock', says: 'Stock must be a number.' },
+  ];
+  for (const c of cases) {
+    await page.getByTestId('iv-add').click();
+    const form = page.getByTestId('ed-dialog');
+    for (const [testId, value] of Object.entries(c.fill)) await form.getByTestId(testId).fill(value);
+    // Saved from the end of the form, where the first fields are out of view.
+    await form.getByRole('button', { name: 'Cancel' }).scrollIntoViewIfNeeded();
+    await form.getByTestId('ed-save').click();
+    const field = form.getByTestId(c.field);
+    await expect(field).toHaveAccessibleDescription(c.says);
+    await expect(field).toBeFocused();
+    await expect(field).toBeInViewport();
+    await expect(form.getByTestId('ed-error')).toHaveCount(0);
+    // Typing into the field takes the sentence away.
+    await page.keyboard.type('7');
+    await expect(field).not.toHaveAccessibleDescription(c.says);
+    await form.getByRole('button', { name: 'Cancel' }).click();
+    await expect(form).toBeHidden();
+  }
+
+  // A refusal that belongs to no one field stands in the form's own line, in view and focused.
+  const id = await addItem({ name: 'Deleted while edited', stock: 1 });
+  await openInventory(page);
+  await row(page, 'Deleted while edited').getByTestId('iv-row-open').click();
+  await page.getByTestId('dt-edit').click();
+  const form = page.getByTestId('ed-dialog');
+  await expect(form.getByTestId('ed-name')).toHaveValue('Deleted while edited');
+  await core('deleteProduct', id);
+  await form.getByTestId('ed-save').click();
+  await expect(form.getByTestId('ed-error')).toHaveText('That item is no longer in the list.');
+  await expect(form.getByTestId('ed-error')).toBeFocused();
+  await expect(form.getByTestId('ed-error')).toBeInViewport();
+});
+
+test('an item without a cost shows no margin rather than 100%', async ({ page }) => {
+  await addItem({ name: 'Margin with cost', price: 100, cost: 80 });
+  await addItem({ name: 'Margin without cost', price: 100, cost: 0 });
+  await openInventory(page);
+  await expect(row(page, 'Margin with cost').getByTestId('iv-row-margin')).toHaveText('20%');
+  await expect(row(page, 'Margin without cost').getByTestId('iv-row-margin')).toHaveText('—');
+  await row(page, 'Margin without cost').getByTestId('iv-row-open').click();
+  await expect(page.getByTestId('dt-dialog').getByTestId('dt-margin')).toHaveText('Margin—');
 });
 
 test('a code the count does not know is listed, and "Add item" makes it an item carrying its count', async ({ page }) => {

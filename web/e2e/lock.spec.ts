@@ -124,7 +124,8 @@ test('a new device: the set-up refuses bad PINs, the business is named, and lock
   await expect(page.getByTestId('pin-key-1')).toHaveCount(0);
   await page.getByLabel('Owner password').fill('abcd');
   await unlockButton(page).click();
-  await expect(lockError(page)).toHaveText('PIN must be 4–12 digits (8+ recommended).');
+  await expect(lockError(page)).toHaveText('Password must be 8–64 characters, with at least one letter or symbol.');
+  await expect(page.getByText('Enter your password to open your business.')).toBeVisible();
   await page.getByRole('button', { name: 'Use a number PIN' }).click();
 
   // The right PIN from the physical keyboard, with Enter.
@@ -187,7 +188,7 @@ test('a password chosen at set-up is remembered, and the vault opens with it aft
   }
 });
 
-test('two businesses: the picker adds and opens them, and the lock screen chooses which one to unlock', async ({ page }) => {
+test('two businesses: the picker adds and opens them, and the lock screen opens the one chosen there', async ({ page }) => {
   await setUp(own, '123456', 'Alpha Stores');
   await open(page, own);
   await expect(headerBusiness(page)).toHaveText('Alpha Stores');
@@ -225,14 +226,22 @@ test('two businesses: the picker adds and opens them, and the lock screen choose
     ((await state(own, 'businesses')).businesses as { id: string; name: string }[]).find((b) => b.name === 'Alpha Stores')?.id,
   );
 
-  // With several businesses the unlock leads to the picker, the chosen one marked open.
-  await unlockWith(page, '123456');
-  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Choose a business');
-  await expect(page.getByTestId('business-item')).toHaveCount(2);
-  await expect(page.getByTestId('business-item').filter({ hasText: 'Open now' })).toHaveText(/Alpha Stores/);
-  await expect(page.getByTestId('business-item').filter({ hasText: 'Alpha Stores' })).toBeFocused();
+  // A wrong PIN, typed or tapped on the pad, leaves the focus in the PIN field for the next try.
+  const pinField = page.getByLabel('Owner PIN');
+  await pinField.fill('999999');
+  await pinField.press('Enter');
+  await expect(lockError(page)).toHaveText('Wrong PIN. Try again.');
+  await expect(pinField).toBeFocused();
+  await padType(page, '9999');
+  await unlockButton(page).click();
+  await expect(lockError(page)).toHaveText('Wrong PIN. Try again.');
+  await expect(pinField).toBeFocused();
+
+  // The right PIN opens the business chosen here, without asking again.
+  await page.keyboard.type('123456');
   await page.keyboard.press('Enter');
   await expect(headerBusiness(page)).toHaveText('Alpha Stores');
+  await expect(page.getByRole('heading', { name: 'Choose a business' })).toHaveCount(0);
   expect(await ingredients(own)).toMatchObject([{ name: 'Alpha sugar' }]);
 
   // And over to the other one from the header.

@@ -81,6 +81,7 @@ test('a new device: vault set-up, the six steps with their checks, then home wit
   await expect(page.getByRole('progressbar')).toHaveAttribute('aria-valuenow', '1');
   await expect(page.getByRole('button', { name: 'Back' })).toBeDisabled();
   await expect(page.getByLabel('First name')).toBeFocused();
+  await expect(page.getByText('Enter moves to the next field.')).toBeVisible();
   await page.keyboard.type('R');
   await page.keyboard.press('Enter');
   await expect(page.getByLabel('Last name')).toBeFocused();
@@ -95,6 +96,8 @@ test('a new device: vault set-up, the six steps with their checks, then home wit
 
   // Step 2: wholesale is chosen, the shop kind is not open yet.
   await expect(count(page)).toHaveText('Step 2 of 6');
+  // A step of choices only has no fields for Enter to move through.
+  await expect(page.getByText('Enter moves to the next field.')).toHaveCount(0);
   await expect(title(page)).toHaveText('What kind of business do you run?');
   await expect(page.getByText('Brisko gives each kind of business its own set of tools.')).toBeVisible();
   await expect(page.getByTestId('ob-kind-wholesale')).toHaveAttribute('aria-checked', 'true');

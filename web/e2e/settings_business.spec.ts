@@ -55,7 +55,7 @@ test('the settings home lists every section in order and opens the built ones', 
     'Danger zone',
   ]);
   // Sections not built yet say so and are not links.
-  await expect(page.getByTestId('settings-backup')).toContainText('Comes later');
+  await expect(page.getByTestId('settings-backup')).toContainText('Coming soon');
   await expect(page.getByTestId('settings-backup').locator('a')).toHaveCount(0);
   await expect(page.getByTestId('settings-audit')).toHaveAttribute('href', '/audit');
   await expect(page.getByTestId('settings-appearance')).toHaveAttribute('href', '/settings/appearance');
@@ -126,7 +126,7 @@ test('business edits save as they are made and are still there after a reload', 
   await branches.getByRole('button', { name: 'Save branch' }).click();
   await expect(branches.getByRole('alert')).toHaveText('Please enter the branch name.');
   await branches.getByLabel('Branch name').fill('Godown 2');
-  await branches.getByLabel('Pincode').fill('411001');
+  await branches.getByLabel('PIN code').fill('411001');
   await expect(branches.getByLabel('City')).toHaveValue('Pune');
   await branches.getByRole('button', { name: 'Save branch' }).click();
   await expect(branches.getByTestId('branch-item')).toHaveText([/Godown 2.*Pune · Maharashtra · 411001/]);
@@ -241,8 +241,8 @@ test('deleting a business asks for the owner PIN and refuses a short or wrong on
 
   const pin = dialog.getByLabel('Enter owner PIN to confirm');
   const cases: [string, string][] = [
-    ['12', 'Enter your 4–12 digit owner PIN.'],
-    ['', 'Enter your 4–12 digit owner PIN.'],
+    ['12', 'PIN must be 6–12 digits.'],
+    ['', 'PIN must be 6–12 digits.'],
     ['999999', 'Wrong PIN.'],
   ];
   for (const [typed, says] of cases) {

@@ -98,6 +98,34 @@ test('"Go to" finds apps and actions by name and runs the chosen one from the ke
   await expect(palette).toHaveCount(0);
 });
 
+test('"Go to" also finds the actions of an app, the apps under More and the settings, in the chosen language', async ({ page }) => {
+  const cases = [
+    { lang: 'en', typed: 'stock', option: 'Count stockInventory', then: /\/inventory$/, opens: 'bc-dialog' },
+    { lang: 'en', typed: 'godown', option: 'GodownsInventory', then: /\/inventory$/, opens: 'gd-dialog' },
+    { lang: 'en', typed: 'calc', option: 'Calculator', then: /\/calculator$/, opens: null },
+    { lang: 'en', typed: 'pin owner', option: 'SecuritySettings', then: /\/settings\/security$/, opens: null },
+    { lang: 'en', typed: 'language', option: 'AppearanceSettings', then: /\/settings\/appearance$/, opens: null },
+    { lang: 'hi', typed: 'स्टॉक', option: 'स्टॉक गिनेंस्टॉक', then: /\/inventory$/, opens: 'bc-dialog' },
+  ];
+  try {
+    for (const c of cases) {
+      expect((await coreCall('setLang', c.lang)).ok).toBe(true);
+      await openApp(page, '/');
+      await shortcutsLoaded(page);
+      await page.keyboard.press('Control+k');
+      const palette = page.getByTestId('goto-palette');
+      await page.keyboard.type(c.typed);
+      const option = palette.getByRole('option').filter({ hasText: c.option });
+      await expect(option).toHaveText(c.option);
+      await option.click();
+      await expect(page).toHaveURL(c.then);
+      if (c.opens) await expect(page.getByTestId(c.opens)).toBeVisible();
+    }
+  } finally {
+    await coreCall('setLang', 'en');
+  }
+});
+
 test('Shift+? lists every shortcut by group, sidebar entries by their app, and "Off" for one turned off', async ({ page }) => {
   await coreCall('setShortcut', 'order.new', '');
   await openApp(page, '/');

@@ -14,6 +14,8 @@ interface Props {
   placeholder?: string;
   // The label is still read out, but not shown (a heading nearby names the field).
   hideLabel?: boolean;
+  // The form field it stands for (a refusal of the form on it shows here).
+  name?: string;
 }
 
 // Keeps what may be typed into a number field: digits and one point.

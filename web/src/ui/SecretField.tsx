@@ -13,6 +13,7 @@ interface Props {
   testId?: string;
   autoFocus?: boolean;
   disabled?: boolean;
+  readOnly?: boolean;
 }
 
 // A labelled field for a PIN or a password; what is typed is never shown.

@@ -1,5 +1,7 @@
 import { useId } from 'react';
 
+import { useFieldError } from '../lib/fieldErrors';
+
 export interface SelectOption {
   value: string;
   label: string;
@@ -12,18 +14,30 @@ interface Props {
   onChange: (value: string) => void;
   testId?: string;
   hideLabel?: boolean;
+  // The form field it stands for, so a refusal of the form on it shows here.
+  name?: string;
 }
 
 // A labelled drop-down of fixed choices.
-export function SelectField({ label, value, options, onChange, testId, hideLabel }: Props) {
+export function SelectField({ label, value, options, onChange, testId, hideLabel, name }: Props) {
   const id = useId();
+  const error = useFieldError(name);
   return (
-    <div className="field">
+    <div className={`field${error ? ' has-error' : ''}`}>
       <label className={hideLabel ? 'visually-hidden' : 'field-label'} htmlFor={id}>
         {label}
       </label>
       <div className="field-control">
-        <select id={id} className="field-select" value={value} data-testid={testId} onChange={(e) => onChange(e.target.value)}>
+        <select
+          id={id}
+          name={name}
+          className="field-select"
+          value={value}
+          aria-invalid={error ? true : undefined}
+          aria-describedby={error ? `${id}-note` : undefined}
+          data-testid={testId}
+          onChange={(e) => onChange(e.target.value)}
+        >
           {options.map((o) => (
             <option key={o.value} value={o.value}>
               {o.label}
@@ -31,6 +45,11 @@ export function SelectField({ label, value, options, onChange, testId, hideLabel
           ))}
         </select>
       </div>
+      {error && (
+        <p id={`${id}-note`} className="field-error" role="alert">
+          {error}
+        </p>
+      )}
     </div>
   );
 }

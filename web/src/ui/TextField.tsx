@@ -1,5 +1,7 @@
 import { forwardRef, useId, type InputHTMLAttributes, type ReactNode } from 'react';
 
+import { useFieldError } from '../lib/fieldErrors';
+
 type InputProps = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 'id'>;
 
 export interface TextFieldProps extends InputProps {
@@ -8,7 +10,9 @@ export interface TextFieldProps extends InputProps {
   onChange: (value: string) => void;
   // Shown under the field while there is no error.
   hint?: ReactNode;
-  // Shown under the field in place of the hint, and read out as soon as it appears.
+  // Shown under the field in place of the hint, and read out as soon as it
+  // appears. Without one, a refusal of the surrounding form on this field's
+  // `name` is shown (FieldErrorScope).
   error?: string | null;
   testId?: string;
   // The label is still read out, but not shown.
@@ -20,9 +24,11 @@ export interface TextFieldProps extends InputProps {
 // A labelled one-line text field; the text goes to the core as typed. Every
 // other input attribute (autoComplete, inputMode, maxLength...) is passed on.
 export const TextField = forwardRef<HTMLInputElement, TextFieldProps>(function TextField(
-  { label, value, onChange, hint, error, testId, hideLabel, after, type, ...rest },
+  { label, value, onChange, hint, error: own, testId, hideLabel, after, type, ...rest },
   ref,
 ) {
+  const fromForm = useFieldError(rest.name);
+  const error = own ?? fromForm;
   const id = useId();
   const noteId = `${id}-note`;
   const note = error || hint;

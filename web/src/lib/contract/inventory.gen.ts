@@ -178,7 +178,7 @@ export interface InventoryRow {
   cost: number;
   value: number;
   valueText: string;
-  marginPct: number;
+  marginPct: number | null;
   archived: boolean;
   batchTrack: boolean;
   image: string;
@@ -228,7 +228,7 @@ export interface ItemDetails {
   onShelfPacks: string;
   costValue: number;
   costValueText: string;
-  marginPct: number;
+  marginPct: number | null;
   marginAbs: number;
   priceText: string;
   profitPerUnitText: string;
@@ -341,6 +341,53 @@ export interface AdjustPreview {
   delta: number;
   after: number;
   afterText: string;
+  overStock: RemovalShortfall | null;
+}
+
+export interface RemovalShortfall {
+  where: 'item' | 'godown' | 'main';
+  godownId: string;
+  have: number;
+  want: number;
+  haveText: string;
+  wantText: string;
+}
+
+export interface ItemForm {
+  name: string;
+  sku?: string;
+  barcode?: string;
+  category?: string;
+  unit?: string;
+  unitPrecision?: string | number;
+  loose?: boolean;
+  price: string | number;
+  cost?: string | number;
+  wholesale?: string | number;
+  distributor?: string | number;
+  slabs?: {
+    minQty: string | number;
+    price: string | number;
+  }[];
+  mrp?: string | number;
+  hsn?: string;
+  gstRate?: string | number;
+  packUnit?: string;
+  packSize?: string | number;
+  schemeBuy?: string | number;
+  schemeFree?: string | number;
+  batchTrack?: boolean;
+  lowAt?: string | number;
+  supplier?: string;
+  supplierPhone?: string;
+  image?: string;
+  imageChanged?: boolean;
+  stock?: string | number;
+}
+
+export interface FieldRefusal {
+  field: string;
+  error: string;
 }
 
 export interface ItemFormDraft {
@@ -464,38 +511,6 @@ export interface ItemPatch {
   status?: 'active' | 'archived';
 }
 
-export interface ItemForm {
-  name: string;
-  sku?: string;
-  barcode?: string;
-  category?: string;
-  unit?: string;
-  unitPrecision?: string | number;
-  loose?: boolean;
-  price: string | number;
-  cost?: string | number;
-  wholesale?: string | number;
-  distributor?: string | number;
-  slabs?: {
-    minQty: string | number;
-    price: string | number;
-  }[];
-  mrp?: string | number;
-  hsn?: string;
-  gstRate?: string | number;
-  packUnit?: string;
-  packSize?: string | number;
-  schemeBuy?: string | number;
-  schemeFree?: string | number;
-  batchTrack?: boolean;
-  lowAt?: string | number;
-  supplier?: string;
-  supplierPhone?: string;
-  image?: string;
-  imageChanged?: boolean;
-  stock?: string | number;
-}
-
 export interface StockCountTally {
   items: Record<string, number>;
   unknown: Record<string, number>;
@@ -590,7 +605,8 @@ export interface InventoryOps {
   godownList: Op<[], GodownEntry[]>;
   godownsView: Op<[], GodownRow[]>;
   itemDetails: Op<[id: string], ItemDetails | null>;
-  adjustPreview: Op<[id: string, kind: AdjustKind, qty: number | string], AdjustPreview>;
+  adjustPreview: Op<[id: string, kind: AdjustKind, qty: number | string, godown?: string | null], AdjustPreview>;
+  itemFormError: Op<[form: ItemForm, editing?: boolean | null], FieldRefusal | null>;
   itemFormHints: Op<[form?: ItemFormDraft | null], ItemFormHints>;
   addProduct: Op<[item: NewItem], string>;
   updateProduct: Op<[id: string, patch?: ItemPatch | null], boolean>;
@@ -647,6 +663,7 @@ export const inventoryPolicies: Readonly<Record<keyof InventoryOps, OpPolicy>> =
   godownsView: { pure: false, secret: false, reads: ['godowns', 'products', 'business', 'activeBizId', 'locked', 'session'] },
   itemDetails: { pure: false, secret: false, reads: ['products', 'godowns', 'sales', 'activeBizId', 'locked', 'session'] },
   adjustPreview: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  itemFormError: { pure: true, secret: false, reads: [] },
   itemFormHints: { pure: true, secret: false, reads: [] },
   addProduct: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
   updateProduct: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },

@@ -3,6 +3,7 @@
 import type { Op, OpPolicy } from './op.gen';
 import type { GstStatus } from './billing.gen';
 import type { BusinessProfile } from './core.gen';
+import type { FieldRefusal } from './inventory.gen';
 
 export interface ProfileConstants {
   WORKSHOP_IDS: string[];
@@ -57,11 +58,6 @@ export interface WizardForm {
 }
 
 export type StaffSize = 'solo' | 'small' | 'team';
-
-export interface FieldRefusal {
-  field: string;
-  error: string;
-}
 
 export type ProfilePatch = Record<string, string | number | boolean | null>;
 

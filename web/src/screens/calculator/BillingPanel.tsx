@@ -85,6 +85,7 @@ export function BillingPanel(p: Props) {
           actionLabel={actionLabel}
           backLabel={t('kp_backspace')}
           clearLabel={t('ca_key_clear')}
+          keysHint={t('ca_keys_hint', { add: addLabel, action: actionLabel })}
           onKey={p.onKey}
         />
         <div className="cash-actions">

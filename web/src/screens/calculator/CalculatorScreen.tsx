@@ -42,7 +42,7 @@ export function CalculatorScreen() {
   const copyEntry = useCallback((e: TapeEntry) => void copy('ca_copy_label_amount', e.amount), [copy]);
 
   // A mouse press on a button leaves the focus where it was, so Enter on the
-  // keyboard keeps meaning the action key; Tab still reaches every button.
+  // keyboard keeps meaning the add key; Tab still reaches every button.
   const keepFocus = (e: MouseEvent<HTMLElement>) => {
     if (e.target instanceof Element && e.target.closest('button')) e.preventDefault();
   };

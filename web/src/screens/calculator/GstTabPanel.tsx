@@ -31,6 +31,7 @@ export function GstTabPanel({ t, pad, settings, onSettings, onKey }: Props) {
           actionLabel={t('ca_copy')}
           backLabel={t('kp_backspace')}
           clearLabel={t('ca_key_clear')}
+          keysHint={t('ca_keys_hint', { add: t('ca_key_save'), action: t('ca_copy') })}
           onKey={onKey}
         />
       </div>

@@ -25,7 +25,12 @@ export function padKeyOf(e: KeyboardEvent): PadKey | null {
     case 'Escape':
     case 'Delete':
       return 'clear';
+    // Enter and + put the line on the tape, as the scanner's Enter does at a
+    // counter; = gives the total (the action key).
     case 'Enter':
+    case '+':
+      return 'add';
+    case '=':
       return 'action';
     default:
       return null;
@@ -35,6 +40,7 @@ export function padKeyOf(e: KeyboardEvent): PadKey | null {
 // The physical keyboard drives the pad while no field has the focus and no
 // Ctrl, Alt or Meta key is held. Enter on a button the user moved to with
 // Tab presses that button instead, so the screen stays usable without a mouse.
+// Shift is not refused: on many keyboards + and = share a key.
 export function usePhysicalKeys(enabled: boolean, press: (key: PadKey) => void): void {
   const pressRef = useRef(press);
   pressRef.current = press;
@@ -45,7 +51,7 @@ export function usePhysicalKeys(enabled: boolean, press: (key: PadKey) => void):
       if (typingTarget(e.target)) return;
       const key = padKeyOf(e);
       if (!key) return;
-      if (key === 'action' && activatable(e.target)) return;
+      if (e.key === 'Enter' && activatable(e.target)) return;
       e.preventDefault();
       pressRef.current(key);
     };

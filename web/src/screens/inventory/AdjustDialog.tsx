@@ -1,7 +1,7 @@
 import { useState } from 'react';
 
 import { call, errorText, fieldsFollowedBy } from '../../lib/api';
-import type { AdjustKind, GodownEntry } from '../../lib/contract/index.gen';
+import type { AdjustKind, GodownEntry, RemovalShortfall } from '../../lib/contract/index.gen';
 import { useCoreQuery } from '../../lib/useCore';
 import { Dialog } from '../../shell/Dialog';
 import { useT } from '../../shell/i18n';
@@ -31,18 +31,22 @@ export function AdjustDialog({ id, godowns, onClose, say }: Props) {
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
 
-  // What the shelf will hold, worked out by the core as the quantity is typed.
+  // What the shelf will hold, worked out by the core as the quantity is typed,
+  // and whether that takes more than the item or the godown holds.
   const preview = useCoreQuery(
-    () => (qty.trim() ? call('adjustPreview', id, kind, qty) : Promise.resolve(null)),
-    [id, kind, qty],
+    () => (qty.trim() ? call('adjustPreview', id, kind, qty, godown) : Promise.resolve(null)),
+    [id, kind, qty, godown],
     fieldsFollowedBy('adjustPreview'),
   );
+  const overStock = preview.data?.overStock ?? null;
 
   const save = async () => {
     setError(null);
     setBusy(true);
     try {
-      const p = await call('adjustPreview', id, kind, qty);
+      const p = await call('adjustPreview', id, kind, qty, godown);
+      // Going below zero is allowed, but only once the warning has been shown.
+      if (p.overStock && !overStock) return;
       await call('adjustStock', id, p.delta, kind, note, '', godown);
       say(t('mv_saved'));
       onClose();
@@ -51,6 +55,14 @@ export function AdjustDialog({ id, godowns, onClose, say }: Props) {
     } finally {
       setBusy(false);
     }
+  };
+
+  const shortfallText = (s: RemovalShortfall) => {
+    const amounts = { have: s.haveText, want: s.wantText };
+    if (s.where === 'item') return t('mv_over_item', amounts);
+    if (s.where === 'main') return t('mv_over_main', amounts);
+    const name = godowns.find((g) => g.id === s.godownId)?.name ?? s.godownId;
+    return t('mv_over_godown', { ...amounts, godown: name });
   };
 
   const item = details?.item;
@@ -90,6 +102,11 @@ export function AdjustDialog({ id, godowns, onClose, say }: Props) {
             </p>
           )}
           {details && !preview.data && <p className="muted mv-preview">{t('mv_now', { qty: details.onShelf })}</p>}
+          {overStock && (
+            <p className="mv-over" role="alert" data-testid="mv-over">
+              {shortfallText(overStock)}
+            </p>
+          )}
         </div>
         {error && (
           <p className="field-error" role="alert" data-testid="mv-error">
@@ -101,7 +118,7 @@ export function AdjustDialog({ id, godowns, onClose, say }: Props) {
             {t('nav_cancel')}
           </Button>
           <Button type="submit" variant="primary" disabled={busy} data-testid="mv-save">
-            {t('mv_save')}
+            {overStock ? t('mv_save_anyway') : t('mv_save')}
           </Button>
         </div>
       </form>

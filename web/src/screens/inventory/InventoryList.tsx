@@ -5,7 +5,7 @@ import type { Translate } from '../../shell/i18n';
 import { Badge } from '../../ui/Badge';
 import { Button } from '../../ui/Button';
 import { EmptyState } from '../../ui/EmptyState';
-import { START_FILTER, statusKey, statusTone, type ListFilter } from './model';
+import { START_FILTER, marginText, statusKey, statusTone, type ListFilter } from './model';
 
 interface Props {
   t: Translate;
@@ -66,8 +66,8 @@ function Row({ t, row, checked, onToggle, onOpen, onAdjust }: {
         <span className="money">{row.priceText}</span>
         <span className="iv-money-sub muted">{t('iv_value_at_cost', { amount: row.valueText })}</span>
       </span>
-      <span className="iv-margin muted" title={t('iv_margin')}>
-        {t('iv_margin_pct', { n: row.marginPct })}
+      <span className="iv-margin muted" title={t('iv_margin')} data-testid="iv-row-margin">
+        {marginText(t, row.marginPct)}
       </span>
       <button type="button" className="icon-button iv-adjust" aria-label={t('iv_adjust_item', { name: row.name })} onClick={onAdjust}>
         <SlidersVertical size={17} aria-hidden="true" />

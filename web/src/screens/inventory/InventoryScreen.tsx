@@ -2,9 +2,11 @@ import './inventory.css';
 
 import { ClipboardCheck, Plus, Warehouse, Tags } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
+import { useLocation, useNavigate } from 'react-router';
 
 import { call, errorText } from '../../lib/api';
 import { useT } from '../../shell/i18n';
+import { requestedAction, type InventoryAction } from '../../shell/places';
 import { Button } from '../../ui/Button';
 import { PageHeader } from '../../ui/PageHeader';
 import { Toast } from '../../ui/Toast';
@@ -34,6 +36,13 @@ export type Opened =
   | { kind: 'categories' }
   | { kind: 'bulk' };
 
+const OPENS: Record<InventoryAction, Opened> = {
+  add: { kind: 'form', id: null },
+  count: { kind: 'count' },
+  godowns: { kind: 'godowns' },
+  categories: { kind: 'categories' },
+};
+
 // The inventory: what the business sells, its stock and where it lies.
 export function InventoryScreen() {
   const t = useT();
@@ -44,6 +53,16 @@ export function InventoryScreen() {
   const [note, setNote] = useState<{ text: string; n: number } | null>(null);
   const say = useCallback((text: string) => setNote((old) => ({ text, n: (old?.n ?? 0) + 1 })), []);
   const clearNote = useCallback(() => setNote(null), []);
+
+  // Reached from the search with one of the screen's actions: open it, once.
+  const location = useLocation();
+  const navigate = useNavigate();
+  const asked = requestedAction('/inventory', location.state);
+  useEffect(() => {
+    if (!asked) return;
+    setOpened(OPENS[asked]);
+    void navigate(location.pathname, { replace: true, state: null });
+  }, [asked, location.pathname, navigate]);
 
   const view = useInventoryView({ ...filter, offset: 0, limit });
   const data = view.data;

@@ -10,7 +10,7 @@ import { Button } from '../../ui/Button';
 import { ConfirmDialog } from '../../ui/ConfirmDialog';
 import { BatchesPanel } from './BatchesPanel';
 import { ItemGodownsPanel } from './ItemGodownsPanel';
-import { moveKey, statusKey, statusTone, unitKey } from './model';
+import { marginText, moveKey, statusKey, statusTone, unitKey } from './model';
 import { useItemDetails } from './useInventory';
 
 interface Props {
@@ -26,7 +26,7 @@ function Facts({ t, d }: { t: Translate; d: ItemDetails }) {
   const rows: [string, string, string?][] = [
     ['shelf', t('dt_on_shelf'), d.onShelfPacks],
     ['cost', t('dt_cost_value'), d.costValueText],
-    ['margin', t('dt_margin'), t('iv_margin_pct', { n: d.marginPct })],
+    ['margin', t('dt_margin'), marginText(t, d.marginPct)],
     ['price', t('dt_price'), d.priceText],
     ['profit', t('dt_profit_per', { unit: d.item.unit ? t(unitKey(d.item.unit)).toLowerCase() : t('ed_item_word') }), d.profitPerUnitText],
     ['sold', t('dt_value_if_sold'), d.valueIfSoldText],

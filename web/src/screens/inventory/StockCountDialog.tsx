@@ -29,20 +29,28 @@ export function StockCountDialog({ onClose, say }: Props) {
   const [adding, setAdding] = useState<string | null>(null);
   const codeRef = useRef<HTMLInputElement>(null);
   const viewRef = useRef(view);
-  viewRef.current = view;
+  // Steps run one after another, each on the tally the one before answered,
+  // so a count typed key by key can never be overtaken by an older answer,
+  // and saving can wait for every step still under way.
+  const queue = useRef<Promise<unknown>>(Promise.resolve());
 
   const step = useCallback(
-    async (s: StockCountStep): Promise<StockCountView | null> => {
-      setError(null);
-      try {
-        const next = await call('stockCount', viewRef.current?.tally ?? keptTally(bizId), s);
-        keepTally(bizId, next.tally);
-        setView(next);
-        return next;
-      } catch (err: unknown) {
-        setError(errorText(err));
-        return null;
-      }
+    (s: StockCountStep): Promise<StockCountView | null> => {
+      const run = queue.current.then(async () => {
+        setError(null);
+        try {
+          const next = await call('stockCount', viewRef.current?.tally ?? keptTally(bizId), s);
+          keepTally(bizId, next.tally);
+          viewRef.current = next;
+          setView(next);
+          return next;
+        } catch (err: unknown) {
+          setError(errorText(err));
+          return null;
+        }
+      });
+      queue.current = run;
+      return run;
     },
     [bizId],
   );
@@ -60,6 +68,7 @@ export function StockCountDialog({ onClose, say }: Props) {
   };
 
   const save = async () => {
+    await queue.current;
     const v = viewRef.current;
     if (!v) return;
     try {
@@ -106,7 +115,7 @@ export function StockCountDialog({ onClose, say }: Props) {
         {view && view.rows.length > 0 && (
           <ul className="bc-rows" data-testid="bc-rows">
             {view.rows.map((r) => (
-              <CountRow key={r.id} row={r} onStep={step} />
+              <CountRow key={r.id} row={r} onStep={step} onSet={() => codeRef.current?.focus()} />
             ))}
           </ul>
         )}
@@ -134,6 +143,7 @@ export function StockCountDialog({ onClose, say }: Props) {
                       tally={view.tally}
                       onDone={(next) => {
                         keepTally(bizId, next.tally);
+                        viewRef.current = next;
                         setView(next);
                         setAdding(null);
                       }}
@@ -158,13 +168,26 @@ export function StockCountDialog({ onClose, say }: Props) {
   );
 }
 
-function CountRow({ row, onStep }: { row: StockCountView['rows'][number]; onStep: (s: StockCountStep) => Promise<StockCountView | null> }) {
+// The count shown in the box is the count kept: every change typed goes to
+// the tally at once; "Set" (or Enter) only goes back to scanning.
+function CountRow({
+  row,
+  onStep,
+  onSet,
+}: {
+  row: StockCountView['rows'][number];
+  onStep: (s: StockCountStep) => Promise<StockCountView | null>;
+  onSet: () => void;
+}) {
   const t = useT();
   const [typed, setTyped] = useState<string | null>(null);
-  const commit = async () => {
-    if (typed === null) return;
-    if (typed.trim() !== '') await onStep({ id: row.id, set: typed });
+  const type = (text: string) => {
+    setTyped(text);
+    if (/\d/.test(text)) void onStep({ id: row.id, set: text });
+  };
+  const stepBy = (n: number) => {
     setTyped(null);
+    void onStep({ id: row.id, step: n });
   };
   return (
     <li className={`bc-row${row.changed ? ' is-changed' : ''}`} data-testid="bc-row" data-id={row.id}>
@@ -179,20 +202,21 @@ function CountRow({ row, onStep }: { row: StockCountView['rows'][number]; onStep
         className="bc-stepper"
         onSubmit={(e) => {
           e.preventDefault();
-          void commit();
+          setTyped(null);
+          onSet();
         }}
       >
-        <button type="button" className="icon-button" aria-label={t('bc_less', { name: row.name })} onClick={() => void onStep({ id: row.id, step: -1 })}>
+        <button type="button" className="icon-button" aria-label={t('bc_less', { name: row.name })} onClick={() => stepBy(-1)}>
           <Minus size={16} aria-hidden="true" />
         </button>
         <DecimalField
           label={t('bc_counted', { name: row.name })}
           hideLabel
           value={typed ?? String(row.counted)}
-          onChange={setTyped}
+          onChange={type}
           testId="bc-counted"
         />
-        <button type="button" className="icon-button" aria-label={t('bc_more', { name: row.name })} onClick={() => void onStep({ id: row.id, step: 1 })}>
+        <button type="button" className="icon-button" aria-label={t('bc_more', { name: row.name })} onClick={() => stepBy(1)}>
           <Plus size={16} aria-hidden="true" />
         </button>
         {typed !== null && (

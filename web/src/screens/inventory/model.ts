@@ -2,6 +2,7 @@
 // keys of the core's closed sets. Which items are listed, their order and
 // every figure come from the core (operation inventoryView).
 import type { AdjustKind, InventorySort, InventoryStatus, StockReason, StockStatusKey } from '../../lib/contract/index.gen';
+import type { Translate } from '../../shell/i18n';
 
 export const PAGE_SIZE = 100;
 
@@ -100,4 +101,9 @@ export function groupKey(id: string): string {
 // The one- or many-form of a text with a count ("1 item", "3 items").
 export function plural(n: number, one: string, many: string): string {
   return n === 1 ? one : many;
+}
+
+// A margin as the core gives it: none (no cost yet) reads as a dash.
+export function marginText(t: Translate, pct: number | null): string {
+  return pct === null ? '—' : t('iv_margin_pct', { n: pct });
 }

@@ -41,7 +41,9 @@ export function LockScreen({ mode }: { mode: Mode }) {
         <h1 id="lock-title" className="lock-title">
           {mode === 'setup' ? t('lock_vault_setup') : t('lock_welcome')}
         </h1>
-        <p className="lock-sub">{mode === 'setup' ? t('lock_vault_setup_sub') : t('lock_welcome_sub')}</p>
+        <p className="lock-sub">
+          {mode === 'setup' ? t('lock_vault_setup_sub') : password ? t('lock_welcome_sub_pass') : t('lock_welcome_sub')}
+        </p>
       </div>
       {mode === 'setup' ? (
         <SetupForm key={String(password)} isPassword={password} onDone={refresh} />
@@ -138,6 +140,7 @@ function UnlockForm({ isPassword, onDone, businesses, activeId }: UnlockProps) {
   const pin = useSecret(isPassword);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  const [refused, setRefused] = useState(0);
   const inputRef = useRef<HTMLInputElement>(null);
   const formRef = useRef<HTMLFormElement>(null);
   // The button waits for four characters, the shortest PIN an older vault may have.
@@ -151,7 +154,7 @@ function UnlockForm({ isPassword, onDone, businesses, activeId }: UnlockProps) {
     let opened = false;
     try {
       if (!(await call('checkOpenSecret', pin.value))) {
-        setError(t('lock_err_len'));
+        setError(t(isPassword ? 'lock_err_pass_rule' : 'lock_err_pin_rule'));
         return;
       }
       opened = await call('unlock', pin.value);
@@ -161,16 +164,24 @@ function UnlockForm({ isPassword, onDone, businesses, activeId }: UnlockProps) {
         return;
       }
       pin.clear();
+      // The business was chosen on this screen: it opens, with no second
+      // choice (should that fail, the picker asks again, which is no harm).
+      if (businesses.length > 1) await call('setPickBiz', false).catch(() => undefined);
       await onDone();
     } catch (err: unknown) {
       setError(errorText(err));
     } finally {
       if (!opened) {
         setBusy(false);
-        window.setTimeout(() => inputRef.current?.focus(), 0);
+        setRefused((n) => n + 1);
       }
     }
   };
+
+  // After a refusal the next try starts in the field, wherever the last click was.
+  useEffect(() => {
+    if (refused > 0) inputRef.current?.focus();
+  }, [refused]);
 
   // Digits typed while nothing else has the focus go to the PIN.
   const submitRef = useRef(submit);
@@ -222,7 +233,8 @@ function UnlockForm({ isPassword, onDone, businesses, activeId }: UnlockProps) {
         isPassword={isPassword}
         autoComplete="current-password"
         autoFocus
-        disabled={busy}
+        // Read-only rather than disabled while the core checks it, so the focus stays.
+        readOnly={busy}
         testId="unlock-pin"
       />
       {!isPassword && (

@@ -2,7 +2,8 @@ import { ArrowLeft } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from 'react';
 
 import { call, errorText } from '../../lib/api';
-import type { FieldRefusal, LangCode, WizardForm, WizardStep } from '../../lib/contract/index.gen';
+import type { LangCode, WizardForm, WizardStep } from '../../lib/contract/index.gen';
+import { useFieldErrors } from '../../lib/fieldErrors';
 import { useCoreQuery } from '../../lib/useCore';
 import { useLang, useT } from '../../shell/i18n';
 import { useShellState } from '../../shell/shellState';
@@ -30,7 +31,8 @@ export function OnboardingWizard({ titleId, onCancel }: Props) {
   const [loaded, setLoaded] = useState(false);
   const [form, setForm] = useState<WizardForm>({});
   const [step, setStep] = useState<WizardStep>('you');
-  const [refusal, setRefusal] = useState<FieldRefusal | null>(null);
+  const refusals = useFieldErrors<HTMLFormElement>();
+  const { refusal, show: showRefusal, clear: clearRefusal } = refusals;
   const [failure, setFailure] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [looking, setLooking] = useState(false);
@@ -113,31 +115,28 @@ export function OnboardingWizard({ titleId, onCancel }: Props) {
 
   const set: SetField = useCallback((field, value) => {
     setForm((f) => ({ ...f, [field]: value }));
-    setRefusal((r) => (r && r.field === field ? null : r));
-  }, []);
+    clearRefusal(field);
+  }, [clearRefusal]);
 
   const errorOf = (field: string): string | null => {
     if (!refusal || refusal.field !== field) return null;
     const key = REFUSAL_KEYS[field];
-    return key ? t(key) : refusal.error;
+    return key ? t(key) : refusal.message;
   };
 
   const at = STEPS.indexOf(step);
   const last = at === STEPS.length - 1;
 
-  // Each step starts with the focus on its first field, or on Continue when it has none.
-  const formRef = useRef<HTMLFormElement>(null);
+  // Each step starts with the focus on its first field, or on Continue when it
+  // has none; only a step with fields tells how Enter moves through them.
+  const [hasFields, setHasFields] = useState(false);
   useEffect(() => {
     if (!loaded) return;
-    const target =
-      body.current?.querySelector<HTMLElement>('input:not([type="file"])') ??
-      formRef.current?.querySelector<HTMLElement>('button[type="submit"]');
+    const first = body.current?.querySelector<HTMLElement>('input:not([type="file"])');
+    setHasFields(!!first);
+    const target = first ?? refusals.rootRef.current?.querySelector<HTMLElement>('button[type="submit"]');
     target?.focus();
-  }, [loaded, step]);
-
-  const focusField = (name: string) => {
-    body.current?.querySelector<HTMLInputElement>(`input[name="${name}"]`)?.focus();
-  };
+  }, [loaded, step, refusals.rootRef]);
 
   const finish = async () => {
     finishing.current = true;
@@ -160,11 +159,10 @@ export function OnboardingWizard({ titleId, onCancel }: Props) {
     try {
       const refused = await call('onboardingStepError', step, form);
       if (refused) {
-        setRefusal(refused);
-        focusField(refused.field);
+        showRefusal(refused.field, refused.error);
         return;
       }
-      setRefusal(null);
+      clearRefusal();
       if (last) await finish();
       else setStep(STEPS[at + 1]!);
     } catch (err: unknown) {
@@ -175,7 +173,7 @@ export function OnboardingWizard({ titleId, onCancel }: Props) {
   };
 
   const back = () => {
-    setRefusal(null);
+    clearRefusal();
     setFailure(null);
     if (at > 0) setStep(STEPS[at - 1]!);
     else onCancel?.();
@@ -212,7 +210,7 @@ export function OnboardingWizard({ titleId, onCancel }: Props) {
 
   const props: StepProps = { t, form, set, errorOf };
   return (
-    <form ref={formRef} className="ob" onSubmit={submit} onKeyDown={onKeyDown} noValidate data-testid="onboarding" data-step={step}>
+    <form ref={refusals.rootRef} className="ob" onSubmit={submit} onKeyDown={onKeyDown} noValidate data-testid="onboarding" data-step={step}>
       <div className="ob-top">
         <button
           type="button"
@@ -258,7 +256,7 @@ export function OnboardingWizard({ titleId, onCancel }: Props) {
         </p>
       )}
       <div className="ob-actions">
-        <span className="ob-hint muted">{t('ob_enter_hint')}</span>
+        <span className="ob-hint muted">{hasFields ? t('ob_enter_hint') : ''}</span>
         <Button variant="primary" type="submit" disabled={busy}>
           {busy && last ? t('ob_creating') : last ? t('ob_launch') : t('ob_continue')}
         </Button>

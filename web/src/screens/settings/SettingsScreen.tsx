@@ -1,49 +1,11 @@
-import {
-  Building2,
-  ChevronRight,
-  CircleHelp,
-  Download,
-  EyeOff,
-  HardDriveDownload,
-  History,
-  Keyboard,
-  Palette,
-  Printer,
-  ShieldCheck,
-  TriangleAlert,
-  Users,
-  type LucideIcon,
-} from 'lucide-react';
+import { ChevronRight } from 'lucide-react';
 import { Link } from 'react-router';
 
 import { useOp } from '../../lib/useCore';
+import { SETTINGS_SECTIONS as SECTIONS } from '../../shell/places';
 import { useT } from '../../shell/i18n';
 import { PageHeader } from '../../ui/PageHeader';
 import './settings.css';
-
-interface Section {
-  key: string;
-  icon: LucideIcon;
-  // Where the section opens; none while it is not built yet.
-  to?: string;
-  danger?: boolean;
-}
-
-// The settings sections in the order the owner meets them.
-const SECTIONS: readonly Section[] = [
-  { key: 'business', icon: Building2, to: '/settings/business' },
-  { key: 'security', icon: ShieldCheck, to: '/settings/security' },
-  { key: 'staff', icon: Users },
-  { key: 'audit', icon: History, to: '/audit' },
-  { key: 'updates', icon: Download },
-  { key: 'backup', icon: HardDriveDownload },
-  { key: 'appearance', icon: Palette, to: '/settings/appearance' },
-  { key: 'shortcuts', icon: Keyboard, to: '/settings/shortcuts' },
-  { key: 'receipt', icon: Printer },
-  { key: 'privacy', icon: EyeOff },
-  { key: 'help', icon: CircleHelp },
-  { key: 'danger', icon: TriangleAlert, to: '/settings/business#danger', danger: true },
-];
 
 // "10:42 am" for the last save, in the device's own clock.
 function savedAt(iso: string): string {
@@ -90,7 +52,7 @@ export function SettingsScreen() {
               {s.to ? (
                 <ChevronRight size={18} aria-hidden="true" className="settings-section-go" />
               ) : (
-                <span className="badge settings-later">{t('st_later')}</span>
+                <span className="badge settings-later">{t('shell_coming_soon')}</span>
               )}
             </>
           );

@@ -1,25 +1,35 @@
 import { useId, useMemo, useState, type KeyboardEvent } from 'react';
+import { useNavigate } from 'react-router';
 
 import { Dialog } from '../Dialog';
 import { useT } from '../i18n';
 import { useNav } from '../navState';
+import { SCREEN_ACTIONS, SETTINGS_SECTIONS } from '../places';
 import { iconFor } from '../routes';
 import { useShortcuts } from './ShortcutProvider';
 
 interface Entry {
   key: string;
   label: string;
+  // Where it lives ("Inventory", "Settings"), shown beside it and searched too.
+  place?: string;
+  // More words it is found by (a settings section's description).
+  words?: string;
   combo: string;
   href?: string;
   run: () => void;
 }
 
-// "Go to": the shortcuts that open screens, the sidebar apps (the first nine
-// with their keys) and the shortcut list, narrowed by what is typed.
+// "Go to": the shortcuts that open screens, the menu's apps (the first nine
+// sidebar apps with their keys), the apps under More, the actions of those
+// apps, the settings sections and the shortcut list, narrowed by what is
+// typed: every word typed must be in the name, the place or the description,
+// as the screen shows them in its language.
 export function GoToPalette({ onClose }: { onClose: () => void }) {
   const t = useT();
   const { view: nav } = useNav();
   const { view, comboFor, perform } = useShortcuts();
+  const navigate = useNavigate();
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(0);
   const listId = useId();
@@ -42,12 +52,45 @@ export function GoToPalette({ onClose }: { onClose: () => void }) {
         run: act(`nav.${i + 1}`),
       });
     });
+    const go = (href: string, state?: object) => () => {
+      onClose();
+      void navigate(href, { state });
+    };
+    const more = nav?.more ?? [];
+    for (const app of more) {
+      if (!out.some((e) => e.href === app.href)) out.push({ key: `more:${app.href}`, label: t(app.labelKey), combo: '', href: app.href, run: go(app.href) });
+    }
+    const reachable = new Set([...(nav?.sidebar ?? []), ...more].map((a) => a.href));
+    const appName = (href: string) => t([...(nav?.sidebar ?? []), ...more].find((a) => a.href === href)?.labelKey ?? '');
+    for (const a of SCREEN_ACTIONS) {
+      if (!reachable.has(a.route)) continue;
+      out.push({ key: `do:${a.route}:${a.open}`, label: t(a.labelKey), place: appName(a.route), combo: '', href: a.route, run: go(a.route, { open: a.open }) });
+    }
+    if (reachable.has('/settings')) {
+      for (const s of SETTINGS_SECTIONS) {
+        if (!s.to) continue;
+        out.push({
+          key: `settings:${s.key}`,
+          label: t(`st_sec_${s.key}`),
+          place: appName('/settings'),
+          words: t(`st_sec_${s.key}_sub`),
+          combo: '',
+          href: '/settings',
+          run: go(s.to),
+        });
+      }
+    }
     out.push({ key: 'app.help', label: t('sc_app_help'), combo: comboFor('app.help'), run: act('app.help') });
     return out;
-  }, [view, nav, t, comboFor, perform, onClose]);
+  }, [view, nav, t, comboFor, perform, onClose, navigate]);
 
-  const needle = query.trim().toLowerCase();
-  const shown = needle ? entries.filter((e) => e.label.toLowerCase().includes(needle)) : entries;
+  const needles = query.trim().toLocaleLowerCase().split(/\s+/).filter(Boolean);
+  const shown = needles.length
+    ? entries.filter((e) => {
+        const text = `${e.label} ${e.place ?? ''} ${e.words ?? ''}`.toLocaleLowerCase();
+        return needles.every((n) => text.includes(n));
+      })
+    : entries;
   const current = Math.min(active, Math.max(shown.length - 1, 0));
 
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
@@ -103,6 +146,7 @@ export function GoToPalette({ onClose }: { onClose: () => void }) {
               >
                 {Icon && <Icon size={16} aria-hidden="true" />}
                 <span className="palette-label">{e.label}</span>
+                {e.place && <span className="palette-place muted">{e.place}</span>}
                 {e.combo && <kbd className="kbd">{e.combo}</kbd>}
               </li>
             );

@@ -57,7 +57,7 @@ export function BranchesCard({ branches }: { branches: readonly Branch[] }) {
             <TextField label={t('st_branch_name')} value={draft.name ?? ''} onChange={set('name')} autoFocus maxLength={80} />
             <TextField label={t('st_biz_phone')} value={draft.phone ?? ''} onChange={(v) => set('phone')(v.replace(/\D+/g, '').slice(0, 12))} inputMode="tel" />
             <TextField label={t('st_biz_street')} value={draft.addrLine ?? ''} onChange={set('addrLine')} maxLength={200} />
-            <TextField label={looking ? t('st_biz_finding') : t('st_biz_pin')} value={draft.pin ?? ''} onChange={(v) => typePin(v, edit)} inputMode="numeric" />
+            <TextField label={looking ? t('st_biz_finding') : t('ob_pin')} value={draft.pin ?? ''} onChange={(v) => typePin(v, edit)} inputMode="numeric" />
             <TextField label={t('st_biz_city')} value={draft.city ?? ''} onChange={set('city')} maxLength={80} />
             <TextField label={t('st_biz_state')} value={draft.state ?? ''} onChange={set('state')} list="biz-states" maxLength={80} />
           </>

@@ -2,6 +2,7 @@ import { useEffect } from 'react';
 import { useLocation } from 'react-router';
 
 import type { BankAccount, Branch } from '../../../lib/contract/index.gen';
+import { FieldErrorScope } from '../../../lib/fieldErrors';
 import { useT } from '../../../shell/i18n';
 import { Toast } from '../../../ui/Toast';
 import { SettingsPage } from '../SettingsPage';
@@ -22,7 +23,7 @@ import './business.css';
 // change is applied at once through the core.
 export function BusinessSettingsScreen() {
   const t = useT();
-  const { data: view, error, save, failure, clearFailure } = useBusinessView();
+  const { data: view, error, save, refusals } = useBusinessView();
   const { hash } = useLocation();
 
   // Arriving from the settings home's "Danger zone" line.
@@ -41,19 +42,21 @@ export function BusinessSettingsScreen() {
           {error ?? t('shell_loading')}
         </p>
       ) : (
-        <div className="biz-settings">
-          <ProfileCard view={view} save={save} />
-          <BrandCard view={view} save={save} />
-          <BankCard accounts={view.bankAccounts as BankAccount[]} />
-          <TeamCard mode={text(view.profile, 'staffMode')} />
-          <BranchesCard branches={(Array.isArray(view.profile.branches) ? view.profile.branches : []) as Branch[]} />
-          <AdviceCard />
-          <UpiCard view={view} save={save} />
-          <MailCard view={view} save={save} />
-          <DangerCard onlyBusiness={view.onlyBusiness} />
-        </div>
+        <FieldErrorScope refusal={refusals.refusal}>
+          <div className="biz-settings" ref={refusals.rootRef}>
+            <ProfileCard view={view} save={save} />
+            <BrandCard view={view} save={save} />
+            <BankCard accounts={view.bankAccounts as BankAccount[]} />
+            <TeamCard mode={text(view.profile, 'staffMode')} />
+            <BranchesCard branches={(Array.isArray(view.profile.branches) ? view.profile.branches : []) as Branch[]} />
+            <AdviceCard />
+            <UpiCard view={view} save={save} />
+            <MailCard view={view} save={save} />
+            <DangerCard onlyBusiness={view.onlyBusiness} />
+          </div>
+        </FieldErrorScope>
       )}
-      <Toast message={failure} onDone={clearFailure} stay={5000} />
+      <Toast message={refusals.looseError} onDone={() => refusals.clear()} stay={5000} />
     </SettingsPage>
   );
 }

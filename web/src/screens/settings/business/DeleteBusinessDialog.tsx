@@ -40,7 +40,7 @@ export function DeleteBusinessDialog({ onlyBusiness, onClose }: Props) {
     setBusy(true);
     try {
       if (!(await call('checkOpenSecret', pin))) {
-        setError(t('st_pin_open'));
+        setError(t(isPassword ? 'lock_err_pass_rule' : 'lock_err_pin_rule'));
         return;
       }
       // The core checks the PIN itself and refuses a wrong one.

@@ -40,6 +40,7 @@ export function MailCard({ view, save }: Props) {
         {view.mail.linked && <span className="badge">{t('st_mail_linked')}</span>}
       </h3>
       <SavedText
+        name="smtpUser"
         label={t('st_mail_user')}
         value={text(view.profile, 'smtpUser')}
         onSave={(smtpUser) => void save({ smtpUser })}

@@ -115,8 +115,8 @@ export function ProfileCard({ view, save }: Props) {
         </div>
       </div>
       <div className="settings-grid">
-        <SavedText label={t('st_biz_name')} value={text(p, 'name')} onSave={(name) => void save({ name })} maxLength={120} autoComplete="organization" />
-        <SavedText label={t('st_biz_owner')} value={text(p, 'owner')} onSave={(owner) => void save({ owner })} maxLength={80} autoComplete="name" />
+        <SavedText name="name" label={t('st_biz_name')} value={text(p, 'name')} onSave={(name) => void save({ name })} maxLength={120} autoComplete="organization" />
+        <SavedText name="owner" label={t('st_biz_owner')} value={text(p, 'owner')} onSave={(owner) => void save({ owner })} maxLength={80} autoComplete="name" />
       </div>
 
       <div className="field">
@@ -133,6 +133,7 @@ export function ProfileCard({ view, save }: Props) {
       {takesGstin(gstStatus) && (
         <div className="settings-grid">
           <SavedText
+            name="gstin"
             label={t('st_biz_gstin')}
             value={savedGstin}
             onSave={(gstin) => void save({ gstin })}
@@ -157,7 +158,7 @@ export function ProfileCard({ view, save }: Props) {
               )
             }
           />
-          <SavedText label={t('st_biz_legal')} value={text(p, 'legalName')} onSave={(legalName) => void save({ legalName })} maxLength={160} />
+          <SavedText name="legalName" label={t('st_biz_legal')} value={text(p, 'legalName')} onSave={(legalName) => void save({ legalName })} maxLength={160} />
         </div>
       )}
       {mismatch && (
@@ -194,6 +195,7 @@ export function ProfileCard({ view, save }: Props) {
               ))}
             </select>
             <SavedText
+              name="phone"
               label={<span className="visually-hidden">{t('st_biz_phone')}</span>}
               value={text(p, 'phone')}
               onSave={(phone) => void save({ phone })}
@@ -204,13 +206,14 @@ export function ProfileCard({ view, save }: Props) {
             />
           </div>
         </div>
-        <SavedText label={t('st_biz_email')} value={text(p, 'email')} onSave={(email) => void save({ email })} type="email" autoComplete="email" maxLength={120} />
-        <SavedText label={t('st_biz_website')} value={text(p, 'website')} onSave={(website) => void save({ website })} type="url" maxLength={160} />
-        <SavedText label={t('st_biz_street')} value={text(p, 'addrLine')} onSave={(addrLine) => void save({ addrLine })} autoComplete="street-address" maxLength={200} />
-        <SavedText label={t('st_biz_city')} value={city} onSave={(c) => void save({ city: c })} autoComplete="address-level2" maxLength={80} testId="biz-city" />
-        <SavedText label={t('st_biz_state')} value={state} onSave={(s) => void save({ state: s })} list="biz-states" autoComplete="address-level1" maxLength={80} testId="biz-state" />
+        <SavedText name="email" label={t('st_biz_email')} value={text(p, 'email')} onSave={(email) => void save({ email })} type="email" autoComplete="email" maxLength={120} />
+        <SavedText name="website" label={t('st_biz_website')} value={text(p, 'website')} onSave={(website) => void save({ website })} type="url" maxLength={160} />
+        <SavedText name="addrLine" label={t('st_biz_street')} value={text(p, 'addrLine')} onSave={(addrLine) => void save({ addrLine })} autoComplete="street-address" maxLength={200} />
+        <SavedText name="city" label={t('st_biz_city')} value={city} onSave={(c) => void save({ city: c })} autoComplete="address-level2" maxLength={80} testId="biz-city" />
+        <SavedText name="state" label={t('st_biz_state')} value={state} onSave={(s) => void save({ state: s })} list="biz-states" autoComplete="address-level1" maxLength={80} testId="biz-state" />
         <SavedText
-          label={looking ? t('st_biz_finding') : t('st_biz_pin')}
+          name="pin"
+          label={looking ? t('st_biz_finding') : t('ob_pin')}
           value={text(p, 'pin')}
           onSave={(pin) => void pinSaved(pin)}
           shape={digits(6)}
@@ -218,8 +221,8 @@ export function ProfileCard({ view, save }: Props) {
           autoComplete="postal-code"
           testId="biz-pin"
         />
-        <SavedText label={t('st_biz_landmark')} value={text(p, 'landmark')} onSave={(landmark) => void save({ landmark })} maxLength={120} />
-        <SavedText label={t('st_biz_country')} value={text(p, 'country') || 'India'} onSave={(country) => void save({ country })} autoComplete="country-name" maxLength={60} />
+        <SavedText name="landmark" label={t('st_biz_landmark')} value={text(p, 'landmark')} onSave={(landmark) => void save({ landmark })} maxLength={120} />
+        <SavedText name="country" label={t('st_biz_country')} value={text(p, 'country') || 'India'} onSave={(country) => void save({ country })} autoComplete="country-name" maxLength={60} />
       </div>
       <datalist id="biz-states">
         {view.states.map((s) => (

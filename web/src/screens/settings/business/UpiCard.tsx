@@ -22,8 +22,8 @@ export function UpiCard({ view, save }: Props) {
   return (
     <Card icon={QrCode} title={t('st_upi_title')} testId="biz-upi">
       <div className="settings-grid">
-        <SavedText label={t('st_upi_id')} value={text(p, 'upiId')} onSave={(upiId) => void save({ upiId })} placeholder={t('ob_upi_ph')} maxLength={80} testId="upi-id" />
-        <SavedText label={t('st_upi_name')} value={text(p, 'upiName')} onSave={(upiName) => void save({ upiName })} placeholder={text(p, 'name')} maxLength={80} testId="upi-name" />
+        <SavedText name="upiId" label={t('st_upi_id')} value={text(p, 'upiId')} onSave={(upiId) => void save({ upiId })} placeholder={t('ob_upi_ph')} maxLength={80} testId="upi-id" />
+        <SavedText name="upiName" label={t('st_upi_name')} value={text(p, 'upiName')} onSave={(upiName) => void save({ upiName })} placeholder={text(p, 'name')} maxLength={80} testId="upi-name" />
       </div>
       <div className="upi-box">
         {uploaded ? (
