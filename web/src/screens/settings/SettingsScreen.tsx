@@ -17,7 +17,8 @@ import {
 import { Link } from 'react-router';
 
 import { useOp } from '../../lib/useCore';
-import { useT } from '../../shell/i18n';
+import { clockTime } from '../../lib/format';
+import { useLang, useT } from '../../shell/i18n';
 import { PageHeader } from '../../ui/PageHeader';
 import './settings.css';
 
@@ -45,15 +46,10 @@ const SECTIONS: readonly Section[] = [
   { key: 'danger', icon: TriangleAlert, to: '/settings/business#danger', danger: true },
 ];
 
-// "10:42 am" for the last save, in the device's own clock.
-function savedAt(iso: string): string {
-  const d = new Date(iso);
-  return Number.isNaN(d.getTime()) ? iso : d.toLocaleTimeString('en-IN', { hour: 'numeric', minute: '2-digit' });
-}
-
 // The settings home: one line per section, for the owner only.
 export function SettingsScreen() {
   const t = useT();
+  const [lang] = useLang();
   const overview = useOp('settingsOverview');
   const data = overview.data;
 
@@ -73,7 +69,7 @@ export function SettingsScreen() {
       <PageHeader
         title={t('st_title')}
         titleId="settings-title"
-        sub={data?.lastSaved ? t('st_autosave', { time: savedAt(data.lastSaved) }) : t('st_autosave_idle')}
+        sub={data?.lastSaved ? t('st_autosave', { time: clockTime(data.lastSaved, lang) }) : t('st_autosave_idle')}
       />
       <ul className="settings-sections" data-testid="settings-sections">
         {SECTIONS.map((s) => {
