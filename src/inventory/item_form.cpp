@@ -9,6 +9,7 @@
 #include "inventory/products.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -71,9 +72,9 @@ const std::vector<double>& gstRateChoices() {
 Result<Json> itemFromForm(const Json& form, const Json& editing) {
   if (!form.is_object()) return Error{"The item form must be a record."};
   const std::string name = formText(form, "name");
-  if (name.empty()) return Error{"Give the item a name."};
+  if (name.empty()) return keyedError("iv_err_name");
   const double price = formNumber(form, "price");
-  if (!(price > 0)) return Error{"Selling price must be more than zero."};
+  if (!(price > 0)) return keyedError("ed_err_price");
   const bool loose = truthy(field(form, "loose"));
   const UnitChoice unit = unitChoice(form);
 
@@ -117,13 +118,13 @@ Result<Json> itemFromForm(const Json& form, const Json& editing) {
   if (!blank(form, "gstRate")) {
     const double rate = formNumber(form, "gstRate");
     const auto& rates = gstRateChoices();
-    if (std::find(rates.begin(), rates.end(), rate) == rates.end()) return Error{"Pick a GST rate from the list."};
+    if (std::find(rates.begin(), rates.end(), rate) == rates.end()) return keyedError("ed_err_gst");
     rec["gstRate"] = rate;
   }
   if (!loose) {
     const double size = formNumber(form, "packSize");
     if (size > 1) {
-      if (size != std::floor(size)) return Error{"A pack holds a whole number of pieces."};
+      if (size != std::floor(size)) return keyedError("ed_err_pack");
       std::string packUnit = formText(form, "packUnit");
       if (std::none_of(std::begin(kPackUnits), std::end(kPackUnits), [&](const char* u) { return packUnit == u; }))
         packUnit = "box";
@@ -149,7 +150,7 @@ Result<Json> itemFromForm(const Json& form, const Json& editing) {
     } else if (image.rfind("data:image/", 0) == 0 || image.rfind("https://", 0) == 0) {
       rec["image"] = image;
     } else {
-      return Error{"That picture cannot be used. Try another photo."};
+      return keyedError("ed_err_photo");
     }
   }
 
@@ -158,7 +159,7 @@ Result<Json> itemFromForm(const Json& form, const Json& editing) {
   if (isNew || !blank(form, "stock")) {
     const Json* typed = field(form, "stock");
     const double v = typed ? jsNumber(*typed) : 0;
-    if (!std::isfinite(v)) return Error{"Stock must be a number."};
+    if (!std::isfinite(v)) return keyedError("iv_err_stock_number");
     stock = v;
   }
   return Json{{"record", rec}, {"remove", remove}, {"stock", stock}};
@@ -168,10 +169,10 @@ Result<std::string> saveItemForm(Store& store, const Json& form, const std::stri
   RecordPtr editing;
   if (!id.empty()) {
     editing = findById(store.getState().list("products"), id);
-    if (!editing) return Error{"That item is no longer in the list."};
+    if (!editing) return keyedError("ed_gone");
   }
   auto built = itemFromForm(form, editing ? *editing : Json(nullptr));
-  if (!built.ok()) return Error{built.error()};
+  if (!built.ok()) return built.failure();
   Json rec = built.value()["record"];
   const Json& stock = built.value()["stock"];
   if (!editing) {
@@ -182,7 +183,7 @@ Result<std::string> saveItemForm(Store& store, const Json& form, const std::stri
   std::vector<std::string> remove;
   for (const auto& k : built.value()["remove"]) remove.push_back(k.get<std::string>());
   auto edited = editProduct(store, id, rec, remove);
-  if (!edited.ok()) return Error{edited.error()};
+  if (!edited.ok()) return edited.failure();
   return id;
 }
 

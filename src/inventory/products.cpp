@@ -11,6 +11,7 @@
 #include "inventory/products_edit.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -26,18 +27,17 @@ bool knownReason(std::string_view r) {
   return std::any_of(std::begin(kReasons), std::end(kReasons), [&](const char* k) { return r == k; });
 }
 
-std::string quoted(const Json& item) { return "\"" + textField(item, "name") + "\""; }
-
 std::string signedQty(double delta, const Json& item) {
   return (delta > 0 ? "+" : "") + fmtQty(delta, item);
 }
 
-Json auditFor(const char* action, const std::string& entityId, std::string summary) {
+Json auditFor(const char* action, const std::string& entityId, const Said& summary) {
   return {{"action", action},
           {"module", "inventory"},
           {"entityType", "product"},
           {"entityId", entityId},
-          {"summary", std::move(summary)}};
+          {"summary", summary.english()},
+          {"said", summary.json()}};
 }
 
 bool godownExists(const Store& store, std::string_view id) {
@@ -68,7 +68,7 @@ std::vector<std::string> idList(const Json& ids) {
 Result<std::string> addProduct(Store& store, const Json& item) {
   if (!item.is_object()) return Error{"The new item must be a record."};
   const std::string name = trimText(textField(item, "name"));
-  if (name.empty()) return Error{"Give the item a name."};
+  if (name.empty()) return keyedError("iv_err_name");
   const std::string id = store.newId("p");
   const std::string now = store.now();
 
@@ -98,8 +98,10 @@ Result<std::string> addProduct(Store& store, const Json& item) {
   } else {
     rec["stock"] = isProduct(rec) ? Json(opening) : (field(item, "stock") ? item["stock"] : Json(0));
   }
-  const std::string summary = "Added item " + quoted(rec) + " with stock " + fmtQty(numOr0(rec, "stock"), rec) +
-                              " at " + inr(numOr0(rec, "price"));
+  const Said summary{"aud_sum_item_added",
+                     {{"name", textField(rec, "name")},
+                      {"qty", fmtQty(numOr0(rec, "stock"), rec)},
+                      {"price", inr(numOr0(rec, "price"))}}};
   products.add(std::move(rec));
   products.finish();
   appendAuditEntry(store, changes, auditFor("inventory.product_create", id, summary));
@@ -130,7 +132,7 @@ Result<bool> editProduct(Store& store, std::string_view id, const Json& patch, c
   for (const char* f : {"stockAt", "batches", "stockLog"}) clean.erase(f);
   if (field(clean, "name")) {
     const std::string name = trimText(textField(clean, "name"));
-    if (name.empty()) return Error{"Give the item a name."};
+    if (name.empty()) return keyedError("iv_err_name");
     clean["name"] = name;
   }
   Json withoutStock = clean;
@@ -152,7 +154,7 @@ Result<bool> editProduct(Store& store, std::string_view id, const Json& patch, c
   if (const Json* stock = field(clean, "stock")) {
     if (isProduct(next)) {
       const double target = jsNumber(*stock);
-      if (!std::isfinite(target)) return Error{"Stock must be a number."};
+      if (!std::isfinite(target)) return keyedError("iv_err_stock_number");
       const int p = precisionOf(next);
       const double delta = roundQty(roundQty(target, p) - roundQty(numOr0(before, "stock"), p), p);
       if (delta != 0) {
@@ -169,7 +171,7 @@ Result<bool> editProduct(Store& store, std::string_view id, const Json& patch, c
   const Json diff = computeAuditDiff(before, mergePatch(base, clean));
   products.replace(id, std::move(next));
   products.finish();
-  Json entry = auditFor("inventory.product_update", std::string(id), "Updated item " + quoted(before));
+  Json entry = auditFor("inventory.product_update", std::string(id), Said{"aud_sum_item_updated", {{"name", textField(before, "name")}}});
   if (!diff.is_null()) entry["diff"] = diff;
   appendAuditEntry(store, changes, entry);
   store.commit(changes);
@@ -180,15 +182,15 @@ namespace {
 
 Result<bool> moveStock(Store& store, std::string_view id, double delta, std::string reason, std::string note,
                        std::string batch, std::string godown, bool audited) {
-  if (!std::isfinite(delta)) return Error{"The quantity must be a number."};
+  if (!std::isfinite(delta)) return keyedError("iv_err_qty_number");
   if (reason.empty()) reason = audited ? "adjust" : "return";
   if (!knownReason(reason)) return Error{"\"" + reason + "\" is not a kind of stock movement."};
   FieldChanges changes;
   ProductsEdit products(store, changes);
   const Json* found = products.find(id);
   if (!found) return false;
-  if (!isProduct(*found)) return Error{"Services have no stock to adjust."};
-  if (!godownExists(store, godown)) return Error{"That godown does not exist."};
+  if (!isProduct(*found)) return keyedError("iv_err_service_stock");
+  if (!godownExists(store, godown)) return keyedError("iv_err_no_godown");
   const Json before = *found;
   const int p = precisionOf(before);
   if (roundQty(delta, p) == 0) return false;
@@ -203,7 +205,7 @@ Result<bool> moveStock(Store& store, std::string_view id, double delta, std::str
   if (audited) {
     const Json* after = products.find(id);
     Json entry = auditFor("inventory.stock_adjust", std::string(id),
-                          "Adjusted stock of " + quoted(before) + " by " + signedQty(m.delta, before) + " (" + reason + ")");
+                          Said{"aud_sum_stock_" + reason, {{"name", textField(before, "name")}, {"qty", signedQty(m.delta, before)}}});
     entry["diff"] = {{"stock", {{"old", numOr0(before, "stock")}, {"new", numOr0(*after, "stock")}}}};
     if (!trimText(note).empty()) entry["reason"] = note;
     products.finish();
@@ -243,7 +245,7 @@ bool deleteProductInto(Store& store, FieldChanges& changes, std::string_view id)
   ProductsEdit products(store, changes);
   const Json* found = products.find(id);
   if (!found) return false;
-  const std::string summary = "Deleted item " + quoted(*found);
+  const Said summary{"aud_sum_item_deleted", {{"name", textField(*found, "name")}}};
   products.remove(id);
   products.finish();
   appendAuditEntry(store, changes, auditFor("inventory.product_delete", std::string(id), summary));
@@ -289,14 +291,14 @@ size_t bulkDeleteProducts(Store& store, const Json& ids) {
 
 Result<std::string> saveGodown(Store& store, const std::string& name, const std::string& id) {
   const std::string clean = trimText(name);
-  if (clean.empty()) return Error{"Type a name for the godown."};
+  if (clean.empty()) return keyedError("inv_gd_name_needed");
   const List& godowns = store.getState().list("godowns");
-  if (!id.empty() && !findById(godowns, id)) return Error{"That godown does not exist."};
+  if (!id.empty() && !findById(godowns, id)) return keyedError("iv_err_no_godown");
   const std::string lower = lowerAscii(clean);
   bool taken = lower == "main";
   for (const auto& g : *godowns)
     if (textField(*g, "id") != id && lowerAscii(trimText(textField(*g, "name"))) == lower) taken = true;
-  if (taken) return Error{clean + " already exists"};
+  if (taken) return keyedError("inv_gd_taken", {{"name", clean}});
   if (!id.empty()) {
     auto next = replaceById(godowns, id, [&](const Json& g) { return mergePatch(g, {{"name", clean}}); });
     store.commit({{"godowns", Field::of(*next)}});
@@ -342,19 +344,24 @@ Result<bool> transferStock(Store& store, std::string_view id, const std::string&
   ProductsEdit products(store, changes);
   const Json* found = products.find(id);
   if (!found) return false;
-  if (from == to) return Error{"Pick two different godowns."};
-  if (!godownExists(store, from) || !godownExists(store, to)) return Error{"That godown does not exist."};
+  if (from == to) return keyedError("dt_move_same");
+  if (!godownExists(store, from) || !godownExists(store, to)) return keyedError("iv_err_no_godown");
   const Json before = *found;
   const int p = precisionOf(before);
-  if (!std::isfinite(qty) || !(roundQty(qty, p) > 0)) return Error{"Type how many to move."};
+  if (!std::isfinite(qty) || !(roundQty(qty, p) > 0)) return keyedError("dt_move_how_many");
   const Records& godowns = *store.getState().list("godowns");
   const std::string fromName = godownName(godowns, from), toName = godownName(godowns, to);
   const double have = stockIn(before, from);
-  if (roundQty(qty, p) > have + 1e-9) return Error{fromName + " has only " + fmtQty(have, before) + "."};
+  if (roundQty(qty, p) > have + 1e-9) {
+    if (from.empty()) return keyedError("dt_move_only_main", {{"qty", fmtQty(have, before)}});
+    return keyedError("dt_move_only", {{"godown", fromName}, {"qty", fmtQty(have, before)}});
+  }
   auto next = transferMove(before, from, to, qty, fromName, toName, products.clock());
-  if (!next) return Error{"Could not move. Check the quantity."};
-  const std::string note = textField(next->at("stockLog").back(), "note");
-  Json entry = auditFor("inventory.transfer", std::string(id), textField(before, "name") + ": " + note);
+  if (!next) return keyedError("dt_move_failed");
+  Said summary = transferSaid("aud_sum_transfer", jsNumberText(roundQty(qty, p)), from.empty() ? "" : fromName,
+                              to.empty() ? "" : toName);
+  summary.params.insert(summary.params.begin(), {"name", textField(before, "name")});
+  Json entry = auditFor("inventory.transfer", std::string(id), summary);
   const Json beforeAt = {{"stockAt", field(before, "stockAt") ? before["stockAt"] : Json::object()}};
   const Json diff = computeAuditDiff(beforeAt, {{"stockAt", (*next)["stockAt"]}});
   if (!diff.is_null()) entry["diff"] = diff;
@@ -366,7 +373,7 @@ Result<bool> transferStock(Store& store, std::string_view id, const std::string&
 }
 
 Result<bool> setCounterGodown(Store& store, const std::string& id) {
-  if (!godownExists(store, id)) return Error{"That godown does not exist."};
+  if (!godownExists(store, id)) return keyedError("iv_err_no_godown");
   const Json& business = store.getState().value("business");
   Json profile = business.is_object() ? business : Json::object();
   const Json before = profile;
@@ -379,7 +386,8 @@ Result<bool> setCounterGodown(Store& store, const std::string& id) {
                 {"module", "settings"},
                 {"entityType", "business"},
                 {"entityId", activeBusinessId(store.getState())},
-                {"summary", "Updated business profile of " + name}};
+                {"summary", Said{"aud_sum_profile_of", {{"name", name}}}.english()},
+                {"said", Said{"aud_sum_profile_of", {{"name", name}}}.json()}};
   const Json diff = computeAuditDiff(before, profile);
   if (!diff.is_null()) entry["diff"] = diff;
   appendAuditEntry(store, changes, entry);
@@ -389,8 +397,8 @@ Result<bool> setCounterGodown(Store& store, const std::string& id) {
 
 Result<size_t> renameCategory(Store& store, const std::string& from, const std::string& to) {
   const std::string oldName = trimText(from), newName = trimText(to);
-  if (oldName.empty()) return Error{"Pick the category to rename."};
-  if (newName.empty()) return Error{"Type a name for the category."};
+  if (oldName.empty()) return keyedError("inv_cat_pick");
+  if (newName.empty()) return keyedError("inv_cat_name_needed");
   FieldChanges changes;
   ProductsEdit products(store, changes);
   size_t n = 0;
@@ -429,14 +437,14 @@ Result<bool> tagBatch(Store& store, std::string_view id, const std::string& no, 
   ProductsEdit products(store, changes);
   const Json* found = products.find(id);
   if (!found) return false;
-  if (!truthy(field(*found, "batchTrack"))) return Error{"This item does not keep batches."};
+  if (!truthy(field(*found, "batchTrack"))) return keyedError("dt_batch_not_kept");
   const std::string batchNo = trimText(no);
-  if (batchNo.empty()) return Error{"Type the batch no."};
+  if (batchNo.empty()) return keyedError("dt_batch_no_needed");
   const int p = precisionOf(*found);
   const double q = std::isfinite(qty) ? roundQty(qty, p) : 0;
-  if (!(q > 0)) return Error{"Type how many."};
+  if (!(q > 0)) return keyedError("iv_err_how_many");
   const double loose = looseQty(*found);
-  if (q > loose + 1e-9) return Error{"Only " + fmtQty(loose, *found) + " has no batch."};
+  if (q > loose + 1e-9) return keyedError("dt_batch_only", {{"qty", fmtQty(loose, *found)}});
   Json next = *found;
   Json batches = field(next, "batches") && next["batches"].is_array() ? next["batches"] : Json::array();
   const std::string month = trimText(exp);
@@ -468,17 +476,17 @@ Result<bool> writeOffBatch(Store& store, std::string_view id, const std::string&
   if (batches && batches->is_array())
     for (const auto& b : *batches) {
       if (textField(b, "no") != no || !(numOr0(b, "qty") > 0)) continue;
-      if (!isExpired(b, store.today())) return Error{"Only an expired batch can be written off."};
+      if (!isExpired(b, store.today())) return keyedError("dt_write_off_expired");
       return adjustStock(store, id, -numOr0(b, "qty"), "wastage", "Expired, written off", no, "");
     }
-  return Error{"That batch holds no stock."};
+  return keyedError("dt_batch_empty");
 }
 
 Result<size_t> saveStockCount(Store& store, const Json& counts) {
   if (!counts.is_object()) return Error{"The count must be a record of item ids and quantities."};
   for (const auto& [id, v] : counts.items()) {
     const double q = v.is_number() ? v.get<double>() : jsNumber(v);
-    if (!std::isfinite(q) || q < 0) return Error{"A counted quantity must be a number of 0 or more."};
+    if (!std::isfinite(q) || q < 0) return keyedError("bc_err_count");
   }
   FieldChanges changes;
   ProductsEdit products(store, changes);

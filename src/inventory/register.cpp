@@ -21,6 +21,7 @@
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
 #include "inventory/undo.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -116,7 +117,7 @@ void registerViews(Registry& r) {
   r.op("adjustPreview", {"id", "kind", "qty"}, inventoryReads({"products"}),
        [](OpContext& c, const std::string& id, Choice<AdjustKind> kind, Amount qty) -> Result<Out<AdjustPreview>> {
          auto preview = adjustPreview(c.store.getState(), id, kind.value, qty.value);
-         if (!preview.ok()) return Error{preview.error()};
+         if (!preview.ok()) return preview.failure();
          return Out<AdjustPreview>(std::move(preview).value());
        });
   r.op("itemFormHints", {"form"}, pure(), [](std::optional<In<ItemFormDraft>> form) {
@@ -190,7 +191,7 @@ void registerCount(Registry& r) {
   r.op("stockCount", {"tally", "step"}, inventoryReads({"products"}),
        [](OpContext& c, In<TallyOrNone> tally, In<StockCountStep> step) -> Result<Out<StockCountView>> {
          auto view = stockCount(c.store.getState(), tally.value, step.value);
-         if (!view.ok()) return Error{view.error()};
+         if (!view.ok()) return view.failure();
          return Out<StockCountView>(std::move(view).value());
        });
   r.op("saveStockCount", {"counts"}, inventoryChanges(),
@@ -202,14 +203,14 @@ void registerCount(Registry& r) {
        [](OpContext& c, In<TallyOrNone> tally, const std::string& typedCode, const std::string& name,
           Amount price) -> Result<Out<StockCountView>> {
          const std::string code = trimText(typedCode);
-         if (code.empty()) return Error{"Type or scan a code."};
-         if (!(price.value > 0)) return Error{"Selling price must be more than zero."};
+         if (code.empty()) return keyedError("bc_err_code");
+         if (!(price.value > 0)) return keyedError("ed_err_price");
          auto id = addProduct(c.store, {{"kind", "product"}, {"name", name}, {"sku", ""}, {"barcode", code},
                                         {"price", price.value}, {"cost", 0}, {"stock", 0}, {"lowAt", 0}});
-         if (!id.ok()) return Error{id.error()};
+         if (!id.ok()) return id.failure();
          const Json moved = moveUnknownToItem(tally.value, code, id.value());
          auto view = stockCount(c.store.getState(), moved, nullptr);
-         if (!view.ok()) return Error{view.error()};
+         if (!view.ok()) return view.failure();
          Json out = std::move(view).value();
          out["matched"] = id.value();
          return Out<StockCountView>(std::move(out));

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { call, errorText } from '../../lib/api';
 import type { StockCountStep, StockCountView } from '../../lib/contract/index.gen';
 import { Dialog } from '../../shell/Dialog';
-import { useT } from '../../shell/i18n';
+import { useSay, useT } from '../../shell/i18n';
 import { useShellState } from '../../shell/shellState';
 import { Button } from '../../ui/Button';
 import { DecimalField } from '../../ui/Field';
@@ -159,6 +159,7 @@ export function StockCountDialog({ onClose, say }: Props) {
 }
 
 function CountRow({ row, onStep }: { row: StockCountView['rows'][number]; onStep: (s: StockCountStep) => Promise<StockCountView | null> }) {
+  const { qty } = useSay();
   const t = useT();
   const [typed, setTyped] = useState<string | null>(null);
   const commit = async () => {
@@ -172,7 +173,7 @@ function CountRow({ row, onStep }: { row: StockCountView['rows'][number]; onStep
         <strong>{row.name}</strong>
         <span className="muted">
           {t('bc_books', { qty: row.bookText })}
-          {row.changed && <span className="bc-diff"> · {row.diffText}</span>}
+          {row.changed && <span className="bc-diff"> · {qty(row.diffText)}</span>}
         </span>
       </span>
       <form
