@@ -155,6 +155,7 @@ Json buildAuditEntry(const State& state, Clock& clock, RandomSource& random, con
   entry["entityType"] = textField(fields, "entityType");
   entry["entityId"] = textField(fields, "entityId");
   entry["summary"] = textField(fields, "summary");
+  if (const Json* said = field(fields, "said"); said && said->is_object()) entry["said"] = *said;
   entry["timestamp"] = nowISO(clock);
   entry["source"] = detectAuditSource();
   entry["outcome"] = outcome;
@@ -311,13 +312,17 @@ Json formatAuditTimestamp(std::string_view iso, int64_t nowMs) {
   const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
   std::snprintf(time, sizeof time, "%02d:%02d:%02d %s", hour12, tm.tm_min, tm.tm_sec, tm.tm_hour < 12 ? "am" : "pm");
 
-  const int64_t age = nowMs - ms;
-  std::string relative;
-  if (age < 60'000) relative = "just now";
-  else if (age < 3'600'000) relative = std::to_string(age / 60'000) + "m ago";
-  else if (age < 86'400'000) relative = std::to_string(age / 3'600'000) + "h ago";
-  else relative = std::to_string(age / 86'400'000) + "d ago";
+  const AuditAge age = auditAge(ms, nowMs);
+  std::string relative = age.key == "aud_ago_now" ? "just now" : std::to_string(age.n) + age.key.back() + " ago";
   return {{"formatted", std::string(date) + ", " + time}, {"date", date}, {"time", time}, {"relative", relative}};
+}
+
+AuditAge auditAge(int64_t ms, int64_t nowMs) {
+  const int64_t age = nowMs - ms;
+  if (age < 60'000) return {"aud_ago_now", 0};
+  if (age < 3'600'000) return {"aud_ago_m", age / 60'000};
+  if (age < 86'400'000) return {"aud_ago_h", age / 3'600'000};
+  return {"aud_ago_d", age / 86'400'000};
 }
 
 }  // namespace brisko

@@ -87,4 +87,12 @@ bool parseInstantMs(std::string_view text, int64_t& ms);
 // field.
 Json formatAuditTimestamp(std::string_view iso, int64_t nowMs);
 
+// How long ago `ms` was, in whole units rounded down, as the catalogue says
+// it: aud_ago_now (under a minute, n 0), aud_ago_m, aud_ago_h or aud_ago_d.
+struct AuditAge {
+  std::string key;
+  int64_t n = 0;
+};
+AuditAge auditAge(int64_t ms, int64_t nowMs);
+
 }  // namespace brisko

@@ -1,5 +1,7 @@
 #include "audit/contract.hpp"
 
+#include "shell/contract.hpp"
+
 namespace brisko::contract {
 
 using namespace shapes;
@@ -21,6 +23,7 @@ std::vector<Member> auditEntryMembers() {
       {"entityType", text()},
       {"entityId", text()},
       {"summary", text()},
+      opt("said", Said::shape()),
       {"timestamp", text()},
       {"source", oneOf({"mobile", "desktop", "web"})},
       {"outcome", AuditOutcome::shape()},
@@ -69,8 +72,12 @@ BRISKO_SHAPE(AuditTime, object({{"formatted", text()}, {"date", text()}, {"time"
 BRISKO_SHAPE(AuditRowView,
              object({
                  {"summary", text()},
+                 // The summary by its catalogue text, when the entry names one.
+                 {"said", nullable(Said::shape())},
                  {"formatted", text()},
                  {"relative", text()},
+                 // The relative time by its catalogue text: aud_ago_now, _m, _h or _d, with n.
+                 {"ago", object({{"key", oneOf({"aud_ago_now", "aud_ago_m", "aud_ago_h", "aud_ago_d"})}, {"n", number()}})},
                  {"badges", object({{"failed", boolean()}, {"denied", boolean()}, {"undone", boolean()}})},
                  {"entityTarget", text()},
                  {"diffRows", listOf(object({{"field", text()}, {"old", text()}, {"new", text()}}))},

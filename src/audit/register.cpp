@@ -67,7 +67,7 @@ void registerAuditOperations(Registry& r) {
   // undo data of its own.
   r.op("addAuditLog", {"entry"}, changes(anyone()), [](OpContext& c, In<AuditInput> entry) -> Result<Out<AuditEntry>> {
     Json fields = entry.value;
-    for (const char* k : {"actorType", "actorId", "actorName", "businessId", "undo"}) fields.erase(k);
+    for (const char* k : {"actorType", "actorId", "actorName", "businessId", "undo", "said"}) fields.erase(k);
     if (const std::string why = refusalOfPageEntry(fields); !why.empty()) return Error{why};
     return Out<AuditEntry>(addAuditLog(c.store, fields));
   });

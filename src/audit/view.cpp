@@ -9,6 +9,7 @@
 #include "audit/undo.hpp"
 #include "core/dates.hpp"
 #include "core/records.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -56,10 +57,28 @@ std::string valueText(const Json* v) {
   return toJsonText(*v);
 }
 
-std::string displaySummary(const Json& e) {
+bool isLogin(const Json& e) {
   const std::string action = textField(e, "action");
-  if (action == "security.unlock" || action == "security.staff_login") return textField(e, "actorName") + " logged in";
+  return action == "security.unlock" || action == "security.staff_login";
+}
+
+std::string displaySummary(const Json& e) {
+  if (isLogin(e)) return textField(e, "actorName") + " logged in";
   return textField(e, "summary");
+}
+
+// The summary by its catalogue text, when there is one: entries written
+// before entries named theirs keep only the stored English.
+Json displaySaid(const Json& e) {
+  if (isLogin(e)) return Said{"aud_sum_logged_in", {{"name", textField(e, "actorName")}}}.json();
+  const Json* said = field(e, "said");
+  return said && said->is_object() ? *said : Json(nullptr);
+}
+
+Json agoJson(const Json& e, int64_t nowMs) {
+  int64_t ms = 0;
+  const AuditAge age = parseInstantMs(textField(e, "timestamp"), ms) ? auditAge(ms, nowMs) : AuditAge{"aud_ago_now", 0};
+  return {{"key", age.key}, {"n", age.n}};
 }
 
 std::string diffSummary(const Json& e) {
@@ -161,8 +180,10 @@ Json auditView(const State& state, const Json& filterArg, int64_t nowMs) {
     undo["check"] = undoCheckJson(undoCheck(e, state));
     const Json when = formatAuditTimestamp(textField(e, "timestamp"), nowMs);
     Json view = {{"summary", displaySummary(e)},
+                 {"said", displaySaid(e)},
                  {"formatted", when["formatted"]},
                  {"relative", when["relative"]},
+                 {"ago", agoJson(e, nowMs)},
                  {"badges",
                   {{"failed", outcome == "failure"},
                    {"denied", outcome == "denied"},

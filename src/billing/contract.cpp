@@ -1,5 +1,7 @@
 #include "billing/contract.hpp"
 
+#include "shell/contract.hpp"
+
 namespace brisko::contract {
 
 using namespace shapes;
@@ -79,7 +81,9 @@ BRISKO_SHAPE(PnlFigures,
 
 // ---- GSTINs --------------------------------------------------------------------
 
-BRISKO_SHAPE(GstinVerdict, object({{"valid", boolean()}, {"message", text()}}))
+// `message` in English; `key` and `params` the same in the catalogue.
+BRISKO_SHAPE(GstinVerdict,
+             object({{"valid", boolean()}, {"message", text()}, {"key", text()}, {"params", TextParams::shape()}}))
 // Code -> state name, in code order.
 BRISKO_INLINE_SHAPE(GstStateCodes, recordOf(text()))
 

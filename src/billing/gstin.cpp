@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/dates.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -148,20 +149,31 @@ std::string gstinState(std::string_view text) {
   return {};
 }
 
-GstinVerdict verifyGSTIN(std::string_view text) {
-  const std::string g = normalise(text);
-  if (g.empty()) return {false, "Enter your 15-digit GSTIN."};
-  if (g.size() != 15) return {false, "GSTIN must be exactly 15 characters."};
-  if (!matchesPattern(g, true)) return {false, "Wrong format. Example: 27AAPFU0939F1ZV."};
-  const int state = (g[0] - '0') * 10 + (g[1] - '0');
-  if (state < 1 || state > 38) return {false, "State code " + g.substr(0, 2) + " is not valid."};
-  if (gstinCheckChar(g) != g[14]) return {false, "Last character (checksum) is wrong — possible typo."};
-  return {true,
-          "Format OK — verify on Govt. record (fake GSTINs can also pass format). / "
-          "फॉर्मेट OK — सरकारी रिकॉर्ड पर verify करो।"};
+namespace {
+
+GstinVerdict verdict(bool valid, std::string_view key, TextValues params = {}) {
+  Error said = keyedError(key, std::move(params));
+  return {valid, std::move(said.message), std::move(said.key), std::move(said.params)};
 }
 
-Json toJson(const GstinVerdict& v) { return Json{{"valid", v.valid}, {"message", v.message}}; }
+}  // namespace
+
+GstinVerdict verifyGSTIN(std::string_view text) {
+  const std::string g = normalise(text);
+  if (g.empty()) return verdict(false, "gst_err_empty");
+  if (g.size() != 15) return verdict(false, "gst_err_length");
+  if (!matchesPattern(g, true)) return verdict(false, "gst_err_format");
+  const int state = (g[0] - '0') * 10 + (g[1] - '0');
+  if (state < 1 || state > 38) return verdict(false, "gst_err_state", {{"code", g.substr(0, 2)}});
+  if (gstinCheckChar(g) != g[14]) return verdict(false, "gst_err_checksum");
+  return verdict(true, "gst_ok");
+}
+
+Json toJson(const GstinVerdict& v) {
+  Json params = Json::object();
+  for (const auto& [name, value] : v.params) params[name] = value;
+  return Json{{"valid", v.valid}, {"message", v.message}, {"key", v.key}, {"params", std::move(params)}};
+}
 
 TaxType chooseTaxType(std::string_view sellerGstin, std::string_view placeOfSupply, std::string_view manual,
                       std::string_view buyerGstin) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
+#include "core/result.hpp"
 #include "billing/tax.hpp"
 
 namespace brisko {
@@ -47,7 +48,9 @@ std::string gstinState(std::string_view text);
 
 struct GstinVerdict {
   bool valid = false;
-  std::string message;  // the sentence the settings screen shows
+  std::string message;  // the sentence in English
+  std::string key;      // the same sentence in the catalogue, which the screen shows
+  TextValues params;
 };
 // The stricter check of the business's own GSTIN in settings, with a
 // sentence for each failure: empty, length, format (here the 13th character

@@ -106,7 +106,7 @@ void registerPnl(Registry& r) {
        [](OpContext& c, std::optional<Json>,
           std::optional<In<contract::PnlPeriod>> period) -> Result<Out<contract::PnlFigures>> {
          auto range = dateRangeOf(period ? period->value : Json::object());
-         if (!range.ok()) return Error{range.error()};
+         if (!range.ok()) return range.failure();
          return Out<contract::PnlFigures>(toJson(pnl(c.store.getState(), range.value())));
        });
   r.op("emptyPnl", {}, pure(), [] { return Out<contract::PnlFigures>(toJson(emptyPnl())); });

@@ -93,16 +93,32 @@ Result<CallRequest> parseCallBody(std::string_view body) {
 }
 
 std::string callAnswerText(const Result<Json>& result) {
-  if (!result.ok()) return errorAnswerText(result.error());
+  if (!result.ok()) return errorAnswerText(result.failure());
   std::string out = "{\"ok\":true,\"result\":";
   writeJson(out, result.value());
   out.push_back('}');
   return out;
 }
 
-std::string errorAnswerText(std::string_view message) {
+std::string errorAnswerText(std::string_view message) { return errorAnswerText(Error{std::string(message)}); }
+
+std::string errorAnswerText(const Error& error) {
   std::string out = "{\"ok\":false,\"error\":";
-  appendJsonString(out, message);
+  appendJsonString(out, error.message);
+  if (!error.key.empty()) {
+    out += ",\"key\":";
+    appendJsonString(out, error.key);
+    out += ",\"params\":{";
+    bool first = true;
+    for (const auto& [name, value] : error.params) {
+      if (!first) out.push_back(',');
+      first = false;
+      appendJsonString(out, name);
+      out.push_back(':');
+      appendJsonString(out, value);
+    }
+    out.push_back('}');
+  }
   out.push_back('}');
   return out;
 }

@@ -40,9 +40,12 @@ struct CallRequest {
 // Error: an English sentence saying what is wrong with the body.
 Result<CallRequest> parseCallBody(std::string_view body);
 
-// {"ok":true,"result":...} or {"ok":false,"error":"..."}.
+// {"ok":true,"result":...} or {"ok":false,"error":"..."}; a failure that
+// names its catalogue text adds "key" and "params" ({name: text}), which the
+// page shows in its language, falling back to the English "error".
 std::string callAnswerText(const Result<Json>& result);
 std::string errorAnswerText(std::string_view message);
+std::string errorAnswerText(const Error& error);
 
 // One event-stream message: data: {"rev":R,"changed":[...]} and a blank line.
 std::string eventMessage(uint64_t rev, const std::vector<std::string>& changed);

@@ -110,7 +110,7 @@ Result<bool> CoreLoop::start() {
       c.store.attachVault(c.vault.get());
       loadDevicePrefs(c.store, *c.storage);
     } else {
-      opened = Error{storage.error()};
+      opened = storage.failure();
     }
   }
   // Subscribed before the thread starts, so no change goes unannounced.

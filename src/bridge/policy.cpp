@@ -1,5 +1,7 @@
 #include "bridge/policy.hpp"
 
+#include <utility>
+
 #include "core/session.hpp"
 #include "core/state.hpp"
 
@@ -79,6 +81,19 @@ std::optional<std::string> refusal(const Policy& policy, const State& state, Cal
       return sessionHolds(state, policy.access().right) ? std::nullopt : std::optional<std::string>(kRefusedNoRight);
   }
   return std::nullopt;
+}
+
+Error refusedWith(std::string_view sentence) {
+  // The catalogue holds each of these sentences as its English text
+  // (PolicyRefusals.SayTheirCatalogueTexts keeps the two the same).
+  static constexpr std::pair<const char*, const char*> kKeys[] = {
+      {kRefusedLocked, "err_locked"},          {kRefusedNoBusiness, "err_no_business"},
+      {kRefusedOwnerOnly, "err_owner_only"},   {kRefusedNoRight, "nav_no_access_sub"},
+      {kRefusedWrongSecret, "st_pin_wrong"},
+  };
+  for (const auto& [said, key] : kKeys)
+    if (sentence == said) return Error{std::string(sentence), key};
+  return Error{std::string(sentence)};
 }
 
 }  // namespace brisko

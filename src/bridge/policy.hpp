@@ -4,7 +4,10 @@
 // so no rule lives only in the page.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/result.hpp"
 
 namespace brisko {
 
@@ -94,5 +97,9 @@ inline constexpr const char* kRefusedWrongSecret = "Wrong PIN.";
 // Why `policy` refuses a call from `caller` in `state`, or nothing when it may
 // run. The owner-secret check is the registry's (it waits); this is the rest.
 std::optional<std::string> refusal(const Policy& policy, const State& state, Caller caller);
+
+// One of the refusals above as the caller hears it: the sentence, with the
+// catalogue text that says it in the person's language.
+Error refusedWith(std::string_view sentence);
 
 }  // namespace brisko

@@ -119,13 +119,13 @@ void runBody(const Operation& op, OpContext& ctx, const Json& args, const Reply&
 void runAfterOwnerSecret(const Operation& op, OpContext& ctx, const Json& args, Reply reply) {
   if (!ctx.vault) return reply(Error{"The vault is not available in this mode."});
   // Locked, no secret is held to compare with: say so rather than "wrong".
-  if (ctx.store.getState().value("locked") != false) return reply(Error{kRefusedLocked});
+  if (ctx.store.getState().value("locked") != false) return reply(refusedWith(kRefusedLocked));
   OpContext later = ctx;
   ctx.store.timers().after(kOwnerSecretPauseMs, [&op, later, args, reply = std::move(reply)]() mutable {
-    if (auto why = refusal(op.policy, later.store.getState(), later.caller)) return reply(Error{*why});
+    if (auto why = refusal(op.policy, later.store.getState(), later.caller)) return reply(refusedWith(*why));
     const Args a(op.name, args);
     if (!later.vault->verifyOwnerPin(a.text(static_cast<size_t>(op.policy.ownerSecretArg()))))
-      return reply(Error{kRefusedWrongSecret});
+      return reply(refusedWith(kRefusedWrongSecret));
     runBody(op, later, args, reply);
   });
 }
@@ -199,7 +199,7 @@ void Registry::callAsync(OpContext& ctx, std::string_view name, const Json& args
     *answered = true;
     reply(checked(*op, std::move(r)));
   };
-  if (auto why = refusal(op->policy, ctx.store.getState(), ctx.caller)) return once(Error{*why});
+  if (auto why = refusal(op->policy, ctx.store.getState(), ctx.caller)) return once(refusedWith(*why));
   if (op->policy.ownerSecretArg() >= 0) return runAfterOwnerSecret(*op, ctx, args, std::move(once));
   runBody(*op, ctx, args, once);
 }

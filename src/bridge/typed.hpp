@@ -215,7 +215,7 @@ template <class R>
 Result<Json> answerJson(R r) {
   using Value = typename Unwrapped<R>::type;
   if constexpr (std::is_same_v<R, Result<Value>>) {
-    if (!r.ok()) return Error{r.error()};
+    if (!r.ok()) return r.failure();
     return AnswerOf<Value>::json(std::move(r).value());
   } else {
     return AnswerOf<Value>::json(std::move(r));

@@ -40,13 +40,13 @@ Result<HostOptions> parseHostOptions(const std::vector<std::string>& args) {
       options.help = true;
     } else if (name == "--port") {
       auto v = takeValue();
-      if (!v.ok()) return Error{v.error()};
+      if (!v.ok()) return v.failure();
       auto port = parsePort(v.value());
-      if (!port.ok()) return Error{port.error()};
+      if (!port.ok()) return port.failure();
       options.port = port.value();
     } else if (name == "--data-dir") {
       auto v = takeValue();
-      if (!v.ok()) return Error{v.error()};
+      if (!v.ok()) return v.failure();
       if (v.value().empty()) return Error{"The data folder given with --data-dir is empty."};
       options.dataDir = v.value();
     } else {

@@ -34,7 +34,7 @@ void registerHostOperations(Registry& r) {
            return Error{"The file's encoding must be \"text\" or \"base64\"."};
          }
          auto saved = saveDownload(downloadsFolder(), name, bytes);
-         if (!saved.ok()) return Error{saved.error()};
+         if (!saved.ok()) return saved.failure();
          return saved.value().string();
        });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "inventory/item_fields.hpp"
+#include "shell/contract.hpp"
 
 namespace brisko::contract {
 
@@ -42,6 +43,8 @@ BRISKO_SHAPE(StockMoveEntry, object({
                                  {"delta", number()},
                                  {"reason", StockReason::shape()},
                                  opt("note", text()),
+                                 // A note the program wrote, by its catalogue text.
+                                 opt("noteSaid", Said::shape()),
                                  {"after", number()},
                              }))
 BRISKO_SHAPE(ItemBatch, object({{"no", text()}, opt("exp", text()), opt("mrp", number()), {"qty", number()}}))
@@ -156,6 +159,7 @@ BRISKO_SHAPE(InventoryRow, object({
                                // With a godown chip: "{qty} in {godown} · {total} total".
                                opt("godownQty", number()),
                                opt("godownText", text()),
+                               opt("godownSaid", Said::shape()),
                            }))
 // Stock value over the active products.
 BRISKO_SHAPE(InventoryValue, object(inventoryValueMembers()))
@@ -273,6 +277,7 @@ BRISKO_SHAPE(ItemDetails,
                                  {"reason", StockReason::shape()},
                                  {"label", text()},
                                  {"note", text()},
+                                 {"noteSaid", nullable(Said::shape())},
                                  {"after", number()},
                                  {"afterText", text()},
                              }))},

@@ -4,6 +4,7 @@
 
 #include "core/records.hpp"
 #include "inventory/quantity.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -48,7 +49,7 @@ Result<Json> stockCount(const State& state, const Json& tallyArg, const Json& st
       tally = cleanTally(nullptr);
     } else if (const Json* scan = field(step, "scan")) {
       const std::string code = trimText(scan->is_string() ? scan->get<std::string>() : textField(step, "scan"));
-      if (code.empty()) return Error{"Type or scan a code."};
+      if (code.empty()) return keyedError("bc_err_code");
       if (const Json* item = matchCode(items, code)) {
         const std::string id = textField(*item, "id");
         tally["items"][id] = numOr0(tally["items"], id) + 1;
@@ -61,12 +62,12 @@ Result<Json> stockCount(const State& state, const Json& tallyArg, const Json& st
     } else {
       const std::string id = textField(step, "id");
       const RecordPtr item = findById(state.list("products"), id);
-      if (!item) return Error{"That item is no longer in the list."};
+      if (!item) return keyedError("ed_gone");
       const int p = precisionOf(*item);
       double counted = numOr0(tally["items"], id);
       if (const Json* set = field(step, "set")) {
         const double v = jsNumber(*set);
-        if (!std::isfinite(v) || v < 0) return Error{"Type a count of 0 or more."};
+        if (!std::isfinite(v) || v < 0) return keyedError("bc_err_set");
         counted = v;
       } else if (field(step, "step")) {
         counted = std::max(0.0, counted + numOr0(step, "step"));

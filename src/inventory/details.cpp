@@ -7,6 +7,7 @@
 #include "core/records.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -156,6 +157,7 @@ Json itemDetails(const State& state, std::string_view id, std::string_view today
                          {"reason", textField(*it, "reason")},
                          {"label", moveLabel(textField(*it, "reason"), delta)},
                          {"note", textField(*it, "note")},
+                         {"noteSaid", field(*it, "noteSaid") ? (*it)["noteSaid"] : Json(nullptr)},
                          {"after", numOr0(*it, "after")},
                          {"afterText", fmtQty(numOr0(*it, "after"), item)}});
     }
@@ -194,14 +196,14 @@ Json itemDetails(const State& state, std::string_view id, std::string_view today
 Result<Json> adjustPreview(const State& state, std::string_view id, std::string_view kind, double qty,
                            std::string_view godown) {
   const RecordPtr item = findById(state.list("products"), id);
-  if (!item) return Error{"That item is no longer in the list."};
+  if (!item) return keyedError("ed_gone");
   double sign = 0;
   if (kind == "purchase" || kind == "return") sign = 1;
   else if (kind == "wastage" || kind == "adjust") sign = -1;
-  else return Error{"Pick what kind of change this is."};
+  else return keyedError("mv_err_kind");
   const int p = precisionOf(*item);
   const double q = std::isfinite(qty) ? roundQty(qty, p) : 0;
-  if (!(q > 0)) return Error{"Type how many."};
+  if (!(q > 0)) return keyedError("iv_err_how_many");
   const double after = roundQty(numOr0(*item, "stock") + sign * q, p);
   return Json{{"delta", sign * q},
               {"after", after},

@@ -8,6 +8,7 @@
 #include "core/records.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -183,7 +184,11 @@ Json inventoryView(const State& state, const Json& filterArg, std::string_view t
     if (filter.godown) {
       const double here = stockIn(item, *filter.godown);
       row["godownQty"] = here;
-      row["godownText"] = fmtQty(here, item) + " in " + chipName + " · " + fmtQty(stock, item) + " total";
+      const Said said = filter.godown->empty()
+                            ? Said{"iv_in_main", {{"here", fmtQty(here, item)}, {"total", fmtQty(stock, item)}}}
+                            : Said{"iv_in_godown", {{"here", fmtQty(here, item)}, {"godown", chipName}, {"total", fmtQty(stock, item)}}};
+      row["godownText"] = said.english();
+      row["godownSaid"] = said.json();
     }
     rows.push_back(std::move(row));
   }

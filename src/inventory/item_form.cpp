@@ -9,6 +9,7 @@
 #include "inventory/products.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -61,32 +62,32 @@ Json unitPart(const Json& form, const UnitChoice& c) {
 }  // namespace
 
 std::optional<FormRefusal> itemFormRefusal(const Json& form, bool isNew) {
-  if (!form.is_object()) return FormRefusal{"", "The item form must be a record."};
-  if (formText(form, "name").empty()) return FormRefusal{"name", "Give the item a name."};
-  if (!(formNumber(form, "price") > 0)) return FormRefusal{"price", "Selling price must be more than zero."};
+  if (!form.is_object()) return FormRefusal{"", Error{"The item form must be a record."}};
+  if (formText(form, "name").empty()) return FormRefusal{"name", keyedError("iv_err_name")};
+  if (!(formNumber(form, "price") > 0)) return FormRefusal{"price", keyedError("ed_err_price")};
   if (!blank(form, "gstRate")) {
     const auto& rates = gstRateChoices();
     if (std::find(rates.begin(), rates.end(), formNumber(form, "gstRate")) == rates.end())
-      return FormRefusal{"gstRate", "Pick a GST rate from the list."};
+      return FormRefusal{"gstRate", keyedError("ed_err_gst")};
   }
   if (!truthy(field(form, "loose"))) {
     const double size = formNumber(form, "packSize");
-    if (size > 1 && size != std::floor(size)) return FormRefusal{"packSize", "A pack holds a whole number of pieces."};
+    if (size > 1 && size != std::floor(size)) return FormRefusal{"packSize", keyedError("ed_err_pack")};
   }
   if (truthy(field(form, "imageChanged"))) {
     const std::string image = formText(form, "image");
     if (!image.empty() && image.rfind("data:image/", 0) != 0 && image.rfind("https://", 0) != 0)
-      return FormRefusal{"image", "That picture cannot be used. Try another photo."};
+      return FormRefusal{"image", keyedError("ed_err_photo")};
   }
   if (isNew || !blank(form, "stock")) {
     const Json* typed = field(form, "stock");
-    if (typed && !std::isfinite(jsNumber(*typed))) return FormRefusal{"stock", "Stock must be a number."};
+    if (typed && !std::isfinite(jsNumber(*typed))) return FormRefusal{"stock", keyedError("iv_err_stock_number")};
   }
   return std::nullopt;
 }
 
 Result<Json> itemFromForm(const Json& form, const Json& editing) {
-  if (auto refusal = itemFormRefusal(form, !editing.is_object())) return Error{refusal->message};
+  if (auto refusal = itemFormRefusal(form, !editing.is_object())) return refusal->error;
   const std::string name = formText(form, "name");
   const double price = formNumber(form, "price");
   const bool loose = truthy(field(form, "loose"));
@@ -175,10 +176,10 @@ Result<std::string> saveItemForm(Store& store, const Json& form, const std::stri
   RecordPtr editing;
   if (!id.empty()) {
     editing = findById(store.getState().list("products"), id);
-    if (!editing) return Error{"That item is no longer in the list."};
+    if (!editing) return keyedError("ed_gone");
   }
   auto built = itemFromForm(form, editing ? *editing : Json(nullptr));
-  if (!built.ok()) return Error{built.error()};
+  if (!built.ok()) return built.failure();
   Json rec = built.value()["record"];
   const Json& stock = built.value()["stock"];
   if (!editing) {
@@ -189,7 +190,7 @@ Result<std::string> saveItemForm(Store& store, const Json& form, const std::stri
   std::vector<std::string> remove;
   for (const auto& k : built.value()["remove"]) remove.push_back(k.get<std::string>());
   auto edited = editProduct(store, id, rec, remove);
-  if (!edited.ok()) return Error{edited.error()};
+  if (!edited.ok()) return edited.failure();
   return id;
 }
 

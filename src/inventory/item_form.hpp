@@ -26,7 +26,7 @@ class Store;
 // back ("" when no one field does), so the screen can show it there.
 struct FormRefusal {
   std::string field;
-  std::string message;
+  Error error;  // the sentence, with its catalogue key
 };
 
 // Why a form cannot be saved ("Give the item a name." on "name", "Selling

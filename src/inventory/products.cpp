@@ -13,6 +13,7 @@
 #include "inventory/products_edit.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -28,18 +29,17 @@ bool knownReason(std::string_view r) {
   return std::any_of(std::begin(kReasons), std::end(kReasons), [&](const char* k) { return r == k; });
 }
 
-std::string quoted(const Json& item) { return "\"" + textField(item, "name") + "\""; }
-
 std::string signedQty(double delta, const Json& item) {
   return (delta > 0 ? "+" : "") + fmtQty(delta, item);
 }
 
-Json auditFor(const char* action, const std::string& entityId, std::string summary) {
+Json auditFor(const char* action, const std::string& entityId, const Said& summary) {
   return {{"action", action},
           {"module", "inventory"},
           {"entityType", "product"},
           {"entityId", entityId},
-          {"summary", std::move(summary)}};
+          {"summary", summary.english()},
+          {"said", summary.json()}};
 }
 
 bool godownExists(const Store& store, std::string_view id) {
@@ -99,8 +99,10 @@ Result<std::string> addProduct(Store& store, const Json& given) {
   } else {
     rec["stock"] = isProduct(rec) ? Json(opening) : (field(item, "stock") ? item["stock"] : Json(0));
   }
-  const std::string summary = "Added item " + quoted(rec) + " with stock " + fmtQty(numOr0(rec, "stock"), rec) +
-                              " at " + inr(numOr0(rec, "price"));
+  const Said summary{"aud_sum_item_added",
+                     {{"name", textField(rec, "name")},
+                      {"qty", fmtQty(numOr0(rec, "stock"), rec)},
+                      {"price", inr(numOr0(rec, "price"))}}};
   products.add(std::move(rec));
   products.finish();
   appendAuditEntry(store, changes, auditFor("inventory.product_create", id, summary));
@@ -173,7 +175,7 @@ Result<bool> editProduct(Store& store, std::string_view id, const Json& patch, c
   const Json diff = computeAuditDiff(before, mergePatch(base, clean));
   products.replace(id, std::move(next));
   products.finish();
-  Json entry = auditFor("inventory.product_update", std::string(id), "Updated item " + quoted(before));
+  Json entry = auditFor("inventory.product_update", std::string(id), Said{"aud_sum_item_updated", {{"name", textField(before, "name")}}});
   if (!diff.is_null()) entry["diff"] = diff;
   appendAuditEntry(store, changes, entry);
   store.commit(changes);
@@ -194,8 +196,8 @@ Result<bool> moveStock(Store& store, std::string_view id, double delta, std::str
   ProductsEdit products(store, changes);
   const Json* found = products.find(id);
   if (!found) return false;
-  if (!isProduct(*found)) return Error{"Services have no stock to adjust."};
-  if (!godownExists(store, godown)) return Error{"That godown does not exist."};
+  if (!isProduct(*found)) return keyedError("iv_err_service_stock");
+  if (!godownExists(store, godown)) return keyedError("iv_err_no_godown");
   const Json before = *found;
   if (auto why = moveRefusal(before, delta)) return Error{*why};
   const int p = precisionOf(before);
@@ -211,7 +213,7 @@ Result<bool> moveStock(Store& store, std::string_view id, double delta, std::str
   if (audited) {
     const Json* after = products.find(id);
     Json entry = auditFor("inventory.stock_adjust", std::string(id),
-                          "Adjusted stock of " + quoted(before) + " by " + signedQty(m.delta, before) + " (" + reason + ")");
+                          Said{"aud_sum_stock_" + reason, {{"name", textField(before, "name")}, {"qty", signedQty(m.delta, before)}}});
     entry["diff"] = {{"stock", {{"old", numOr0(before, "stock")}, {"new", numOr0(*after, "stock")}}}};
     if (!cleanNote.value().empty()) entry["reason"] = note;
     products.finish();
@@ -251,7 +253,7 @@ bool deleteProductInto(Store& store, FieldChanges& changes, std::string_view id)
   ProductsEdit products(store, changes);
   const Json* found = products.find(id);
   if (!found) return false;
-  const std::string summary = "Deleted item " + quoted(*found);
+  const Said summary{"aud_sum_item_deleted", {{"name", textField(*found, "name")}}};
   products.remove(id);
   products.finish();
   appendAuditEntry(store, changes, auditFor("inventory.product_delete", std::string(id), summary));
@@ -306,14 +308,14 @@ Result<std::string> saveGodown(Store& store, const std::string& name, const std:
   auto checked = checkedInventoryText(InventoryText::GodownName, name);
   if (!checked.ok()) return Error{checked.error()};
   const std::string& clean = checked.value();
-  if (clean.empty()) return Error{"Type a name for the godown."};
+  if (clean.empty()) return keyedError("inv_gd_name_needed");
   const List& godowns = store.getState().list("godowns");
-  if (!id.empty() && !findById(godowns, id)) return Error{"That godown does not exist."};
+  if (!id.empty() && !findById(godowns, id)) return keyedError("iv_err_no_godown");
   const std::string lower = lowerAscii(clean);
   bool taken = lower == "main";
   for (const auto& g : *godowns)
     if (textField(*g, "id") != id && lowerAscii(trimText(textField(*g, "name"))) == lower) taken = true;
-  if (taken) return Error{clean + " already exists"};
+  if (taken) return keyedError("inv_gd_taken", {{"name", clean}});
   if (!id.empty()) {
     auto next = replaceById(godowns, id, [&](const Json& g) { return mergePatch(g, {{"name", clean}}); });
     store.commit({{"godowns", Field::of(*next)}});
@@ -359,19 +361,24 @@ Result<bool> transferStock(Store& store, std::string_view id, const std::string&
   ProductsEdit products(store, changes);
   const Json* found = products.find(id);
   if (!found) return false;
-  if (from == to) return Error{"Pick two different godowns."};
-  if (!godownExists(store, from) || !godownExists(store, to)) return Error{"That godown does not exist."};
+  if (from == to) return keyedError("dt_move_same");
+  if (!godownExists(store, from) || !godownExists(store, to)) return keyedError("iv_err_no_godown");
   const Json before = *found;
   const int p = precisionOf(before);
-  if (!std::isfinite(qty) || !(roundQty(qty, p) > 0)) return Error{"Type how many to move."};
+  if (!std::isfinite(qty) || !(roundQty(qty, p) > 0)) return keyedError("dt_move_how_many");
   const Records& godowns = *store.getState().list("godowns");
   const std::string fromName = godownName(godowns, from), toName = godownName(godowns, to);
   const double have = stockIn(before, from);
-  if (roundQty(qty, p) > have + 1e-9) return Error{fromName + " has only " + fmtQty(have, before) + "."};
+  if (roundQty(qty, p) > have + 1e-9) {
+    if (from.empty()) return keyedError("dt_move_only_main", {{"qty", fmtQty(have, before)}});
+    return keyedError("dt_move_only", {{"godown", fromName}, {"qty", fmtQty(have, before)}});
+  }
   auto next = transferMove(before, from, to, qty, fromName, toName, products.clock());
-  if (!next) return Error{"Could not move. Check the quantity."};
-  const std::string note = textField(next->at("stockLog").back(), "note");
-  Json entry = auditFor("inventory.transfer", std::string(id), textField(before, "name") + ": " + note);
+  if (!next) return keyedError("dt_move_failed");
+  Said summary = transferSaid("aud_sum_transfer", jsNumberText(roundQty(qty, p)), from.empty() ? "" : fromName,
+                              to.empty() ? "" : toName);
+  summary.params.insert(summary.params.begin(), {"name", textField(before, "name")});
+  Json entry = auditFor("inventory.transfer", std::string(id), summary);
   const Json beforeAt = {{"stockAt", field(before, "stockAt") ? before["stockAt"] : Json::object()}};
   const Json diff = computeAuditDiff(beforeAt, {{"stockAt", (*next)["stockAt"]}});
   if (!diff.is_null()) entry["diff"] = diff;
@@ -383,7 +390,7 @@ Result<bool> transferStock(Store& store, std::string_view id, const std::string&
 }
 
 Result<bool> setCounterGodown(Store& store, const std::string& id) {
-  if (!godownExists(store, id)) return Error{"That godown does not exist."};
+  if (!godownExists(store, id)) return keyedError("iv_err_no_godown");
   const Json& business = store.getState().value("business");
   Json profile = business.is_object() ? business : Json::object();
   const Json before = profile;
@@ -396,7 +403,8 @@ Result<bool> setCounterGodown(Store& store, const std::string& id) {
                 {"module", "settings"},
                 {"entityType", "business"},
                 {"entityId", activeBusinessId(store.getState())},
-                {"summary", "Updated business profile of " + name}};
+                {"summary", Said{"aud_sum_profile_of", {{"name", name}}}.english()},
+                {"said", Said{"aud_sum_profile_of", {{"name", name}}}.json()}};
   const Json diff = computeAuditDiff(before, profile);
   if (!diff.is_null()) entry["diff"] = diff;
   appendAuditEntry(store, changes, entry);
@@ -408,8 +416,8 @@ Result<size_t> renameCategory(Store& store, const std::string& from, const std::
   auto checked = checkedInventoryText(InventoryText::Category, to);
   if (!checked.ok()) return Error{checked.error()};
   const std::string oldName = trimText(from), newName = checked.value();
-  if (oldName.empty()) return Error{"Pick the category to rename."};
-  if (newName.empty()) return Error{"Type a name for the category."};
+  if (oldName.empty()) return keyedError("inv_cat_pick");
+  if (newName.empty()) return keyedError("inv_cat_name_needed");
   FieldChanges changes;
   ProductsEdit products(store, changes);
   size_t n = 0;
@@ -448,18 +456,18 @@ Result<bool> tagBatch(Store& store, std::string_view id, const std::string& no, 
   ProductsEdit products(store, changes);
   const Json* found = products.find(id);
   if (!found) return false;
-  if (!truthy(field(*found, "batchTrack"))) return Error{"This item does not keep batches."};
+  if (!truthy(field(*found, "batchTrack"))) return keyedError("dt_batch_not_kept");
   auto checkedNo = checkedInventoryText(InventoryText::BatchNo, no);
   if (!checkedNo.ok()) return Error{checkedNo.error()};
   const std::string& batchNo = checkedNo.value();
-  if (batchNo.empty()) return Error{"Type the batch no."};
+  if (batchNo.empty()) return keyedError("dt_batch_no_needed");
   auto expiry = checkedExpiryMonth(exp);
   if (!expiry.ok()) return Error{expiry.error()};
   const int p = precisionOf(*found);
   const double q = std::isfinite(qty) ? roundQty(qty, p) : 0;
-  if (!(q > 0)) return Error{"Type how many."};
+  if (!(q > 0)) return keyedError("iv_err_how_many");
   const double loose = looseQty(*found);
-  if (q > loose + 1e-9) return Error{"Only " + fmtQty(loose, *found) + " has no batch."};
+  if (q > loose + 1e-9) return keyedError("dt_batch_only", {{"qty", fmtQty(loose, *found)}});
   Json next = *found;
   Json batches = field(next, "batches") && next["batches"].is_array() ? next["batches"] : Json::array();
   const std::string& month = expiry.value();
@@ -491,10 +499,10 @@ Result<bool> writeOffBatch(Store& store, std::string_view id, const std::string&
   if (batches && batches->is_array())
     for (const auto& b : *batches) {
       if (textField(b, "no") != no || !(numOr0(b, "qty") > 0)) continue;
-      if (!isExpired(b, store.today())) return Error{"Only an expired batch can be written off."};
+      if (!isExpired(b, store.today())) return keyedError("dt_write_off_expired");
       return adjustStock(store, id, -numOr0(b, "qty"), "wastage", "Expired, written off", no, "");
     }
-  return Error{"That batch holds no stock."};
+  return keyedError("dt_batch_empty");
 }
 
 Result<size_t> saveStockCount(Store& store, const Json& counts) {
@@ -525,7 +533,7 @@ Result<size_t> saveStockCount(Store& store, const Json& counts) {
   if (!n) return n;
   products.finish();
   Json entry = auditFor("inventory.stock_count", "",
-                        "Saved a stock count: " + std::to_string(n) + (n == 1 ? " item" : " items") + " corrected");
+                        Said{n == 1 ? "aud_sum_stock_count_one" : "aud_sum_stock_count", {{"n", std::to_string(n)}}});
   entry["entityType"] = "stock_count";
   entry["diff"] = std::move(diff);  // stock figures only: nothing to redact, whatever the items are called
   appendAuditEntry(store, changes, entry);

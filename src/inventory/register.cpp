@@ -22,6 +22,7 @@
 #include "inventory/stock.hpp"
 #include "inventory/undo.hpp"
 #include "profile/contract.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -118,7 +119,7 @@ void registerViews(Registry& r) {
        [](OpContext& c, const std::string& id, Choice<AdjustKind> kind, Amount qty,
           std::optional<std::string> godown) -> Result<Out<AdjustPreview>> {
          auto preview = adjustPreview(c.store.getState(), id, kind.value, qty.value, godown.value_or(""));
-         if (!preview.ok()) return Error{preview.error()};
+         if (!preview.ok()) return preview.failure();
          return Out<AdjustPreview>(std::move(preview).value());
        });
   // Which field of the item form holds a save back, so the screen can show the sentence there.
@@ -126,7 +127,7 @@ void registerViews(Registry& r) {
        [](In<ItemForm> form, std::optional<bool> editing) -> std::optional<Out<FieldRefusal>> {
          auto refusal = itemFormRefusal(form.value, !editing.value_or(false));
          if (!refusal) return std::nullopt;
-         return Out<FieldRefusal>(Json{{"field", refusal->field}, {"error", refusal->message}});
+         return Out<FieldRefusal>(Json{{"field", refusal->field}, {"error", refusal->error.message}});
        });
   r.op("itemFormHints", {"form"}, pure(), [](std::optional<In<ItemFormDraft>> form) {
     return Out<ItemFormHints>(itemFormHints(form ? form->value : Json::object()));
@@ -199,7 +200,7 @@ void registerCount(Registry& r) {
   r.op("stockCount", {"tally", "step"}, inventoryReads({"products"}),
        [](OpContext& c, In<TallyOrNone> tally, In<StockCountStep> step) -> Result<Out<StockCountView>> {
          auto view = stockCount(c.store.getState(), tally.value, step.value);
-         if (!view.ok()) return Error{view.error()};
+         if (!view.ok()) return view.failure();
          return Out<StockCountView>(std::move(view).value());
        });
   r.op("saveStockCount", {"counts"}, inventoryChanges(),
@@ -211,14 +212,14 @@ void registerCount(Registry& r) {
        [](OpContext& c, In<TallyOrNone> tally, const std::string& typedCode, const std::string& name,
           Amount price) -> Result<Out<StockCountView>> {
          const std::string code = trimText(typedCode);
-         if (code.empty()) return Error{"Type or scan a code."};
-         if (!(price.value > 0)) return Error{"Selling price must be more than zero."};
+         if (code.empty()) return keyedError("bc_err_code");
+         if (!(price.value > 0)) return keyedError("ed_err_price");
          auto id = addProduct(c.store, {{"kind", "product"}, {"name", name}, {"sku", ""}, {"barcode", code},
                                         {"price", price.value}, {"cost", 0}, {"stock", 0}, {"lowAt", 0}});
-         if (!id.ok()) return Error{id.error()};
+         if (!id.ok()) return id.failure();
          const Json moved = moveUnknownToItem(tally.value, code, id.value());
          auto view = stockCount(c.store.getState(), moved, nullptr);
-         if (!view.ok()) return Error{view.error()};
+         if (!view.ok()) return view.failure();
          Json out = std::move(view).value();
          out["matched"] = id.value();
          return Out<StockCountView>(std::move(out));

@@ -11,6 +11,7 @@
 #include "core/money.hpp"
 #include "core/records.hpp"
 #include "inventory/quantity.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -23,13 +24,17 @@ std::string withBatchNote(const std::string& note, const std::string& batch) {
   return note.empty() ? "Batch " + batch : note + " · Batch " + batch;
 }
 
-Json logEntry(const StockMove& move, const MoveClock& at, double delta, double after, const std::string& note) {
+Json logEntry(const StockMove& move, const MoveClock& at, double delta, double after, const std::string& note,
+              const Said* noteSaid = nullptr) {
   Json e = Json::object();
   e["date"] = move.date.empty() ? at.today : move.date;
   e["time"] = move.time.empty() ? at.time : move.time;
   e["delta"] = delta;
   e["reason"] = move.reason;
   if (!note.empty()) e["note"] = note;
+  // A note the program wrote keeps its catalogue text too, so the history
+  // says it in the reader's language; a typed note is only ever the typed text.
+  if (noteSaid) e["noteSaid"] = noteSaid->json();
   e["after"] = after;
   return e;
 }
@@ -153,6 +158,13 @@ MoveOutcome applyMove(const Json& item, const StockMove& move, const MoveClock& 
   return out;
 }
 
+Said transferSaid(std::string_view stem, const std::string& qty, const std::string& from, const std::string& to) {
+  const std::string key(stem);
+  if (from.empty()) return {key + "_from_main", {{"qty", qty}, {"to", to}}};
+  if (to.empty()) return {key + "_to_main", {{"qty", qty}, {"from", from}}};
+  return {key, {{"qty", qty}, {"from", from}, {"to", to}}};
+}
+
 std::optional<Json> transferMove(const Json& item, std::string_view from, std::string_view to, double qty,
                                  std::string_view fromName, std::string_view toName, const MoveClock& at) {
   const int p = precisionOf(item);
@@ -165,9 +177,9 @@ std::optional<Json> transferMove(const Json& item, std::string_view from, std::s
   next["stockAt"] = std::move(stockAt);
   StockMove move;
   move.reason = "adjust";
-  const std::string note = "Transfer " + jsNumberText(q) + " " + std::string(fromName.empty() ? "Main" : fromName) +
-                           " → " + std::string(toName.empty() ? "Main" : toName);
-  appendLog(next, logEntry(move, at, 0, roundQty(numOr0(item, "stock"), p), note));
+  const Said note = transferSaid("dt_note_transfer", jsNumberText(q), from.empty() ? "" : std::string(fromName),
+                                 to.empty() ? "" : std::string(toName));
+  appendLog(next, logEntry(move, at, 0, roundQty(numOr0(item, "stock"), p), note.english(), &note));
   return next;
 }
 

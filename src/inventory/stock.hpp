@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/json.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -62,8 +63,13 @@ std::optional<std::string> moveRefusal(const Json& item, double delta);
 // (a batch expiring this month is still sold).
 bool isExpired(const Json& batch, std::string_view today);
 
+// A transfer said in the catalogue text `stem` ("Transfer {qty} {from} →
+// {to}"), or `stem`_from_main / _to_main when an end is the Main godown
+// (an empty name).
+Said transferSaid(std::string_view stem, const std::string& qty, const std::string& from, const std::string& to);
+
 // Moves `qty` between two godowns (empty id = Main) without changing the
-// total and logs a movement of 0 with note "Transfer {qty} {from} → {to}".
+// total and logs a movement of 0 with the transfer note.
 // Refused (nullopt) when qty <= 0, from = to, or qty exceeds the source's
 // stock by more than 1e-9.
 std::optional<Json> transferMove(const Json& item, std::string_view from, std::string_view to, double qty,

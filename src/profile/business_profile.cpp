@@ -10,6 +10,7 @@
 #include "profile/onboarding.hpp"
 #include "profile/profile_fields.hpp"
 #include "shell/device_prefs.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -70,7 +71,8 @@ void replaceProfile(Store& store, const Json& before, Json next) {
                 {"module", "settings"},
                 {"entityType", "business"},
                 {"entityId", activeBusinessId(store.getState())},
-                {"summary", "Updated business profile: " + named}};
+                {"summary", Said{"aud_sum_profile", {{"name", named}}}.english()},
+                {"said", Said{"aud_sum_profile", {{"name", named}}}.json()}};
   if (Json diff = computeAuditDiff(before, next); !diff.is_null()) entry["diff"] = std::move(diff);
   changes.emplace_back("business", Field::of(std::move(next)));
   appendAuditEntry(store, changes, entry);
@@ -122,7 +124,7 @@ const Json& dialCodes() {
 Result<bool> setBusiness(Store& store, const Json& patch) {
   if (!patch.is_object()) return Error{"The changes to the business must be a record of fields."};
   auto checked = checkedProfilePatch(patch);
-  if (!checked.ok()) return Error{checked.error()};
+  if (!checked.ok()) return checked.failure();
   const Json& clean = checked.value();
 
   const Json before = currentProfile(store);
@@ -162,10 +164,10 @@ Result<std::string> saveBankAccount(Store& store, const Json& input) {
   const std::string bankName = trimText(textField(input, "bankName"));
   const std::string number = withoutSpaces(textField(input, "accountNumber"));
   const std::string ifsc = upperNoSpaces(textField(input, "ifsc"));
-  if (bankName.empty()) return Error{"Please enter the bank name."};
-  if (number.empty()) return Error{"Please enter the account number."};
-  if (ifsc.empty()) return Error{"Please enter the IFSC code."};
-  if (ifsc.size() < 8) return Error{"IFSC code is invalid (usually 11 characters, e.g. HDFC0001234)."};
+  if (bankName.empty()) return keyedError("st_err_bank_name");
+  if (number.empty()) return keyedError("st_err_account_number");
+  if (ifsc.empty()) return keyedError("st_err_ifsc");
+  if (ifsc.size() < 8) return keyedError("st_err_ifsc_short");
 
   const Json before = currentProfile(store);
   Json accounts = bankAccountsOf(before);
@@ -230,7 +232,7 @@ Result<std::string> addBranch(Store& store, const Json& input) {
   if (!input.is_object()) return Error{"The branch must be a record of fields."};
   if (auto why = branchRefusal(input)) return Error{*why};
   const std::string name = trimText(textField(input, "name"));
-  if (name.empty()) return Error{"Please enter the branch name."};
+  if (name.empty()) return keyedError("st_err_branch_name");
   const Json before = currentProfile(store);
   Json branches = before.contains("branches") && before["branches"].is_array() ? before["branches"] : Json::array();
   const std::string id = shortId(store, "br", 4);

@@ -8,6 +8,7 @@
 #include "core/store.hpp"
 #include "profile/profile_fields.hpp"
 #include "shell/device_prefs.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -114,7 +115,7 @@ std::string withoutSpaces(std::string_view text) {
 }
 
 Json wizardStepError(std::string_view step, const Json& form) {
-  auto refuse = [](const char* field, const char* error) { return Json{{"field", field}, {"error", error}}; };
+  auto refuse = [](const char* field, const std::string& error) { return Json{{"field", field}, {"error", error}}; };
   if (step == "you" && letterCount(trimText(formText(form, "first"))) < 2) return refuse("first", kLettersNeeded);
   if (step == "biz" && letterCount(trimText(formText(form, "bizName"))) < 2) return refuse("bizName", kLettersNeeded);
   if (step == "tax") {
@@ -125,8 +126,8 @@ Json wizardStepError(std::string_view step, const Json& form) {
       return refuse("gstin", kGstinBad);
   }
   if (step == "contact") {
-    if (!isEmailAddress(trimText(formText(form, "email")))) return refuse("email", kEmailBad);
-    if (!isPinCode(digitsOnly(formText(form, "pin"), 6))) return refuse("pin", kPinCodeBad);
+    if (!isEmailAddress(trimText(formText(form, "email")))) return refuse("email", keyedError("ob_email_bad").message);
+    if (!isPinCode(digitsOnly(formText(form, "pin"), 6))) return refuse("pin", keyedError("ob_pin_bad").message);
   }
   return nullptr;
 }

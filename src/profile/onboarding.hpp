@@ -49,8 +49,7 @@ bool gstStatusHasGstin(std::string_view status);
 bool isEmailAddress(std::string_view text);
 // "" or an Indian PIN code: six digits, the first not 0.
 bool isPinCode(std::string_view text);
-inline constexpr const char* kEmailBad = "Type an e-mail address like name@example.com.";
-inline constexpr const char* kPinCodeBad = "A PIN code has 6 digits and does not start with 0.";
+
 // A GSTIN as it is kept: upper-case, without spaces, at most 15 characters.
 std::string cleanGstin(std::string_view text);
 // Digits only, cut to `max` digits (0: no cut).

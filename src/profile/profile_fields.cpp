@@ -8,6 +8,7 @@
 #include "profile/business_profile.hpp"
 #include "profile/onboarding.hpp"
 #include "profile/workshops.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -166,8 +167,8 @@ Result<Json> checkedValue(const ProfileField& f, const Json& v, bool isNew) {
   if (auto why = textRefusal(f.label, text, {f.max, f.multiline})) return Error{*why};
   if (f.rule == Rule::Picture && !isPicture(text))
     return Error{std::string(f.label) + ": choose a PNG, JPEG or WebP picture."};
-  if (f.rule == Rule::Email && !isEmailAddress(text)) return Error{kEmailBad};
-  if (f.rule == Rule::PinCode && !isPinCode(text)) return Error{kPinCodeBad};
+  if (f.rule == Rule::Email && !isEmailAddress(text)) return keyedError("ob_email_bad");
+  if (f.rule == Rule::PinCode && !isPinCode(text)) return keyedError("ob_pin_bad");
   return Json(std::move(text));
 }
 
@@ -178,7 +179,7 @@ Result<Json> checkedFields(const Json& given, bool isNew) {
     const ProfileField* f = findProfileField(key);
     if (!f) return Error{"The business has no detail \"" + sliceUtf16(key, 40) + "\"."};
     auto kept = checkedValue(*f, value, isNew);
-    if (!kept.ok()) return Error{kept.error()};
+    if (!kept.ok()) return kept.failure();
     out[key] = std::move(kept).value();
   }
   return out;

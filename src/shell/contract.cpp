@@ -13,6 +13,8 @@ BRISKO_INLINE_SHAPE(LanguageList, listOf(Language::shape()))
 BRISKO_SHAPE(TextTable, recordOf(text()))
 // The values for a text's "{name}" placeholders.
 BRISKO_SHAPE(TextParams, recordOf(either({text(), number()})))
+// A sentence by its catalogue text, for the page to say in its language.
+BRISKO_SHAPE(Said, object({{"key", text()}, {"params", TextParams::shape()}}))
 
 // ---- The device's own preferences --------------------------------------------------
 

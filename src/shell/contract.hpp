@@ -12,6 +12,7 @@ BRISKO_SHAPE_TAG(Language);
 BRISKO_SHAPE_TAG(LanguageList);
 BRISKO_SHAPE_TAG(TextTable);
 BRISKO_SHAPE_TAG(TextParams);
+BRISKO_SHAPE_TAG(Said);
 
 // The device's own preferences.
 BRISKO_SHAPE_TAG(DevicePrefs);

@@ -37,7 +37,7 @@ std::string listText(const std::vector<std::string>& list) {
 
 Result<bool> saveList(Store& store, DeviceStorage* storage, std::string_view key, const std::vector<std::string>& list) {
   auto done = setDevicePref(store, storage, key, listText(list));
-  if (!done.ok()) return Error{done.error()};
+  if (!done.ok()) return done.failure();
   return true;
 }
 
@@ -408,14 +408,14 @@ Result<bool> unhideApp(Store& store, DeviceStorage* storage, std::string_view hr
 Result<bool> unhideAllApps(Store& store, DeviceStorage* storage) {
   if (devicePref(store, prefkeys::kNavHidden).empty()) return false;
   auto done = setDevicePref(store, storage, prefkeys::kNavHidden, std::nullopt);
-  if (!done.ok()) return Error{done.error()};
+  if (!done.ok()) return done.failure();
   return true;
 }
 
 Result<bool> resetAppOrder(Store& store, DeviceStorage* storage) {
   if (devicePref(store, prefkeys::kNavOrder).empty()) return false;
   auto done = setDevicePref(store, storage, prefkeys::kNavOrder, std::nullopt);
-  if (!done.ok()) return Error{done.error()};
+  if (!done.ok()) return done.failure();
   return true;
 }
 
@@ -430,7 +430,7 @@ Result<bool> setNavCollapsed(Store& store, DeviceStorage* storage, bool collapse
   const std::string value = collapsed ? "1" : "0";
   if (devicePref(store, prefkeys::kNavCollapsed) == value) return false;
   auto done = setDevicePref(store, storage, prefkeys::kNavCollapsed, value);
-  if (!done.ok()) return Error{done.error()};
+  if (!done.ok()) return done.failure();
   return true;
 }
 

@@ -63,7 +63,7 @@ void registerShortcuts(Registry& r) {
          auto outcome = setShortcut(
              c.store, id,
              combo ? std::optional<std::string_view>(combo->value.get_ref<const std::string&>()) : std::nullopt);
-         if (!outcome.ok()) return Error{outcome.error()};
+         if (!outcome.ok()) return outcome.failure();
          return Out<ShortcutOutcome>(std::move(outcome).value());
        });
   r.op("resetShortcuts", {}, changes(ownerOnly()), [](OpContext& c) { return resetShortcuts(c.store); });
@@ -74,7 +74,7 @@ void registerLook(Registry& r) {
   r.op("setTheme", {"theme"}, device(), [](OpContext& c, Choice<ThemeChoice> choice) -> Result<Out<ThemeChoice>> {
     const std::string theme = themeFrom(choice.value);
     auto done = setDevicePref(c.store, c.storage, prefkeys::kTheme, theme);
-    if (!done.ok()) return Error{done.error()};
+    if (!done.ok()) return done.failure();
     return Out<ThemeChoice>(theme);
   });
   // Only the languages the picker offers.
@@ -84,7 +84,7 @@ void registerLook(Registry& r) {
     if (std::none_of(langs.begin(), langs.end(), [&](const brisko::Language& l) { return l.code == code; }))
       return Error{"\"" + code + "\" is not one of the languages this app offers."};
     auto done = setDevicePref(c.store, c.storage, prefkeys::kLang, code);
-    if (!done.ok()) return Error{done.error()};
+    if (!done.ok()) return done.failure();
     return Out<LangCode>(code);
   });
 }
@@ -93,7 +93,7 @@ void registerTexts(Registry& r) {
   // The table for the language, English filled in where it lacks a key.
   r.op("texts", {"lang"}, pure(), [](const std::string& lang) -> Result<Out<TextTable>> {
     const auto& cat = builtInTexts();
-    if (!cat.ok()) return Error{cat.error()};
+    if (!cat.ok()) return cat.failure();
     return Out<TextTable>(cat.value().table(langOrDefault(lang)));
   });
   // The text with its placeholders filled once.
@@ -101,7 +101,7 @@ void registerTexts(Registry& r) {
       "t", {"lang", "key", "params"}, pure(),
       [](const std::string& lang, const std::string& key, std::optional<In<TextParams>> params) -> Result<std::string> {
         const auto& cat = builtInTexts();
-        if (!cat.ok()) return Error{cat.error()};
+        if (!cat.ok()) return cat.failure();
         if (key.empty()) return Error{"Say which text to look up: the key is empty."};
         return fillPlaceholders(cat.value().text(langOrDefault(lang), key), params ? params->value : Json::object());
       });
@@ -126,7 +126,7 @@ void registerDevicePrefs(Registry& r) {
          std::optional<std::string> text;
          if (value) text = value->value.get<std::string>();
          auto done = setDevicePref(c.store, c.storage, key, std::move(text));
-         if (!done.ok()) return Error{done.error()};
+         if (!done.ok()) return done.failure();
          return true;
        });
 }

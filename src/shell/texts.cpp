@@ -145,4 +145,22 @@ const Result<TextCatalogue>& builtInTexts() {
   return built;
 }
 
+std::string Said::english() const {
+  const auto& cat = builtInTexts();
+  const std::string text = cat.ok() ? cat.value().text(DEFAULT_LANG, key) : key;
+  return fillPlaceholders(text, json()["params"]);
+}
+
+Json Said::json() const {
+  Json values = Json::object();
+  for (const auto& [name, value] : params) values[name] = value;
+  return Json{{"key", key}, {"params", std::move(values)}};
+}
+
+Error keyedError(std::string_view key, TextValues params) {
+  Said said{std::string(key), std::move(params)};
+  std::string sentence = said.english();
+  return Error{std::move(sentence), std::move(said.key), std::move(said.params)};
+}
+
 }  // namespace brisko

@@ -83,4 +83,19 @@ class TextCatalogue {
 // silently at a customer's counter).
 const Result<TextCatalogue>& builtInTexts();
 
+// A sentence the core makes for a screen, said once in the catalogue: the
+// text of `key` with `params` in its placeholders. Answers and stored records
+// carry it as {"key", "params"} beside the English sentence, so the page says
+// it in the person's language; `english()` is the English sentence.
+struct Said {
+  std::string key;
+  TextValues params = {};
+  std::string english() const;
+  Json json() const;
+};
+
+// A refusal a screen shows: its sentence is the English of `key` with
+// `params`, and it carries both so the page says it in the person's language.
+Error keyedError(std::string_view key, TextValues params = {});
+
 }  // namespace brisko

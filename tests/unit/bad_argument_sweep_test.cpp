@@ -20,6 +20,7 @@
 #include "core/lists.hpp"
 #include "core/session.hpp"
 #include "device_fixture.hpp"
+#include "shape_sample.hpp"
 #include "vault_device.hpp"
 
 namespace brisko {
@@ -80,31 +81,7 @@ const std::vector<BadValue>& memberValues() {
   return values;
 }
 
-// A well-formed argument of the declared shape (as the policy walk makes them).
-Json sample(const Shape& shape, int depth = 0) {
-  using K = Shape::Kind;
-  const Shape& s = shape.resolved();
-  switch (s.kind()) {
-    case K::Unknown: return nullptr;
-    case K::Null: return nullptr;
-    case K::Boolean: return true;
-    case K::Number: return 1;
-    case K::Text: return "sweep";
-    case K::Literal: return s.name();
-    case K::Union: return sample(s.options().front(), depth);
-    case K::List: return Json::array();
-    case K::Record: return Json::object();
-    case K::Object: {
-      Json out = Json::object();
-      if (depth < 3)
-        for (const Member& m : s.members())
-          if (!m.optional) out[m.name] = sample(m.shape, depth + 1);
-      return out;
-    }
-    case K::Named: return sample(s.inner(), depth);
-  }
-  return nullptr;
-}
+Json sample(const Shape& shape) { return testing::sampleOf(shape, "sweep"); }
 
 struct Call {
   std::string what;

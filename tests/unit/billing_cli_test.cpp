@@ -72,7 +72,8 @@ TEST_F(BillingOps, ArgumentsAreReadAsThePageSendsThem) {
       {"gstStatusOf", R"([null])", R"("registered")"},
       {"showGstOnDocs", R"([{"gstStatus":"composition"}])", "false"},
       {"verifyGSTIN", R"(["27AAPFU0939F1ZW"])",
-       R"({"valid":false,"message":"Last character (checksum) is wrong — possible typo."})"},
+       R"({"valid":false,"message":"Last character (checksum) is wrong — possible typo.","key":"gst_err_checksum",)"
+       R"("params":{}})"},
       {"chooseTaxType", R"(["27AAPFU0939F1ZV","","cgst-sgst","29AAACI4798L1ZU"])", R"("igst")"},
       {"financialYearLabel", R"(["2026-03-31"])", R"("2025-26")"},
       {"calcGst", R"([105,5,"incl","intra"])", R"({"taxable":100,"tax":5,"cgst":2.5,"sgst":2.5,"igst":0,"total":105})"},

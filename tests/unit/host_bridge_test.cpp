@@ -104,6 +104,9 @@ TEST(BridgeAnswers, AreWrittenWithTheProjectsJsonWriter) {
   EXPECT_EQ(callAnswerText(Json(5.0)), R"({"ok":true,"result":5})");
   EXPECT_EQ(callAnswerText(Json(nullptr)), R"({"ok":true,"result":null})");
   EXPECT_EQ(callAnswerText(Error{"No \"x\" here."}), R"({"ok":false,"error":"No \"x\" here."})");
+  // A refusal with its catalogue text keeps the values' order and escapes them.
+  EXPECT_EQ(callAnswerText(Error{"Main has only 2 \"pcs\".", "dt_move_only_main", {{"qty", "2 \"pcs\""}, {"b", ""}}}),
+            R"({"ok":false,"error":"Main has only 2 \"pcs\".","key":"dt_move_only_main","params":{"qty":"2 \"pcs\"","b":""}})");
   EXPECT_EQ(eventMessage(0, {}), "data: {\"rev\":0,\"changed\":[]}\n\n");
   EXPECT_EQ(eventMessage(7, {"sales", "products"}), "data: {\"rev\":7,\"changed\":[\"sales\",\"products\"]}\n\n");
 }

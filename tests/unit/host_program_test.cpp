@@ -449,7 +449,7 @@ TEST_F(HostProgram, DeletingABusinessNeedsTheOwnerPinThroughTheBridgeAndTheComma
     second = parseJson(made.body).value()["result"].get<std::string>();
     for (const std::string& args : {"[\"" + second + "\"]", "[\"" + second + "\",\"111111\"]"})
       EXPECT_EQ(h.call(R"({"op":"deleteBusiness","args":)" + args + "}").body,
-                R"({"ok":false,"error":"Wrong PIN."})")
+                R"({"ok":false,"error":"Wrong PIN.","key":"st_pin_wrong","params":{}})")
           << args;
     EXPECT_NE(h.call(R"({"op":"getState","args":[["businesses"]]})").body.find("Second"), std::string::npos);
     h.process->signal(SIGTERM);

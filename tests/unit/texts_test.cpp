@@ -141,6 +141,43 @@ TEST(BuiltInTexts, EveryCatalogueFileBuildsAndAddsNoKeyEnglishLacks) {
   }
 }
 
+// resources/texts/GLOSSARY.md picks one word per thing and Latin digits in
+// every language; these are the variants it rules out, each of which once
+// stood beside the chosen word.
+TEST(BuiltInTexts, GlossaryWordsHold) {
+  const auto& cat = builtInTexts();
+  ASSERT_TRUE(cat.ok()) << cat.error();
+  struct Ruled {
+    const char* lang;
+    const char* variant;
+  };
+  const Ruled ruledOut[] = {
+      {"hi", "बिज़नेस"},      {"hi", "गतिविधि खाता"}, {"hi", "खाते में"},   {"hi", "संग्रह में"},
+      {"hi", "मैं बेचता"},    {"bn", "কেনাকাটা"},     {"bn", "ব্যাংক"},     {"bn", "নিরাপত্তা"},
+      {"bn", "খতিয়ান"},      {"bn", "কাজের খাতা"},   {"mr", "घनफळ"},     {"mr", "अ\u200dॅप"},
+      {"mr", "मी विकतो"},   {"mr", "कामाची वही"},   {"mr", "गिऱ्हाईक"}, {"mr", "मेन्यू"},
+  };
+  for (const Ruled& r : ruledOut) {
+    const Json table = cat.value().table(r.lang);
+    for (auto it = table.begin(); it != table.end(); ++it)
+      EXPECT_EQ(it.value().get<std::string>().find(r.variant), std::string::npos)
+          << r.lang << " " << it.key() << " uses \"" << r.variant << "\"";
+  }
+  // Native digits: Devanagari U+0966–096F (E0 A5 A6–AF), Bengali U+09E6–09EF (E0 A7 A6–AF).
+  for (const std::string& code : cat.value().codes()) {
+    const Json table = cat.value().table(code);
+    for (auto it = table.begin(); it != table.end(); ++it) {
+      const std::string& s = it.value().get_ref<const std::string&>();
+      for (size_t i = 0; i + 2 < s.size(); ++i) {
+        const auto b0 = static_cast<unsigned char>(s[i]), b1 = static_cast<unsigned char>(s[i + 1]),
+                   b2 = static_cast<unsigned char>(s[i + 2]);
+        const bool native = b0 == 0xE0 && (b1 == 0xA5 || b1 == 0xA7) && b2 >= 0xA6 && b2 <= 0xAF;
+        EXPECT_FALSE(native) << code << " " << it.key() << " writes a figure in native digits";
+      }
+    }
+  }
+}
+
 // Through the registry, as the front end reaches it.
 class ShellOps : public ::testing::Test {
  protected:

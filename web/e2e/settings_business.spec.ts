@@ -68,7 +68,8 @@ test('the settings home lists every section in order and opens the built ones', 
   // After a save the home says when.
   await coreCallAt(own, 'flushSave');
   await page.goto(`${own.origin}/settings`);
-  await expect(page.getByText(/^Auto-saved \d{1,2}:\d{2}\s?[ap]m$/i)).toBeVisible();
+  // On the 24-hour clock, so no "am"/"pm" stands beside another language.
+  await expect(page.getByText(/^Auto-saved \d{2}:\d{2}$/)).toBeVisible();
 });
 
 test('business edits save as they are made and are still there after a reload', async ({ page }, info) => {

@@ -5,6 +5,7 @@
 #include "core/vault/contract.hpp"
 #include "core/vault/vault.hpp"
 #include "profile/profile_fields.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -24,7 +25,7 @@ void afterPause(OpContext& c, std::function<void()> then) { c.store.timers().aft
 void recordWrongAttempts(Store& store, UnlockGuard& guard, FieldChanges& changes) {
   const UnlockGuard::Unrecorded wrong = guard.unrecorded();
   const std::string bizId = activeBusinessId(store.getState());
-  const auto entry = [&](const std::string& summary) {
+  const auto entry = [&](const std::string& summary, const Said& said) {
     appendAuditEntry(store, changes,
                      {{"action", "security.unlock_failed"},
                       {"module", "security"},
@@ -35,16 +36,21 @@ void recordWrongAttempts(Store& store, UnlockGuard& guard, FieldChanges& changes
                       {"actorName", "Lock screen"},
                       {"outcome", "failure"},
                       {"failureReason", "Wrong PIN"},
-                      {"summary", summary}});
+                      {"summary", summary},
+                      {"said", said.json()}});
   };
-  if (wrong.dropped > 0)
-    entry(std::to_string(wrong.dropped) + " earlier wrong PIN" + (wrong.dropped == 1 ? "" : "s") +
-          " at the lock screen");
+  if (wrong.dropped > 0) {
+    const Said said{wrong.dropped == 1 ? "aud_sum_wrong_pin_earlier" : "aud_sum_wrong_pins_earlier",
+                    {{"n", std::to_string(wrong.dropped)}}};
+    entry(said.english(), said);
+  }
   // The entries are made now; the summary keeps when each attempt was made,
-  // written as the activity log writes times.
+  // written as the activity log writes times (the page writes the instant
+  // in the reader's language).
   for (const auto& at : wrong.times)
     entry("Wrong PIN at the lock screen on " +
-          formatAuditTimestamp(at, store.clock().nowMs())["formatted"].get<std::string>());
+              formatAuditTimestamp(at, store.clock().nowMs())["formatted"].get<std::string>(),
+          Said{"aud_sum_wrong_pin_at", {{"at", at}}});
 }
 
 // The owner opened the vault: the account (else the business) names the
@@ -92,7 +98,7 @@ void registerVaultOperations(Registry& r) {
     Vault* vault = c.vault;
     Store* store = &c.store;
     vault->unlockInTurn(secret, [vault, store, reply](UnlockOutcome outcome) {
-      if (outcome.kind == UnlockOutcome::Kind::Damaged) return reply(Error{outcome.sentence});
+      if (outcome.kind == UnlockOutcome::Kind::Damaged) return reply(outcome.said);
       if (!outcome.opened()) return reply(false);
       recordUnlock(*store, vault->unlockGuard());
       reply(true);
@@ -117,7 +123,8 @@ void registerVaultOperations(Registry& r) {
                                  {"module", "security"},
                                  {"entityType", "vault"},
                                  {"entityId", activeBusinessId(state)},
-                                 {"summary", "Business vault locked"}});
+                                 {"summary", Said{"aud_sum_locked"}.english()},
+                                 {"said", Said{"aud_sum_locked"}.json()}});
          }
          return vault.lock(discard);
        });

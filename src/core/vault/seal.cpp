@@ -15,7 +15,7 @@ const std::vector<SealRule>& sealRules() {
       {"sales", false, {"cost"}, true},
       {"staff", false, {"salary"}},
       {"creditNotes", false, {"cost"}},
-      {"auditLogs", false, {"summary", "diff", "diffJson", "reason", "failureReason"}},
+      {"auditLogs", false, {"summary", "said", "diff", "diffJson", "reason", "failureReason"}},
   };
   return rules;
 }

@@ -6,6 +6,7 @@
 #include "core/vault/vault_format.hpp"
 #include "platform/crypto/crypto.hpp"
 #include "platform/storage/device_storage.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -375,9 +376,9 @@ void Vault::loadBusiness(const std::string& bizId, FieldChanges fields, const Js
 
 Result<std::string> Vault::setupPin(const std::string& secret, const Json& options) {
   // Never over businesses already on the device, listed or not.
-  if (holdsBusinesses(readRegistry())) return Error{"A vault already exists on this device."};
+  if (holdsBusinesses(readRegistry())) return keyedError("lock_err_vault_exists");
   const bool password = !allDigits(secret);
-  if (password ? !passRule(secret) : !pinRule(secret)) return Error{password ? kPassRuleMsg : kPinRuleMsg};
+  if (password ? !passRule(secret) : !pinRule(secret)) return keyedError(password ? "lock_rule_pass" : "lock_rule_pin");
   const std::string salt = newSalt();
   const std::string id = store_.newId("biz");
   const std::string name = trimText(textField(options, "name"));
@@ -403,10 +404,10 @@ namespace {
 UnlockOutcome wrongSecret() { return {UnlockOutcome::Kind::WrongSecret, ""}; }
 
 UnlockOutcome damaged(const std::string& name, bool secretKnownRight) {
-  const std::string which = name.empty() ? "this business" : name;
-  return {UnlockOutcome::Kind::Damaged,
-          std::string(secretKnownRight ? "Your PIN is right, but the" : "The") + " stored data of " + which +
-              " is damaged, so it cannot be opened."};
+  Error said = name.empty() ? keyedError(secretKnownRight ? "lock_err_damaged_right_this" : "lock_err_damaged_this")
+                            : keyedError(secretKnownRight ? "lock_err_damaged_right" : "lock_err_damaged", {{"name", name}});
+  std::string sentence = said.message;
+  return {UnlockOutcome::Kind::Damaged, std::move(sentence), std::move(said)};
 }
 
 std::string entryName(const Json& businesses, const std::string& id) {
@@ -630,11 +631,11 @@ bool Vault::changeOwnerPin(const std::string& next) {
 Result<bool> Vault::changeOwnerPinWithCurrent(const std::string& current, const std::string& next) {
   const Json& session = store_.getState().value("session");
   if (!(session.is_null() || textField(session, "kind") == "owner") || secret_.empty())
-    return Error{"Owner session required."};
-  if (!verifyOwnerPin(current)) return Error{"Current PIN is incorrect."};
-  if (!(pinRule(next) || passRule(next))) return Error{kPinRuleMsg};
-  if (next == current) return Error{"New PIN must be different from current PIN."};
-  if (!changeOwnerPin(next)) return Error{"Failed to re-encrypt vault."};
+    return keyedError("sec_err_owner_session");
+  if (!verifyOwnerPin(current)) return keyedError("sec_err_current_wrong");
+  if (!(pinRule(next) || passRule(next))) return keyedError("lock_rule_pin");
+  if (next == current) return keyedError("sec_err_same");
+  if (!changeOwnerPin(next)) return keyedError("sec_err_reencrypt");
   return true;
 }
 

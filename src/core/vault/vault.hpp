@@ -47,6 +47,7 @@ struct UnlockOutcome {
   };
   Kind kind = Kind::WrongSecret;
   std::string sentence;  // Damaged: what the owner is told
+  Error said = {};       // the same, with its catalogue text
   bool opened() const { return kind == Kind::Opened; }
 };
 

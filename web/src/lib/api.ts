@@ -11,7 +11,8 @@
 
 // The operations, their argument and answer types and their policies are
 // generated from the core's registry into ./contract (never typed here).
-import { OP_POLICIES, REFUSALS, type OpName, type Ops } from './contract/index.gen';
+import { OP_POLICIES, REFUSALS, type OpName, type Ops, type TextParams } from './contract/index.gen';
+import { sayShown, type Said } from './text';
 
 export type { OpName, Ops } from './contract/index.gen';
 
@@ -40,14 +41,17 @@ export function onConnectionChange(fn: () => void): () => void {
   return () => connectionListeners.delete(fn);
 }
 
-// Why a call did not give a result: the core's own sentence (refused), or a
-// transport fault that the frame shows as a banner.
+// Why a call did not give a result: the core's own sentence (refused), with
+// its catalogue text when the core names one, or a transport fault that the
+// frame shows as a banner.
 export class CoreError extends Error {
   readonly kind: 'refused' | Exclude<Connection, 'ok'>;
-  constructor(kind: CoreError['kind'], message: string) {
+  readonly said: Said | null;
+  constructor(kind: CoreError['kind'], message: string, said: Said | null = null) {
     super(message);
     this.name = 'CoreError';
     this.kind = kind;
+    this.said = said;
   }
 }
 
@@ -116,6 +120,12 @@ interface Reply {
   ok: boolean;
   result?: unknown;
   error?: string;
+  key?: string;
+  params?: TextParams;
+}
+
+function saidOf(reply: Reply): Said | null {
+  return typeof reply.key === 'string' && reply.key ? { key: reply.key, params: reply.params ?? {} } : null;
 }
 
 function isReply(v: unknown): v is Reply {
@@ -159,7 +169,7 @@ async function send<K extends OpName>(op: K, args: Ops[K]['args']): Promise<Ops[
   if (!isReply(body)) throw new CoreError('unreachable', UNREADABLE);
   setConnection('ok');
   if (body.ok) return body.result as Ops[K]['result'];
-  throw new CoreError('refused', typeof body.error === 'string' && body.error ? body.error : 'Brisko could not do that.');
+  throw new CoreError('refused', typeof body.error === 'string' && body.error ? body.error : 'Brisko could not do that.', saidOf(body));
 }
 
 const PURE_LIMIT = 4000;
@@ -216,8 +226,13 @@ export function isRefusal(err: unknown, why: keyof typeof REFUSALS): boolean {
   return err instanceof CoreError && err.kind === 'refused' && err.message === REFUSALS[why];
 }
 
-// The sentence to show for a failed call.
+// The sentence to show for a failed call: the catalogue's text when the core
+// named one, else the core's English sentence.
 export function errorText(err: unknown): string {
+  if (err instanceof CoreError && err.said) {
+    const said = sayShown(err.said);
+    if (said) return said;
+  }
   if (err instanceof Error && err.message) return err.message;
   return 'Something went wrong while talking to Brisko.';
 }

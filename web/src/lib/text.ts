@@ -1,7 +1,11 @@
 // Placeholder filling for catalogue texts, the same rule as the core's:
 // each "{name}" whose name is given is replaced once, left to right, and an
 // inserted value is never scanned again (a value holding "{x}" stays as it is).
-import type { TextParams } from './contract/index.gen';
+import type { Said, TextParams } from './contract/index.gen';
+
+// A sentence the core names by its catalogue text: a refusal, a check's
+// verdict, an activity entry, a history note.
+export type { Said };
 
 const PLACEHOLDER = /\{([A-Za-z0-9_]+)\}/g;
 
@@ -12,9 +16,65 @@ export function fillPlaceholders(text: string, params?: TextParams): string {
   );
 }
 
+type Table = Readonly<Record<string, string>>;
+
+function has(table: Table, key: string): boolean {
+  return Object.prototype.hasOwnProperty.call(table, key);
+}
+
+// The core writes a quantity as a figure, a space and the unit's short name
+// ("12 pcs", "4 box + 20 pcs", "0.5 KG"), in English; these are the short
+// names of its unit table and the catalogue texts that say them in the
+// reader's language.
+const UNIT_KEYS: Readonly<Record<string, string>> = {
+  pcs: 'unit_pcs',
+  pkt: 'unit_packet',
+  box: 'unit_box',
+  dz: 'unit_dozen',
+  case: 'unit_case',
+  bag: 'unit_bag',
+  KG: 'unit_kg',
+  g: 'unit_g',
+  L: 'unit_l',
+  ml: 'unit_ml',
+  m: 'unit_m',
+  ft: 'unit_ft',
+};
+const UNIT_AFTER_FIGURE = new RegExp(`(\\d) (${Object.keys(UNIT_KEYS).join('|')})(?![\\p{L}\\p{N}])`, 'gu');
+
+// A unit's short name as the core writes it ("pcs"), in the table's language.
+export function localUnit(table: Table, short: string): string {
+  const key = UNIT_KEYS[short];
+  return key && has(table, key) ? table[key]! : short;
+}
+
+// A text holding the core's quantities, with their units in the table's language.
+export function localUnits(table: Table, text: string): string {
+  return text.replace(UNIT_AFTER_FIGURE, (whole, figure: string, unit: string) => {
+    const key = UNIT_KEYS[unit]!;
+    return has(table, key) ? `${figure} ${table[key]}` : whole;
+  });
+}
+
 // The text of `key` in `table`, else the key itself (the table already has
-// English filled in where the language lacks a text).
-export function lookup(table: Readonly<Record<string, string>>, key: string, params?: TextParams): string {
-  const text = Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
-  return fillPlaceholders(text ?? key, params);
+// English filled in where the language lacks a text). Quantities the core put
+// into the values are said in the table's language.
+export function lookup(table: Table, key: string, params?: TextParams): string {
+  const text = has(table, key) ? table[key] : undefined;
+  return localUnits(table, fillPlaceholders(text ?? key, params));
+}
+
+// The table of the language on screen, for sentences said outside a
+// component (a refused call's error); set by the language provider.
+let shown: Table | null = null;
+
+export function showTexts(table: Table): void {
+  shown = table;
+}
+
+// `said` in the language on screen, or null when the catalogue lacks its key
+// (a newer core than this page): the caller falls back to the English sentence.
+export function sayShown(said: Said): string | null {
+  if (!shown || !has(shown, said.key)) return null;
+  return lookup(shown, said.key, said.params);
 }

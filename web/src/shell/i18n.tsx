@@ -9,19 +9,38 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 
 import { call, currentConnection, errorText, onConnectionChange, onFieldsChange } from '../lib/api';
 import type { LangCode, TextParams, TextTable } from '../lib/contract/index.gen';
-import { lookup } from '../lib/text';
+import { dateTime } from '../lib/format';
+import { localUnit, localUnits, lookup, showTexts, type Said } from '../lib/text';
 
 const CODES: readonly LangCode[] = ['en', 'hi', 'bn', 'mr'];
+
+// An instant the core put into a text's values (an ISO time stamp) is written
+// as a date and time in the language on screen.
+const INSTANT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$/;
+
+function withLocalInstants(params: TextParams | undefined, lang: LangCode): TextParams | undefined {
+  if (!params) return params;
+  const out: Record<string, string | number> = {};
+  for (const [name, value] of Object.entries(params)) out[name] = typeof value === 'string' && INSTANT.test(value) ? dateTime(value, lang) : value;
+  return out;
+}
 
 function asLang(value: unknown): LangCode {
   return CODES.find((c) => c === value) ?? 'en';
 }
 
 export type Translate = (key: string, params?: TextParams) => string;
+// A sentence the core names by its catalogue text, else its English sentence.
+export type Say = (said: Said | null | undefined, english: string) => string;
 
 interface I18n {
   lang: LangCode;
   t: Translate;
+  say: Say;
+  // A quantity the core wrote ("4 box + 20 pcs"), with its units in the language.
+  qty: (text: string) => string;
+  // A unit's short name the core wrote ("pcs"), in the language.
+  unit: (short: string) => string;
   // Keeps the language on this device and shows it; rejects with the core's sentence.
   setLang: (lang: LangCode) => Promise<void>;
 }
@@ -102,13 +121,27 @@ export function I18nProvider({ fallback, children }: Props) {
   const value = useMemo<I18n | null>(() => {
     if (!shown) return null;
     const { lang, table } = shown;
-    return { lang, setLang, t: (key, params) => lookup(table, key, params) };
+    const has = (key: string) => Object.prototype.hasOwnProperty.call(table, key);
+    return {
+      lang,
+      setLang,
+      t: (key, params) => lookup(table, key, withLocalInstants(params, lang)),
+      say: (said, english) =>
+        said && has(said.key) ? lookup(table, said.key, withLocalInstants(said.params, lang)) : localUnits(table, english),
+      qty: (text) => localUnits(table, text),
+      unit: (short) => localUnit(table, short),
+    };
   }, [shown, setLang]);
 
   const lang = shown?.lang;
   useEffect(() => {
     if (lang) document.documentElement.lang = lang;
   }, [lang]);
+  // Refusals are said outside components, in the language on screen.
+  const table = shown?.table;
+  useEffect(() => {
+    if (table) showTexts(table);
+  }, [table]);
 
   if (!value) return <>{fallback(error)}</>;
   return <I18nContext.Provider value={value}>{children}</I18nContext.Provider>;
@@ -123,6 +156,12 @@ function useI18n(): I18n {
 // The lookup bound to the current language.
 export function useT(): Translate {
   return useI18n().t;
+}
+
+// Sentences the core names by catalogue text, and quantities it wrote, in the current language.
+export function useSay(): Pick<I18n, 'say' | 'qty' | 'unit'> {
+  const { say, qty, unit } = useI18n();
+  return { say, qty, unit };
 }
 
 export function useLang(): [LangCode, (lang: LangCode) => Promise<void>] {

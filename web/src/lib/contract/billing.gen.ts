@@ -104,7 +104,11 @@ export interface PnlFigures {
 export interface GstinVerdict {
   valid: boolean;
   message: string;
+  key: string;
+  params: TextParams;
 }
+
+export type TextParams = Record<string, string | number>;
 
 export type DiscountKind = 'flat' | 'pct';
 

@@ -2,11 +2,12 @@ import { ChevronDown, Copy, GitBranch } from 'lucide-react';
 import { useId } from 'react';
 
 import type { AuditEntry, AuditRowView } from '../../lib/contract/index.gen';
-import type { Translate } from '../../shell/i18n';
+import { dateTime } from '../../lib/format';
+import { useLang, useSay, type Translate } from '../../shell/i18n';
 import { Badge } from '../../ui/Badge';
 import { Button } from '../../ui/Button';
 import { DiffTable } from './DiffTable';
-import { actorKey } from './model';
+import { actorKey, namedKey, sourceKey } from './model';
 import { UndoArea } from './UndoArea';
 
 interface Props {
@@ -22,6 +23,14 @@ interface Props {
 export function AuditEntryRow({ t, entry, open, onToggle, onTrace, say }: Props) {
   const { view } = entry;
   const bodyId = useId();
+  const { say: saySaid } = useSay();
+  const [lang] = useLang();
+  const entityKey = namedKey('aud_entity_', entry.entityType);
+  const entityName = t(entityKey) === entityKey ? entry.entityType : t(entityKey);
+  const entity = entry.entityType || entry.entityId ? `${entityName} ${entry.entityId}`.trim() : t('aud_entity_none');
+  // The program's own actors (the lock screen) are named by the catalogue; people by their names.
+  const systemKey = namedKey('aud_system_', entry.actorId);
+  const actorName = entry.actorType === 'system' && t(systemKey) !== systemKey ? t(systemKey) : entry.actorName;
   const copyId = async () => {
     try {
       await navigator.clipboard.writeText(entry.id);
@@ -34,7 +43,7 @@ export function AuditEntryRow({ t, entry, open, onToggle, onTrace, say }: Props)
     <li className={`aud-entry${open ? ' is-open' : ''}`} data-testid="aud-entry" data-action={entry.action}>
       <button type="button" className="aud-entry-head" aria-expanded={open} aria-controls={bodyId} onClick={onToggle}>
         <span className="aud-entry-main">
-          <span className="aud-entry-summary">{view.summary}</span>
+          <span className="aud-entry-summary">{saySaid(view.said, view.summary)}</span>
           <span className="aud-entry-meta">
             <code className="aud-action">{entry.action}</code>
             {view.badges.failed && <Badge tone="danger">{t('aud_badge_failed')}</Badge>}
@@ -42,11 +51,11 @@ export function AuditEntryRow({ t, entry, open, onToggle, onTrace, say }: Props)
             {view.badges.undone && <Badge tone="accent">{t('aud_badge_undone')}</Badge>}
           </span>
           <span className="aud-entry-who muted">
-            <span data-testid="aud-actor">{entry.actorName}</span>
+            <span data-testid="aud-actor">{actorName}</span>
             <span aria-hidden="true"> · </span>
             <span>{t(actorKey(entry.actorType))}</span>
             <span aria-hidden="true"> · </span>
-            <span>{entry.source}</span>
+            <span>{t(sourceKey(entry.source))}</span>
             {entry.reason && (
               <>
                 <span aria-hidden="true"> · </span>
@@ -55,8 +64,8 @@ export function AuditEntryRow({ t, entry, open, onToggle, onTrace, say }: Props)
             )}
           </span>
         </span>
-        <span className="aud-entry-when muted" title={view.formatted}>
-          {view.relative || view.formatted}
+        <span className="aud-entry-when muted" title={dateTime(entry.timestamp, lang)}>
+          {t(view.ago.key, { n: view.ago.n })}
         </span>
         <ChevronDown size={18} className="aud-entry-chevron" aria-hidden="true" />
       </button>
@@ -74,7 +83,7 @@ export function AuditEntryRow({ t, entry, open, onToggle, onTrace, say }: Props)
             </div>
             <div>
               <dt>{t('aud_entity')}</dt>
-              <dd>{view.entityTarget}</dd>
+              <dd>{entity}</dd>
             </div>
             <div>
               <dt>{t('aud_utc')}</dt>

@@ -3,7 +3,8 @@ import { useState } from 'react';
 
 import { call, errorText } from '../../lib/api';
 import type { AuditEntry, AuditRowView } from '../../lib/contract/index.gen';
-import type { Translate } from '../../shell/i18n';
+import { dateTime } from '../../lib/format';
+import { useLang, useSay, type Translate } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { ConfirmDialog } from '../../ui/ConfirmDialog';
 
@@ -19,12 +20,14 @@ interface Props {
 export function UndoArea({ t, entry, say }: Props) {
   const { undo } = entry.view;
   const [asking, setAsking] = useState(false);
+  const { say: saySaid } = useSay();
+  const [lang] = useLang();
   if (!undo.undoable || !undo.allowed) return null;
 
   if (undo.undone) {
     return (
       <p className="aud-undo is-done" data-testid="aud-undone">
-        {[t('und_undone'), undo.undoneBy, undo.undoneAtText].filter(Boolean).join(' · ')}
+        {[t('und_undone'), undo.undoneBy, entry.undoneAt && dateTime(entry.undoneAt, lang)].filter(Boolean).join(' · ')}
       </p>
     );
   }
@@ -63,7 +66,7 @@ export function UndoArea({ t, entry, say }: Props) {
           danger
           testId="aud-undo-dialog"
         >
-          <p className="aud-undo-summary">{entry.view.summary}</p>
+          <p className="aud-undo-summary">{saySaid(entry.view.said, entry.view.summary)}</p>
           <p>{t('und_body')}</p>
           {undo.check.warn && <p className="aud-undo-warn">{t(undo.check.warn)}</p>}
         </ConfirmDialog>

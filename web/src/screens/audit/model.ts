@@ -1,6 +1,6 @@
 // The audit screen's filter as the page keeps it, and the fixed choices it
 // offers. The filtering itself is the core's (operation auditView).
-import type { AuditActorType, AuditFilter, AuditModuleChip, AuditOutcome, AuditRange, AuditView } from '../../lib/contract/index.gen';
+import type { AuditActorType, AuditEntry, AuditFilter, AuditModuleChip, AuditOutcome, AuditRange, AuditView } from '../../lib/contract/index.gen';
 
 export const PAGE_STEP = 30;
 
@@ -50,4 +50,16 @@ export function outcomeKey(outcome: AuditOutcome): string {
 // What goes to the core; the CSV takes every listed entry, not just the page shown.
 export function toCoreFilter(f: AuditScreenFilter): AuditFilter {
   return { module: f.module, actorType: f.actorType, outcome: f.outcome, range: f.range, search: f.search, trace: f.trace, limit: f.limit };
+}
+
+// The catalogue key of an entry's source (a closed set).
+export function sourceKey(source: AuditEntry['source']): string {
+  return `aud_source_${source}`;
+}
+
+// An entity type or a changed field as the catalogue names it, when it does
+// ("stockAt" is aud_field_stock_at); the core's own word otherwise, as for
+// any field of a record this page does not know.
+export function namedKey(prefix: string, word: string): string {
+  return `${prefix}${word.replace(/[A-Z]/g, (c) => `_${c.toLowerCase()}`).replace(/-/g, '_')}`;
 }

@@ -4,7 +4,7 @@ import { call, errorText, fieldsFollowedBy } from '../../lib/api';
 import type { AdjustKind, GodownEntry, RemovalShortfall } from '../../lib/contract/index.gen';
 import { useCoreQuery } from '../../lib/useCore';
 import { Dialog } from '../../shell/Dialog';
-import { useT } from '../../shell/i18n';
+import { useSay, useT } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { Choice } from '../../ui/Choice';
 import { DecimalField } from '../../ui/Field';
@@ -22,6 +22,7 @@ interface Props {
 
 // A manual stock change: stock in, wastage, a correction down, or goods returned.
 export function AdjustDialog({ id, godowns, onClose, say }: Props) {
+  const { qty: sayQty, unit: unitName } = useSay();
   const t = useT();
   const details = useItemDetails(id).data;
   const [kind, setKind] = useState<AdjustKind>('purchase');
@@ -85,7 +86,7 @@ export function AdjustDialog({ id, godowns, onClose, say }: Props) {
             testId="mv-kind"
           />
           <p className="muted mv-kind-note">{t(`${adjustKey(kind)}_note`)}</p>
-          <DecimalField label={t('mv_qty')} value={qty} onChange={setQty} unit={unit} testId="mv-qty" />
+          <DecimalField label={t('mv_qty')} value={qty} onChange={setQty} unit={unit && unitName(unit)} testId="mv-qty" />
           {godowns.length > 1 && (
             <SelectField
               label={t('mv_godown')}
@@ -98,7 +99,7 @@ export function AdjustDialog({ id, godowns, onClose, say }: Props) {
           <TextField label={t('mv_note')} value={note} onChange={setNote} testId="mv-note" />
           {preview.data && (
             <p className="mv-preview" data-testid="mv-preview">
-              {t('mv_after')} <strong>{preview.data.afterText}</strong>
+              {t('mv_after')} <strong>{sayQty(preview.data.afterText)}</strong>
             </p>
           )}
           {details && !preview.data && <p className="muted mv-preview">{t('mv_now', { qty: details.onShelf })}</p>}

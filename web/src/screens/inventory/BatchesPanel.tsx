@@ -2,7 +2,7 @@ import { useState } from 'react';
 
 import { call, errorText } from '../../lib/api';
 import type { ItemDetails } from '../../lib/contract/index.gen';
-import type { Translate } from '../../shell/i18n';
+import { type Translate, useSay } from '../../shell/i18n';
 import { Badge } from '../../ui/Badge';
 import { Button } from '../../ui/Button';
 import { ConfirmDialog } from '../../ui/ConfirmDialog';
@@ -19,6 +19,7 @@ interface Props {
 // The batches of a batch-tracked item, earliest expiry first, and the stock
 // that lies in no batch yet (which can be tagged with a batch).
 export function BatchesPanel({ t, d, say }: Props) {
+  const { qty: sayQty } = useSay();
   const [writeOff, setWriteOff] = useState<string | null>(null);
   const [tagging, setTagging] = useState(false);
   const [no, setNo] = useState('');
@@ -71,7 +72,7 @@ export function BatchesPanel({ t, d, say }: Props) {
                 </>
               )}
             </span>
-            <span className="dt-num">{b.qtyText}</span>
+            <span className="dt-num">{sayQty(b.qtyText)}</span>
             <span className="dt-num">
               {b.expired ? (
                 <Button variant="danger" onClick={() => setWriteOff(b.no)}>
@@ -87,7 +88,7 @@ export function BatchesPanel({ t, d, say }: Props) {
           <li>
             <span>{t('dt_no_batch')}</span>
             <span />
-            <span className="dt-num">{d.unbatchedText}</span>
+            <span className="dt-num">{sayQty(d.unbatchedText)}</span>
             <span className="dt-num">
               <Button variant="ghost" onClick={() => setTagging((v) => !v)} aria-expanded={tagging}>
                 {t('dt_tag_batch')}

@@ -1,7 +1,7 @@
 import { CalendarX2, TriangleAlert } from 'lucide-react';
 
 import type { InventoryStatus, InventoryView } from '../../lib/contract/index.gen';
-import type { Translate } from '../../shell/i18n';
+import { type Translate, useSay } from '../../shell/i18n';
 import { Badge } from '../../ui/Badge';
 
 interface Props {
@@ -14,6 +14,7 @@ interface Props {
 // Warnings above the list: items at or below their reorder level, and
 // batches that have expired or expire soon. The counts are the core's.
 export function InventoryAlerts({ t, view, onShow, onItem }: Props) {
+  const { qty } = useSay();
   const a = view.alerts;
   const stockAlert = a.out > 0 || a.low > 0;
   const expiryAlert = a.expired > 0 || a.expiring > 0;
@@ -57,7 +58,7 @@ export function InventoryAlerts({ t, view, onShow, onItem }: Props) {
                     {b.name}
                   </button>
                   <span className="muted">
-                    {` · ${t('iv_batch_no', { no: b.no })} · ${t('iv_batch_exp', { exp: b.exp })} · ${b.qtyText} `}
+                    {` · ${t('iv_batch_no', { no: b.no })} · ${t('iv_batch_exp', { exp: b.exp })} · ${qty(b.qtyText)} `}
                   </span>
                   {b.expired && <Badge tone="danger">{t('dt_expired')}</Badge>}
                 </li>

@@ -1,7 +1,7 @@
 import { PackageOpen, SlidersVertical } from 'lucide-react';
 
 import type { InventoryRow, InventoryView } from '../../lib/contract/index.gen';
-import type { Translate } from '../../shell/i18n';
+import { type Translate, useSay } from '../../shell/i18n';
 import { Badge } from '../../ui/Badge';
 import { Button } from '../../ui/Button';
 import { EmptyState } from '../../ui/EmptyState';
@@ -38,6 +38,7 @@ function Row({ t, row, checked, onToggle, onOpen, onAdjust }: {
   onOpen: () => void;
   onAdjust: () => void;
 }) {
+  const { say, qty } = useSay();
   const sub = [row.sku, row.category].filter(Boolean).join(' · ');
   return (
     <li className={`iv-row${checked ? ' is-selected' : ''}`} data-testid="iv-row" data-id={row.id}>
@@ -56,7 +57,7 @@ function Row({ t, row, checked, onToggle, onOpen, onAdjust }: {
         {sub && <span className="iv-name-sub muted">{sub}</span>}
       </button>
       <span className="iv-stock" data-testid="iv-row-stock">
-        <span className="iv-stock-qty">{row.godownText ?? row.packsText}</span>
+        <span className="iv-stock-qty">{row.godownSaid ? say(row.godownSaid, row.godownText ?? '') : qty(row.packsText)}</span>
         <span className="iv-stock-badges">
           <Badge tone={statusTone(row.status)}>{t(statusKey(row.status))}</Badge>
           {row.archived && <Badge>{t('iv_archived')}</Badge>}

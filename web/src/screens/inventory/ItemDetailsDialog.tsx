@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { call, errorText } from '../../lib/api';
 import type { GodownEntry, ItemDetails } from '../../lib/contract/index.gen';
 import { Dialog } from '../../shell/Dialog';
-import { useT, type Translate } from '../../shell/i18n';
+import { type Translate, useSay, useT } from '../../shell/i18n';
 import { Badge } from '../../ui/Badge';
 import { Button } from '../../ui/Button';
 import { ConfirmDialog } from '../../ui/ConfirmDialog';
@@ -23,14 +23,15 @@ interface Props {
 }
 
 function Facts({ t, d }: { t: Translate; d: ItemDetails }) {
+  const { qty } = useSay();
   const rows: [string, string, string?][] = [
-    ['shelf', t('dt_on_shelf'), d.onShelfPacks],
+    ['shelf', t('dt_on_shelf'), qty(d.onShelfPacks)],
     ['cost', t('dt_cost_value'), d.costValueText],
     ['margin', t('dt_margin'), marginText(t, d.marginPct)],
     ['price', t('dt_price'), d.priceText],
     ['profit', t('dt_profit_per', { unit: d.item.unit ? t(unitKey(d.item.unit)).toLowerCase() : t('ed_item_word') }), d.profitPerUnitText],
     ['sold', t('dt_value_if_sold'), d.valueIfSoldText],
-    ['warn', t('dt_warn_at'), d.warnAt ?? t('dt_never')],
+    ['warn', t('dt_warn_at'), d.warnAt ? qty(d.warnAt) : t('dt_never')],
   ];
   return (
     <dl className="dt-facts" data-testid="dt-facts">
@@ -46,6 +47,7 @@ function Facts({ t, d }: { t: Translate; d: ItemDetails }) {
 
 // One item: its figures, batches, godowns, supplier, recent sales and stock history.
 export function ItemDetailsDialog({ id, godowns, onClose, onEdit, onAdjust, say }: Props) {
+  const { say: saySaid, qty } = useSay();
   const t = useT();
   const details = useItemDetails(id);
   const d = details.data;
@@ -149,7 +151,7 @@ export function ItemDetailsDialog({ id, godowns, onClose, onEdit, onAdjust, say 
                       <li key={s.saleId}>
                         <span>{s.customer === 'Walk-in' ? t('dt_walk_in') : s.customer}</span>
                         <span className="muted">{s.date}</span>
-                        <span className="dt-num">{s.qtyText}</span>
+                        <span className="dt-num">{qty(s.qtyText)}</span>
                         <span className="dt-num money">{s.amountText}</span>
                       </li>
                     ))}
@@ -167,13 +169,13 @@ export function ItemDetailsDialog({ id, godowns, onClose, onEdit, onAdjust, say 
                     <li key={i}>
                       <span>
                         <span className="dt-move">{t(moveKey(h.reason, h.label))}</span>
-                        {h.note && <span className="muted dt-note"> · {h.note}</span>}
+                        {h.note && <span className="muted dt-note"> · {saySaid(h.noteSaid, h.note)}</span>}
                       </span>
                       <span className="muted">
                         {h.date} {h.time}
                       </span>
-                      <span className={`dt-num${h.delta < 0 ? ' is-minus' : h.delta > 0 ? ' is-plus' : ''}`}>{h.delta === 0 ? '—' : h.deltaText}</span>
-                      <span className="dt-num">→ {h.afterText}</span>
+                      <span className={`dt-num${h.delta < 0 ? ' is-minus' : h.delta > 0 ? ' is-plus' : ''}`}>{h.delta === 0 ? '—' : qty(h.deltaText)}</span>
+                      <span className="dt-num">→ {qty(h.afterText)}</span>
                     </li>
                   ))}
                 </ul>

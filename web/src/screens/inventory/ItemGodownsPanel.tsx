@@ -2,7 +2,7 @@ import { useState } from 'react';
 
 import { call, errorText } from '../../lib/api';
 import type { GodownEntry, ItemDetails } from '../../lib/contract/index.gen';
-import type { Translate } from '../../shell/i18n';
+import { type Translate, useSay } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { DecimalField } from '../../ui/Field';
 import { SelectField } from '../../ui/SelectField';
@@ -16,6 +16,7 @@ interface Props {
 
 // Where the item's stock lies, and moving some of it from one godown to another.
 export function ItemGodownsPanel({ t, d, godowns, say }: Props) {
+  const { qty: sayQty } = useSay();
   const [from, setFrom] = useState('');
   const [to, setTo] = useState(godowns[1]?.id ?? '');
   const [qty, setQty] = useState('');
@@ -42,7 +43,7 @@ export function ItemGodownsPanel({ t, d, godowns, say }: Props) {
         {(d.godowns ?? []).map((g) => (
           <li key={g.id || 'main'} data-testid="dt-godown-row">
             <span>{nameOf(g.id)}</span>
-            <span className="dt-num">{g.qtyText}</span>
+            <span className="dt-num">{sayQty(g.qtyText)}</span>
           </li>
         ))}
       </ul>

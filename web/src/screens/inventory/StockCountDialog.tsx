@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { call, errorText } from '../../lib/api';
 import type { StockCountStep, StockCountView } from '../../lib/contract/index.gen';
 import { Dialog } from '../../shell/Dialog';
-import { useT } from '../../shell/i18n';
+import { useSay, useT } from '../../shell/i18n';
 import { useShellState } from '../../shell/shellState';
 import { Button } from '../../ui/Button';
 import { DecimalField } from '../../ui/Field';
@@ -179,6 +179,7 @@ function CountRow({
   onStep: (s: StockCountStep) => Promise<StockCountView | null>;
   onSet: () => void;
 }) {
+  const { qty } = useSay();
   const t = useT();
   const [typed, setTyped] = useState<string | null>(null);
   const type = (text: string) => {
@@ -195,7 +196,7 @@ function CountRow({
         <strong>{row.name}</strong>
         <span className="muted">
           {t('bc_books', { qty: row.bookText })}
-          {row.changed && <span className="bc-diff"> · {row.diffText}</span>}
+          {row.changed && <span className="bc-diff"> · {qty(row.diffText)}</span>}
         </span>
       </span>
       <form

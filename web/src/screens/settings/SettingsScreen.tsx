@@ -2,20 +2,16 @@ import { ChevronRight } from 'lucide-react';
 import { Link } from 'react-router';
 
 import { useOp } from '../../lib/useCore';
+import { clockTime } from '../../lib/format';
 import { SETTINGS_SECTIONS as SECTIONS } from '../../shell/places';
-import { useT } from '../../shell/i18n';
+import { useLang, useT } from '../../shell/i18n';
 import { PageHeader } from '../../ui/PageHeader';
 import './settings.css';
-
-// "10:42 am" for the last save, in the device's own clock.
-function savedAt(iso: string): string {
-  const d = new Date(iso);
-  return Number.isNaN(d.getTime()) ? iso : d.toLocaleTimeString('en-IN', { hour: 'numeric', minute: '2-digit' });
-}
 
 // The settings home: one line per section, for the owner only.
 export function SettingsScreen() {
   const t = useT();
+  const [lang] = useLang();
   const overview = useOp('settingsOverview');
   const data = overview.data;
 
@@ -35,7 +31,7 @@ export function SettingsScreen() {
       <PageHeader
         title={t('st_title')}
         titleId="settings-title"
-        sub={data?.lastSaved ? t('st_autosave', { time: savedAt(data.lastSaved) }) : t('st_autosave_idle')}
+        sub={data?.lastSaved ? t('st_autosave', { time: clockTime(data.lastSaved, lang) }) : t('st_autosave_idle')}
       />
       <ul className="settings-sections" data-testid="settings-sections">
         {SECTIONS.map((s) => {

@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 
 import { call } from '../../../lib/api';
 import type { BusinessSettingsView, GstStatus, GstinVerdict, ProfilePatch } from '../../../lib/contract/index.gen';
-import { useT } from '../../../shell/i18n';
+import { useSay, useT } from '../../../shell/i18n';
 import { Choice } from '../../../ui/Choice';
 import { Button } from '../../../ui/Button';
 import { takesGstin, typedGstin } from '../../onboarding/wizardModel';
@@ -33,6 +33,7 @@ function digits(max: number) {
 // Who the business is and where it is: every field saved as it is edited.
 export function ProfileCard({ view, save }: Props) {
   const t = useT();
+  const { say } = useSay();
   const p = view.profile;
   const gstStatus = (text(p, 'gstStatus') || 'registered') as GstStatus;
   const mismatch = view.gstinStateMismatch;
@@ -153,7 +154,7 @@ export function ProfileCard({ view, save }: Props) {
             hint={
               verdict && (
                 <span className={verdict.valid ? 'gstin-ok' : 'gstin-bad'} data-testid="gstin-verdict">
-                  {verdict.message}
+                  {say(verdict, verdict.message)}
                 </span>
               )
             }
