@@ -103,6 +103,11 @@ TEST_F(VaultFixture, DataSurvivesARestartAndOnlyTheRightPinOpensIt) {
   ASSERT_EQ(d.state().list("ingredients")->size(), 1u);
   EXPECT_EQ((*d.state().list("ingredients"))[0]->at("name"), "Basmati chawal");
   EXPECT_EQ(d.state().value("session"), Json({{"kind", "owner"}}));
+  // A page that loads while the business is being opened asks for the vault
+  // check late: the open business stays open.
+  d.vault->checkVault();
+  EXPECT_FALSE(d.locked());
+  EXPECT_EQ(d.state().list("ingredients")->size(), 1u);
 
   const Json record = d.record(bizId);
   EXPECT_EQ(record["v"], 2);

@@ -113,10 +113,13 @@ test('business edits save as they are made and are still there after a reload', 
   await expect(card.getByTestId('biz-state')).toHaveValue('Maharashtra');
   await expect(differs).toHaveCount(0);
 
-  // An e-mail address that cannot be one is refused in words and not kept.
-  await enter(card.getByLabel('Business email (replies come here)'), 'not-an-email');
-  await expect(page.getByTestId('toast')).toHaveText('Type an e-mail address like name@example.com.');
+  // An e-mail address that cannot be one is refused in words under the field, and not kept.
+  const email = card.getByLabel('Business email (replies come here)');
+  await enter(email, 'not-an-email');
+  await expect(card.getByText('Type an e-mail address like name@example.com.')).toBeVisible();
+  await expect(email).toBeFocused();
   expect((await profile(own)).email).toBe('');
+  await enter(email, '');
 
   // Team mode and branches.
   const team = page.getByTestId('biz-team');

@@ -313,6 +313,11 @@ void Vault::storeRegistry(const Json& businesses) {
 // ---- Start-up ----------------------------------------------------------------
 
 void Vault::checkVault() {
+  // A page that loads while another caller is unlocking may ask late; the
+  // open business stays open (reading the registry again would mark it
+  // locked while its data, and any unsaved change, are still in memory).
+  const State& now = store_.getState();
+  if (now.value("hydrated") == true && now.value("locked") == false) return;
   auto registry = readRegistry();
   const auto registryText = storage_.getKv(vaultkeys::kRegistry);
   if (!registry && registryText) registry = rebuildRegistry(registryText);
