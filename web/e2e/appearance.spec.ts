@@ -49,7 +49,7 @@ test('choosing हिन्दी changes the open screen, the sidebar and an op
   const grid = page.getByTestId('language-card');
   await expect(grid.getByRole('button')).toHaveText(['English', 'हिन्दी', 'বাংলা', 'मराठी']);
   await expect(grid).toContainText(
-    '4 languages for navigation & actions. The full app is in English — more languages unlock screen by screen over time.',
+    '4 languages. Every screen speaks each of them; what you type stays as you typed it.',
   );
   await page.evaluate(() => {
     (window as unknown as { stayed: boolean }).stayed = true;
