@@ -105,14 +105,6 @@ std::string shortId(Store& store, std::string_view prefix, size_t randomChars) {
   return id.substr(0, id.size() - (6 - randomChars));
 }
 
-bool looksLikeEmail(std::string_view e) {
-  const size_t at = e.find('@');
-  if (at == std::string_view::npos || at == 0 || e.find('@', at + 1) != std::string_view::npos) return false;
-  if (e.find_first_of(" \t\r\n") != std::string_view::npos) return false;
-  const size_t dot = e.rfind('.');
-  return dot != std::string_view::npos && dot > at + 1 && dot + 1 < e.size();
-}
-
 }  // namespace
 
 const Json& dialCodes() {
@@ -302,7 +294,8 @@ std::string upiPayload(std::string_view upiId, std::string_view name, std::strin
 }
 
 bool smtpLinked(const Json& profile) {
-  return looksLikeEmail(trimText(textField(profile, "smtpUser"))) && textField(profile, "smtpPass").size() >= 8;
+  const std::string user = trimText(textField(profile, "smtpUser"));
+  return !user.empty() && isEmailAddress(user) && textField(profile, "smtpPass").size() >= 8;
 }
 
 namespace {
