@@ -12,6 +12,8 @@ using namespace shapes;
 
 BRISKO_SHAPE(ProfileConstants, object({
                                    {"WORKSHOP_IDS", listOf(text())},
+                                   // The GST statuses that have a GSTIN.
+                                   {"GSTIN_STATUSES", listOf(GstStatus::shape())},
                                    {"INDIAN_STATES", listOf(text())},
                                    {"WIZARD_STEPS", listOf(WizardStep::shape())},
                                    {"DIAL_CODES", listOf(text())},

@@ -31,7 +31,11 @@ void registerWorkshops(Registry& r) {
     for (auto id : WORKSHOP_IDS) workshops.push_back(id);
     for (auto s : INDIAN_STATES) states.push_back(s);
     for (auto s : WIZARD_STEPS) steps.push_back(s);
+    Json withGstin = Json::array();
+    for (const char* s : {"registered", "unregistered", "composition", "unsure"})
+      if (gstStatusHasGstin(s)) withGstin.push_back(s);
     return Out<ProfileConstants>(Json{{"WORKSHOP_IDS", workshops},
+                                      {"GSTIN_STATUSES", withGstin},
                                       {"INDIAN_STATES", states},
                                       {"WIZARD_STEPS", steps},
                                       {"DIAL_CODES", dialCodes()},

@@ -7,6 +7,7 @@ import type { FieldRefusal } from './inventory.gen';
 
 export interface ProfileConstants {
   WORKSHOP_IDS: string[];
+  GSTIN_STATUSES: GstStatus[];
   INDIAN_STATES: string[];
   WIZARD_STEPS: WizardStep[];
   DIAL_CODES: string[];

@@ -247,7 +247,7 @@ export function OnboardingWizard({ titleId, onCancel }: Props) {
         {step === 'type' && <StepType t={t} />}
         {step === 'biz' && <StepBiz {...props} />}
         {step === 'contact' && <StepContact {...props} states={constants.data?.INDIAN_STATES ?? []} looking={looking} />}
-        {step === 'tax' && <StepTax {...props} gstinWarning={gstinWrong} />}
+        {step === 'tax' && <StepTax {...props} gstinWarning={gstinWrong} withGstin={constants.data?.GSTIN_STATUSES} />}
         {step === 'brand' && <StepBrand {...props} />}
       </div>
       {failure && (

@@ -99,7 +99,14 @@ export function StepContact({ t, form, set, errorOf, states, looking }: StepProp
   );
 }
 
-export function StepTax({ t, form, set, errorOf, gstinWarning }: StepProps & { gstinWarning: boolean }) {
+export function StepTax({
+  t,
+  form,
+  set,
+  errorOf,
+  gstinWarning,
+  withGstin,
+}: StepProps & { gstinWarning: boolean; withGstin: readonly GstStatus[] | undefined }) {
   const status = form.gstStatus ?? 'registered';
   return (
     <>
@@ -113,7 +120,7 @@ export function StepTax({ t, form, set, errorOf, gstinWarning }: StepProps & { g
           testId="ob-gst"
         />
       </div>
-      {takesGstin(status) && (
+      {takesGstin(status, withGstin) && (
         <TextField
           label={t('ob_gstin')}
           value={form.gstin ?? ''}

@@ -30,10 +30,9 @@ export const GST_STATUSES: readonly { key: GstStatus; label: string }[] = [
   { key: 'unsure', label: 'ob_gst_unsure' },
 ];
 
-// Every registered business has a GSTIN, composition dealers too; only an
-// unregistered one has none (the core keeps none for it).
-export function takesGstin(status: GstStatus | undefined): boolean {
-  return status !== 'unregistered';
+// Whether a business of `status` has a GSTIN, as the core's constants say.
+export function takesGstin(status: GstStatus | undefined, withGstin: readonly GstStatus[] | undefined): boolean {
+  return withGstin?.includes(status ?? 'registered') ?? false;
 }
 
 // How a typed GSTIN is shown while typing: upper-case, no spaces, 15 characters at most.

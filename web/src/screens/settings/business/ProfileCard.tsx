@@ -2,6 +2,7 @@ import { CircleCheck, CircleX, Store } from 'lucide-react';
 import { useEffect, useState } from 'react';
 
 import { call } from '../../../lib/api';
+import { useOp } from '../../../lib/useCore';
 import type { BusinessSettingsView, GstStatus, GstinVerdict, ProfilePatch } from '../../../lib/contract/index.gen';
 import { useSay, useT } from '../../../shell/i18n';
 import { Choice } from '../../../ui/Choice';
@@ -37,6 +38,7 @@ export function ProfileCard({ view, save }: Props) {
   const p = view.profile;
   const gstStatus = (text(p, 'gstStatus') || 'registered') as GstStatus;
   const mismatch = view.gstinStateMismatch;
+  const constants = useOp('profileConstants');
 
   // The GSTIN is checked as it is typed: a tick or a cross with the check's sentence.
   const [gstinTyped, setGstinTyped] = useState(text(p, 'gstin'));
@@ -131,7 +133,7 @@ export function ProfileCard({ view, save }: Props) {
         />
         <p className="field-hint">{t(GST.find((g) => g.key === gstStatus)!.sub)}</p>
       </div>
-      {takesGstin(gstStatus) && (
+      {takesGstin(gstStatus, constants.data?.GSTIN_STATUSES) && (
         <div className="settings-grid">
           <SavedText
             name="gstin"
