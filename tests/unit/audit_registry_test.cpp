@@ -19,15 +19,10 @@ namespace {
 
 const Json kMeena = {{"kind", "staff"}, {"staffId", "st_1"}, {"name", "Meena"}, {"perms", {"sales"}}};
 
-struct AuditRegistry : ::testing::Test {
-  FixedClock clock{1749969000000};  // 2025-06-15 12:00 in India
-  SeededRandom random{13};
-  ManualTimers timers;
-  Store store{clock, random, timers};
-  RegistryCalls page{store};
+struct AuditRegistry : PageOnOpenBusiness {
+  AuditRegistry() : PageOnOpenBusiness(13) {}
 
   void SetUp() override {
-    openTestBusiness(store);
     store.setState({{"business", Field::of(Json{{"name", "Sharma Traders"}, {"owner", "Ramesh"}})}});
   }
   void as(Json session) { store.setState({{"session", Field::of(std::move(session))}}); }

@@ -18,16 +18,11 @@ namespace {
 constexpr const char* kPriceSentence = "Selling price must be a number from 0 to 1,00,00,00,000.";
 constexpr const char* kStockSentence = "Stock must be a number from 0 to 1,00,00,00,000.";
 
-struct InventoryBadValues : ::testing::Test {
-  FixedClock clock{1749969000000};  // 2025-06-15 12:00 in India
-  SeededRandom random{3};
-  ManualTimers timers;
-  Store store{clock, random, timers};
-  RegistryCalls page{store};
+struct InventoryBadValues : PageOnOpenBusiness {
+  InventoryBadValues() : PageOnOpenBusiness(3) {}
   std::string rice, syrup;
 
   void SetUp() override {
-    openTestBusiness(store);
     store.setState({{"business", Field::of(Json{{"name", "Sharma Traders"}})}});
     rice = page.ok("addProduct", {{{"name", "Rice"}, {"price", 50}, {"cost", 40}, {"stock", 5}}});
     syrup = page.ok("addProduct", {{{"name", "Syrup"}, {"price", 60}, {"stock", 10}, {"batchTrack", true}}});

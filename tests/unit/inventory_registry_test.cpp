@@ -17,15 +17,10 @@ const Json kLookupAnswer = Json::parse(R"({"status":1,"product":{"code":"8901063
   "product_name":"Parle-G Original Gluco Biscuits","brands":"Parle,Parle Products","quantity":"250 g",
   "image_front_url":"https://images.example/front.jpg"}})");
 
-struct InventoryRegistry : ::testing::Test {
-  FixedClock clock{1749969000000};  // 2025-06-15 12:00 in India
-  SeededRandom random{11};
-  ManualTimers timers;
-  Store store{clock, random, timers};
-  RegistryCalls page{store};
+struct InventoryRegistry : PageOnOpenBusiness {
+  InventoryRegistry() : PageOnOpenBusiness(11) {}
 
   void SetUp() override {
-    openTestBusiness(store);
     store.setState({{"business", Field::of(Json{{"name", "Sharma Traders"}})}});
   }
   void as(Json session) { store.setState({{"session", Field::of(std::move(session))}}); }

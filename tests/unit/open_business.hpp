@@ -2,7 +2,13 @@
 // Operations that read or change the business are refused on a bare store
 // (it starts locked, with nothing open): tests that call them through the
 // registry open a business first, working as the owner.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "core/clock.hpp"
 #include "core/store.hpp"
+#include "registry_calls.hpp"
 
 namespace brisko {
 
@@ -12,5 +18,16 @@ inline void openTestBusiness(Store& store) {
                   {"hasVault", Field::of(Json(true))},
                   {"session", Field::of(Json(nullptr))}});
 }
+
+// A business open on a store whose clock stands at 2025-06-15 12:00 in
+// India, called as the page calls it (`page`).
+struct PageOnOpenBusiness : ::testing::Test {
+  explicit PageOnOpenBusiness(uint64_t seed) : random{seed} { openTestBusiness(store); }
+  FixedClock clock{1749969000000};
+  SeededRandom random;
+  ManualTimers timers;
+  Store store{clock, random, timers};
+  RegistryCalls page{store};
+};
 
 }  // namespace brisko

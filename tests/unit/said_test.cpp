@@ -17,17 +17,12 @@ namespace {
 
 std::string english(std::string_view key) { return builtInTexts().value().text(DEFAULT_LANG, key); }
 
-struct SaidOps : ::testing::Test {
-  FixedClock clock{1749969000000};  // 2025-06-15 12:00 in India
-  SeededRandom random{7};
-  ManualTimers timers;
-  Store store{clock, random, timers};
-  RegistryCalls page{store};
+struct SaidOps : PageOnOpenBusiness {
+  SaidOps() : PageOnOpenBusiness(7) {}
   std::string tea, backStore;
 
   void SetUp() override {
     ASSERT_TRUE(builtInTexts().ok()) << builtInTexts().error();
-    openTestBusiness(store);
     backStore = page.ok("saveGodown", {"Back store"});
     tea = page.ok("addProduct", {{{"name", "Tea"}, {"price", 10}, {"stock", 4}}});
   }
