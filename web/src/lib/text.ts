@@ -56,12 +56,21 @@ export function localUnits(table: Table, text: string): string {
   });
 }
 
+// The values with the core's quantities in them said in the table's language.
+function localValues(table: Table, params: TextParams | undefined): TextParams | undefined {
+  if (!params) return params;
+  const out: Record<string, string | number> = {};
+  for (const [name, value] of Object.entries(params)) out[name] = typeof value === 'string' ? localUnits(table, value) : value;
+  return out;
+}
+
 // The text of `key` in `table`, else the key itself (the table already has
 // English filled in where the language lacks a text). Quantities the core put
-// into the values are said in the table's language.
+// into the values are said in the table's language; the catalogue's own
+// texts are already in it.
 export function lookup(table: Table, key: string, params?: TextParams): string {
   const text = has(table, key) ? table[key] : undefined;
-  return localUnits(table, fillPlaceholders(text ?? key, params));
+  return fillPlaceholders(text ?? key, localValues(table, params));
 }
 
 // The table of the language on screen, for sentences said outside a
