@@ -6,7 +6,8 @@ import { useCallback, useState } from 'react';
 import { call, errorText, fieldsFollowedBy } from '../../lib/api';
 import { saveFile } from '../../lib/download';
 import { useCoreQuery } from '../../lib/useCore';
-import { useT } from '../../shell/i18n';
+import { dateTime } from '../../lib/format';
+import { useLang, useT } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { EmptyState } from '../../ui/EmptyState';
 import { PageHeader } from '../../ui/PageHeader';
@@ -20,6 +21,7 @@ import { PAGE_STEP, START_FILTER, toCoreFilter, type AuditScreenFilter } from '.
 // them for the chosen filters, with figures, tracing, undo and the CSV.
 export function AuditScreen() {
   const t = useT();
+  const [lang] = useLang();
   const [filter, setFilter] = useState<AuditScreenFilter>(START_FILTER);
   const [openId, setOpenId] = useState<string | null>(null);
   const [reload, setReload] = useState(0);
@@ -91,7 +93,7 @@ export function AuditScreen() {
         </h2>
         {data?.removed && (
           <p className="muted aud-removed" data-testid="aud-removed">
-            {t('aud_removed', { n: data.removed.count, when: data.removed.untilText })}
+            {t('aud_removed', { n: data.removed.count, when: dateTime(data.removed.until, lang) })}
           </p>
         )}
         {!data && view.loading && <p className="muted">{t('aud_loading')}</p>}
