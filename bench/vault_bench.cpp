@@ -63,7 +63,7 @@ void Unlock(benchmark::State& st) {
     st.PauseTiming();
     Device d(file);
     st.ResumeTiming();
-    if (!d.vault->unlock("123456")) st.SkipWithError("unlock failed");
+    if (!d.vault->unlock("123456").opened()) st.SkipWithError("unlock failed");
     st.PauseTiming();
     d.store.setState(emptyBusinessFields());  // freeing the business is not part of opening it
     st.ResumeTiming();
@@ -73,7 +73,7 @@ BENCHMARK(Unlock)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void SaveAfterOneChange(benchmark::State& st) {
   Device d(dataFile());
-  if (!d.vault->unlock("123456")) st.SkipWithError("unlock failed");
+  if (!d.vault->unlock("123456").opened()) st.SkipWithError("unlock failed");
   d.store.flushSave();  // the first save seals every record once
   int n = 0;
   for (auto _ : st) {
