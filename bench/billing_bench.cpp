@@ -33,9 +33,9 @@ const State& businessWithoutSaleTax() {
   static const State s = [] {
     Records sales;
     for (const RecordPtr& sale : *business().list("sales")) {
-      Json copy = *sale;
+      Json copy = toJson(*sale);
       copy.erase("tax");
-      sales.push_back(makeRecord(std::move(copy)));
+      sales.push_back(makeRecord(copy));
     }
     return business().with({{"sales", Field::of(makeList(std::move(sales)))}});
   }();
@@ -44,8 +44,8 @@ const State& businessWithoutSaleTax() {
 
 // The business written to snapshot text and read back, as unlock does.
 State roundTrip(const State& s) {
-  auto parsed = parseJson(businessSnapshot(s));
-  return initialState().with(loadBusinessFields(std::move(parsed).value()));
+  auto fields = readBusinessSnapshot(businessSnapshot(s));
+  return initialState().with(fields.value());
 }
 
 const State& parsedBusiness() {

@@ -91,12 +91,15 @@ State generateBusiness(uint64_t seed, double scale) {
   Gen g(seed);
   const BusinessSize size = sizeAtScale(scale);
 
+  // The generator reads items and parties back while it writes invoices, so
+  // it keeps them as the general library's values too.
+  std::vector<Json> productJson, contactJson;
   Records products;
   products.reserve(size.items);
   for (size_t i = 0; i < size.items; ++i) {
     const double cost = g.money(10, 2000);
     const double gst = kGstRates[g.below(std::size(kGstRates))];
-    products.push_back(makeRecord({
+    productJson.push_back({
         {"id", g.id("p", i)},
         {"kind", "product"},
         {"name", std::string(g.pick(kWords)) + " " + g.pick(kGoods) + " " + std::to_string(1 + g.below(50)) + "kg"},
@@ -120,14 +123,15 @@ State generateBusiness(uint64_t seed, double scale) {
         {"duration", ""},
         {"createdDate", "2021-04-01T04:30:00.000Z"},
         {"updatedDate", "2021-04-01T04:30:00.000Z"},
-    }));
+    });
+    products.push_back(makeRecord(productJson.back()));
   }
 
   Records contacts;
   contacts.reserve(size.parties);
   for (size_t i = 0; i < size.parties; ++i) {
     const bool registered = g.below(3) != 0;
-    contacts.push_back(makeRecord({
+    contactJson.push_back({
         {"id", g.id("con", i)},
         {"name", std::string(g.pick(kNames)) + " " + g.pick(kShops)},
         {"phone", "9" + g.digits(9)},
@@ -141,7 +145,8 @@ State generateBusiness(uint64_t seed, double scale) {
         {"creditDays", 15},
         {"openingBalance", g.below(4) == 0 ? g.money(0, 50000) : 0.0},
         {"beat", g.pick(kTowns)},
-    }));
+    });
+    contacts.push_back(makeRecord(contactJson.back()));
   }
 
   Records invoices, sales;
@@ -150,14 +155,14 @@ State generateBusiness(uint64_t seed, double scale) {
   for (size_t i = 0; i < size.invoices; ++i) {
     const int day = static_cast<int>(i * kDays / size.invoices);
     const std::string date = dateOfDay(day);
-    const Json& party = *contacts[g.below(contacts.size())];
+    const Json& party = contactJson[g.below(contactJson.size())];
     const bool inter = g.below(8) == 0;
     Json items = Json::array();
     double amount = 0, cost = 0, tax = 0;
     const size_t lines = 3 + g.below(6);
     Json saleLines = Json::array();
     for (size_t l = 0; l < lines; ++l) {
-      const Json& p = *products[g.below(products.size())];
+      const Json& p = productJson[g.below(productJson.size())];
       const double qty = static_cast<double>(1 + g.below(24));
       const double rate = p["prices"]["wholesale"].get<double>();
       const double gst = p["gstRate"].get<double>();

@@ -106,11 +106,11 @@ std::string createCorrelationId(Clock& clock, RandomSource& random) {
 std::string detectAuditSource() { return "desktop"; }
 
 AuditActor sessionActor(const State& state) {
-  const Json& session = state.value("session");
+  const Value& session = state.value("session");
   if (session.is_object() && textField(session, "kind") == "staff")
     return {"staff", textField(session, "staffId"), textField(session, "name")};
-  const Json& user = state.value("user");
-  const Json& business = state.value("business");
+  const Value& user = state.value("user");
+  const Value& business = state.value("business");
   std::string id = textField(user, "uid");
   if (id.empty()) id = "owner";
   std::string name = textField(user, "name");
@@ -121,7 +121,7 @@ AuditActor sessionActor(const State& state) {
 }
 
 std::string activeBusinessId(const State& state) {
-  const Json& active = state.value("activeBizId");
+  const Value& active = state.value("activeBizId");
   return active.is_string() ? active.get<std::string>() : std::string();
 }
 
@@ -195,7 +195,7 @@ namespace {
 // all, and the time of the newest one dropped (the log is whole after it).
 void noteTrimmedEntries(Store& store, FieldChanges& changes, size_t dropped, const std::string& newestDropped) {
   const Field& before = pendingField(store, changes, kAuditTrimmedField);
-  const Json* was = before.value ? &*before.value : nullptr;
+  const Value* was = before.value.get();
   int64_t count = static_cast<int64_t>(dropped);
   std::string until = newestDropped;
   if (was && was->is_object()) {

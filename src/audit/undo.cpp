@@ -17,6 +17,10 @@ UndoCheck refuse(const char* why) { return {false, why, ""}; }
 // The reversal the action's area registered, if any.
 const UndoReversal* reversalOf(std::string_view action) { return operations().undoReversal(action); }
 
+// The areas' reversals still read the entry as the general library's value;
+// only an entry that passed the log's own checks is copied for them.
+Json reversalEntry(const Value& entry) { return toJson(entry); }
+
 }  // namespace
 
 const std::vector<std::string>& undoableActions() {
@@ -34,19 +38,19 @@ bool isUndoable(std::string_view action) {
 
 bool undoBuilt(std::string_view action) { return isUndoable(action) && reversalOf(action) != nullptr; }
 
-bool canUndoAs(const Json& session) {
+bool canUndoAs(const Value& session) {
   if (!session.is_object() || textField(session, "kind") != "staff") return true;
-  const Json* perms = field(session, "perms");
+  const Value* perms = field(session, "perms");
   return perms && perms->is_array() &&
-         std::any_of(perms->begin(), perms->end(), [](const Json& p) { return p.is_string() && p == "undo"; });
+         std::any_of(perms->begin(), perms->end(), [](const Value& p) { return p == "undo"; });
 }
 
-UndoCheck undoCheck(const Json& entry, const State& state) {
+UndoCheck undoCheck(const Value& entry, const State& state) {
   const std::string action = textField(entry, "action");
   const UndoReversal* reversal = reversalOf(action);
   if (!isUndoable(action) || !reversal || textField(entry, "outcome") != "success") return refuse("und_why_kind");
   if (!textField(entry, "undoneAt").empty()) return refuse("und_why_done");
-  return reversal->check(entry, state);
+  return reversal->check(reversalEntry(entry), state);
 }
 
 Json undoCheckJson(const UndoCheck& c) {
@@ -62,15 +66,15 @@ std::string undoActivity(Store& store, std::string_view entryId) {
   if (!check.ok) return check.why;
 
   FieldChanges changes;
-  if (!reversalOf(textField(*entry, "action"))->reverse(store, changes, *entry)) return "und_why_gone";
+  if (!reversalOf(textField(*entry, "action"))->reverse(store, changes, reversalEntry(*entry))) return "und_why_gone";
   const Json undoneBy = appendAuditEntry(store, changes,
                                          {{"action", "activity.undo"},
                                           {"module", textField(*entry, "module")},
                                           {"entityType", textField(*entry, "entityType")},
                                           {"entityId", textField(*entry, "entityId")},
                                           {"summary", "Undid: " + textField(*entry, "summary")}});
-  auto marked = replaceById(pendingList(store, changes, "auditLogs"), entryId, [&](const Json& e) {
-    Json next = e;
+  auto marked = replaceById(pendingList(store, changes, "auditLogs"), entryId, [&](const Value& e) {
+    Json next = toJson(e);
     next["undoneAt"] = store.now();
     next["undoneBy"] = undoneBy["actorName"];
     next.erase("undo");

@@ -29,10 +29,10 @@ bool isUndoable(std::string_view action);
 bool undoBuilt(std::string_view action);
 
 // The owner (or no session), or a staff session holding the `undo` right.
-bool canUndoAs(const Json& session);
+bool canUndoAs(const Value& session);
 
 // May `entry` be undone in `state`?
-UndoCheck undoCheck(const Json& entry, const State& state);
+UndoCheck undoCheck(const Value& entry, const State& state);
 Json undoCheckJson(const UndoCheck& c);
 
 // Undoes entry `entryId`: checks the entry, reverses the operation, records

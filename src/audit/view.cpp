@@ -45,48 +45,66 @@ int64_t localMidnight(int64_t nowMs, int daysBack) {
   return static_cast<int64_t>(std::mktime(&tm)) * 1000;
 }
 
-int64_t entryMs(const Json& entry) {
+// Member names the filter and the figures read from every entry.
+const Key kModule{"module"}, kActorType{"actorType"}, kActorId{"actorId"}, kActorName{"actorName"},
+    kOutcome{"outcome"}, kCorrelationId{"correlationId"}, kTimestamp{"timestamp"}, kSummary{"summary"},
+    kAction{"action"}, kEntityId{"entityId"}, kEntityType{"entityType"};
+
+// A member as textField reads it, without copying a text that is one
+// already: the filter and the figures read several members of each of up
+// to a thousand entries on every refresh. Any other kind is written into
+// `scratch`, which the view then points into.
+std::string_view memberText(const Value& e, const Key& key, std::string& scratch) {
+  const Value* v = e.find(key);
+  if (v && v->is_string()) return v->string();
+  scratch = v ? textField(e, keyText(key.id())) : std::string();
+  return scratch;
+}
+
+int64_t entryMs(const Value& entry) {
+  std::string scratch;
   int64_t ms = 0;
-  return parseInstantMs(textField(entry, "timestamp"), ms) ? ms : std::numeric_limits<int64_t>::min();
+  return parseInstantMs(memberText(entry, kTimestamp, scratch), ms) ? ms : std::numeric_limits<int64_t>::min();
 }
 
 // A value as a row shows it: text as it is, other values as JSON, empty as "—".
-std::string valueText(const Json* v) {
+std::string valueText(const Value* v) {
   if (!v || v->is_null()) return "—";
-  if (v->is_string()) return v->get_ref<const std::string&>().empty() ? "—" : v->get<std::string>();
+  if (v->is_string()) return v->string().empty() ? "—" : std::string(v->string());
   return toJsonText(*v);
 }
 
-bool isLogin(const Json& e) {
+bool isLogin(const Value& e) {
   const std::string action = textField(e, "action");
   return action == "security.unlock" || action == "security.staff_login";
 }
 
-std::string displaySummary(const Json& e) {
+std::string displaySummary(const Value& e) {
   if (isLogin(e)) return textField(e, "actorName") + " logged in";
   return textField(e, "summary");
 }
 
 // The summary by its catalogue text, when there is one: entries written
 // before entries named theirs keep only the stored English.
-Json displaySaid(const Json& e) {
+Json displaySaid(const Value& e) {
   if (isLogin(e)) return Said{"aud_sum_logged_in", {{"name", textField(e, "actorName")}}}.json();
-  const Json* said = field(e, "said");
-  return said && said->is_object() ? *said : Json(nullptr);
+  const Value* said = field(e, "said");
+  return said && said->is_object() ? toJson(*said) : Json(nullptr);
 }
 
-Json agoJson(const Json& e, int64_t nowMs) {
+Json agoJson(const Value& e, int64_t nowMs) {
   int64_t ms = 0;
   const AuditAge age = parseInstantMs(textField(e, "timestamp"), ms) ? auditAge(ms, nowMs) : AuditAge{"aud_ago_now", 0};
   return {{"key", age.key}, {"n", age.n}};
 }
 
-std::string diffSummary(const Json& e) {
+std::string diffSummary(const Value& e) {
   std::string out;
-  if (const Json* diff = field(e, "diff"); diff && diff->is_object())
+  if (const Value* diff = field(e, "diff"); diff && diff->is_object())
     for (const auto& [key, change] : diff->items()) {
       if (!out.empty()) out += "; ";
-      out += key + ": " + valueText(field(change, "old")) + " -> " + valueText(field(change, "new"));
+      out.append(key).append(": ").append(valueText(field(change, "old")));
+      out.append(" -> ").append(valueText(field(change, "new")));
     }
   return out;
 }
@@ -119,7 +137,7 @@ AuditFilter auditFilterFrom(const Json& f) {
   return out;
 }
 
-std::vector<const Json*> filterAuditEntries(const Records& entries, const AuditFilter& f, int64_t nowMs) {
+std::vector<const Value*> filterAuditEntries(const Records& entries, const AuditFilter& f, int64_t nowMs) {
   const std::string query = lower(f.search);
   int64_t from = std::numeric_limits<int64_t>::min(), until = std::numeric_limits<int64_t>::max();
   if (f.range == "today") from = localMidnight(nowMs, 0);
@@ -127,19 +145,20 @@ std::vector<const Json*> filterAuditEntries(const Records& entries, const AuditF
   else if (f.range == "7days") from = nowMs - k7DaysMs;
   else if (f.range == "30days") from = nowMs - k30DaysMs;
 
-  std::vector<std::pair<int64_t, const Json*>> kept;
+  std::vector<std::pair<int64_t, const Value*>> kept;
+  std::string scratch;
   for (const auto& r : entries) {
-    const Json& e = *r;
-    if (f.module != "all" && textField(e, "module") != f.module) continue;
-    if (!f.actorType.empty() && textField(e, "actorType") != f.actorType) continue;
-    if (!f.outcome.empty() && textField(e, "outcome") != f.outcome) continue;
-    if (!f.trace.empty() && textField(e, "correlationId") != f.trace) continue;
+    const Value& e = *r;
+    if (f.module != "all" && memberText(e, kModule, scratch) != f.module) continue;
+    if (!f.actorType.empty() && memberText(e, kActorType, scratch) != f.actorType) continue;
+    if (!f.outcome.empty() && memberText(e, kOutcome, scratch) != f.outcome) continue;
+    if (!f.trace.empty() && memberText(e, kCorrelationId, scratch) != f.trace) continue;
     const int64_t ms = entryMs(e);
     if (f.range != "all" && (ms == std::numeric_limits<int64_t>::min() || ms < from || ms >= until)) continue;
     if (!query.empty()) {
       bool hit = false;
-      for (const char* key : {"summary", "actorName", "action", "entityId", "entityType", "correlationId"})
-        if (lower(textField(e, key)).find(query) != std::string::npos) {
+      for (const Key* key : {&kSummary, &kActorName, &kAction, &kEntityId, &kEntityType, &kCorrelationId})
+        if (lower(memberText(e, *key, scratch)).find(query) != std::string::npos) {
           hit = true;
           break;
         }
@@ -148,7 +167,7 @@ std::vector<const Json*> filterAuditEntries(const Records& entries, const AuditF
     kept.emplace_back(ms, &e);
   }
   std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<const Json*> out;
+  std::vector<const Value*> out;
   out.reserve(kept.size());
   for (const auto& [ms, e] : kept) out.push_back(e);
   return out;
@@ -157,15 +176,15 @@ std::vector<const Json*> filterAuditEntries(const Records& entries, const AuditF
 Json auditView(const State& state, const Json& filterArg, int64_t nowMs) {
   const AuditFilter f = auditFilterFrom(filterArg);
   const Records& all = *state.list("auditLogs");
-  const std::vector<const Json*> listed = filterAuditEntries(all, f, nowMs);
+  const std::vector<const Value*> listed = filterAuditEntries(all, f, nowMs);
   const bool mayUndo = canUndoAs(state.value("session"));
 
   Json rows = Json::array();
   for (size_t i = 0; i < listed.size() && i < f.limit; ++i) {
-    const Json& e = *listed[i];
+    const Value& e = *listed[i];
     const std::string outcome = textField(e, "outcome");
     Json diffRows = Json::array();
-    if (const Json* diff = field(e, "diff"); diff && diff->is_object())
+    if (const Value* diff = field(e, "diff"); diff && diff->is_object())
       for (const auto& [key, change] : diff->items())
         diffRows.push_back({{"field", key}, {"old", valueText(field(change, "old"))}, {"new", valueText(field(change, "new"))}});
     const std::string entityType = textField(e, "entityType"), entityId = textField(e, "entityId");
@@ -192,18 +211,23 @@ Json auditView(const State& state, const Json& filterArg, int64_t nowMs) {
                  {"diffRows", std::move(diffRows)},
                  {"trace", textField(e, "correlationId")},
                  {"undo", std::move(undo)}};
-    Json row = e;
+    Json row = toJson(e);
     row["view"] = std::move(view);
     rows.push_back(std::move(row));
   }
 
-  std::set<std::string> actors;
+  std::set<std::string, std::less<>> actors;
   size_t security = 0, flagged = 0;
+  std::string scratch, actor;
   for (const auto& r : all) {
-    const std::string id = textField(*r, "actorId");
-    actors.insert(id.empty() ? "name:" + textField(*r, "actorName") : "id:" + id);
-    if (textField(*r, "module") == "security") ++security;
-    const std::string outcome = textField(*r, "outcome");
+    // An actor without an id is told apart by name.
+    if (const std::string_view id = memberText(*r, kActorId, scratch); !id.empty())
+      actor.assign("id:").append(id);
+    else
+      actor.assign("name:").append(memberText(*r, kActorName, scratch));
+    actors.insert(actor);
+    if (memberText(*r, kModule, scratch) == "security") ++security;
+    const std::string_view outcome = memberText(*r, kOutcome, scratch);
     if (outcome == "failure" || outcome == "denied") ++flagged;
   }
   const int filterCount = (f.actorType.empty() ? 0 : 1) + (f.outcome.empty() ? 0 : 1) + (f.range == "all" ? 0 : 1);
@@ -228,7 +252,7 @@ Json auditView(const State& state, const Json& filterArg, int64_t nowMs) {
 }
 
 Json removedEntries(const State& state, int64_t nowMs) {
-  const Json& trimmed = state.value(kAuditTrimmedField);
+  const Value& trimmed = state.value(kAuditTrimmedField);
   if (!trimmed.is_object() || trimmed.value("count", int64_t{0}) <= 0) return nullptr;
   const std::string until = textField(trimmed, "until");
   return {{"count", trimmed.value("count", int64_t{0})},
@@ -267,7 +291,7 @@ std::string auditCsvFileName(const std::string& businessName, int64_t nowMs) {
 
 Json auditCsv(const State& state, const Json& filterArg, int64_t nowMs) {
   const AuditFilter f = auditFilterFrom(filterArg);
-  const std::vector<const Json*> listed = filterAuditEntries(*state.list("auditLogs"), f, nowMs);
+  const std::vector<const Value*> listed = filterAuditEntries(*state.list("auditLogs"), f, nowMs);
   // The byte-order mark tells spreadsheet programs the text is UTF-8, so
   // rupee signs and Indian scripts do not garble.
   std::string text = "\xEF\xBB\xBF";
@@ -283,7 +307,7 @@ Json auditCsv(const State& state, const Json& filterArg, int64_t nowMs) {
     text.push_back('\n');
   }
   row({std::begin(kCsvColumns), std::end(kCsvColumns)});
-  for (const Json* e : listed) {
+  for (const Value* e : listed) {
     text.push_back('\n');
     row({textField(*e, "timestamp"), formatAuditTimestamp(textField(*e, "timestamp"), nowMs)["formatted"].get<std::string>(),
          textField(*e, "id"), textField(*e, "actorType"), textField(*e, "actorName"), textField(*e, "actorId"),

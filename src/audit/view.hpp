@@ -28,8 +28,9 @@ struct AuditFilter {
 };
 AuditFilter auditFilterFrom(const Json& filter);
 
-// The entries the filter lets through, newest first.
-std::vector<const Json*> filterAuditEntries(const Records& entries, const AuditFilter& filter, int64_t nowMs);
+// The entries the filter lets through, newest first; they point into
+// `entries`, so they are read while it is held.
+std::vector<const Value*> filterAuditEntries(const Records& entries, const AuditFilter& filter, int64_t nowMs);
 
 // {entries: the first `limit` rows, each the entry with `view` {summary,
 // formatted, relative, badges, entityTarget, diffRows, trace, undo}, total,

@@ -1,12 +1,13 @@
 #include "billing/pnl.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "billing/gstin.hpp"
-#include "billing/prefetch.hpp"
 #include "core/dates.hpp"
 #include "core/money.hpp"
 #include "core/record_read.hpp"
@@ -17,72 +18,80 @@ namespace brisko {
 namespace {
 
 using detail::finiteOr0;
-using detail::keyIs;
 using detail::numberOr0;
 
-std::string_view dateOf(const Json* v) {
-  if (!v || !v->is_string()) return {};
-  std::string_view d = v->get_ref<const std::string&>();
-  return d.substr(0, 10);  // the calendar date of an instant
+// The member names the P&L reads from every record, interned once.
+struct PnlKeys {
+  Key date{"date"}, amount{"amount"}, cost{"cost"}, tax{"tax"}, invoiceId{"invoiceId"}, id{"id"};
+};
+
+const PnlKeys& pnlKeys() {
+  static const PnlKeys keys;
+  return keys;
 }
+
+std::string_view textOf(const Value* v) { return v && v->is_string() ? v->string() : std::string_view(); }
+
+// The calendar date of a date or an instant.
+std::string_view dateOf(const Value* v) { return textOf(v).substr(0, 10); }
 
 // The figures of a sale, read in one walk over its members.
 struct SaleFields {
   double amount = 0, cost = 0;
-  const Json* tax = nullptr;
-  const Json* invoiceId = nullptr;
+  const Value* tax = nullptr;
+  const Value* invoiceId = nullptr;
 };
 
-SaleFields readSale(const Json& sale) {
+SaleFields readSale(const Value& sale, const PnlKeys& k) {
   SaleFields f;
-  if (!sale.is_object()) return f;
-  for (const auto& [key, value] : sale.get_ref<const Json::object_t&>()) {
-    switch (key.size()) {
-      case 3:
-        if (keyIs(key, "tax")) f.tax = &value;
-        break;
-      case 4:
-        if (keyIs(key, "cost")) f.cost = numberOr0(value);
-        break;
-      case 6:
-        if (keyIs(key, "amount")) f.amount = numberOr0(value);
-        break;
-      case 9:
-        if (keyIs(key, "invoiceId")) f.invoiceId = &value;
-        break;
-      default: break;
-    }
+  for (const ValueMember m : sale.items()) {
+    const KeyId id = m.id();
+    if (id == k.amount.id()) f.amount = numberOr0(m.value());
+    else if (id == k.cost.id()) f.cost = numberOr0(m.value());
+    else if (id == k.tax.id()) f.tax = &m.value();
+    else if (id == k.invoiceId.id()) f.invoiceId = &m.value();
   }
   return f;
 }
 
-// The tax of a sale from its fields; `index` is asked for (and built) only
-// when a sale without its own tax points at an invoice.
-template <class GetIndex>
-double taxOf(const SaleFields& f, GetIndex&& index) {
-  if (f.tax && f.tax->is_number()) return finiteOr0(f.tax->get<double>());
-  if (f.invoiceId && f.invoiceId->is_string()) {
-    const InvoiceIndex& invoices = index();
-    auto it = invoices.find(f.invoiceId->get_ref<const std::string&>());
-    if (it != invoices.end()) return invoiceTax(*it->second);
-  }
-  return 0;
-}
+// A sale's own tax counts when it is a number, even 0.
+bool hasOwnTax(const SaleFields& f) { return f.tax && f.tax->is_number(); }
 
-void addSaleFields(Pnl& p, const SaleFields& f, double tax) {
-  p.revenue += f.amount - tax;
+void addSale(Pnl& p, double amount, double cost, double tax) {
+  p.revenue += amount - tax;
   p.gst += tax;
-  p.cost += f.cost;
+  p.cost += cost;
   p.bills += 1;
 }
 
-std::string_view textId(const Json* v) {
-  return v && v->is_string() ? std::string_view(v->get_ref<const std::string&>()) : std::string_view();
+// The taxes of the invoices that sales without a tax of their own point at,
+// by invoice id; `at` is the invoice's place in the list (none when missing).
+struct InvoiceTax {
+  size_t at = SIZE_MAX;
+  double tax = 0;
+};
+using InvoiceTaxes = std::unordered_map<std::string_view, InvoiceTax>;
+
+// One pass over the invoices finds those asked for, reading only each one's
+// front and id; of two with one id the later wins, as in the invoice index.
+// Those found are then totalled in list order, each loaded whole ahead.
+void taxInvoices(const Records& invoices, InvoiceTaxes& wanted, const PnlKeys& k) {
+  detail::forEachWhere(
+      invoices, k.id, [&](const Value* id) { return wanted.count(textOf(id)) != 0; },
+      [&](size_t i, const Value& invoice) { wanted[textOf(invoice.find(k.id))].at = i; });
+  std::vector<std::pair<size_t, InvoiceTax*>> found;
+  for (auto& [id, w] : wanted)
+    if (w.at != SIZE_MAX) found.emplace_back(w.at, &w);
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  detail::forEachWhole(
+      found.size(), [&](size_t j) -> const RecordPtr& { return invoices[found[j].first]; },
+      [&](size_t j, const RecordPtr& invoice) { found[j].second->tax = invoiceTax(*invoice); });
 }
 
 template <class Pred>
 Pnl pnlOver(const State& state, Pred&& passes) {
-  Pnl p;
+  const PnlKeys& k = pnlKeys();
+  auto inPeriod = [&passes](const Value* date) { return passes(dateOf(date)); };
   // The sales in range, in list order. A sale whose tax must come from its
   // invoice keeps the invoice id until the invoices are read, then all are
   // added in order, so the sums match a plain loop to the last bit.
@@ -91,85 +100,59 @@ Pnl pnlOver(const State& state, Pred&& passes) {
     std::string_view invoiceId;  // set while the tax is still to be found
   };
   std::vector<InRange> inRange;
-  struct Wanted {
-    const Json* invoice = nullptr;
-    double tax = 0;
-    bool taxed = false;
-  };
-  std::unordered_map<std::string_view, Wanted> wanted;
-
-  auto inPeriod = [&passes](const Json* date) { return passes(dateOf(date)); };
-  const Records& sales = *state.list("sales");
-  const std::vector<size_t> salesInRange = detail::positionsWhere(sales, "date", inPeriod);
-  inRange.reserve(salesInRange.size());
-  detail::forEachAt(sales, salesInRange, [&](const Json& sale) {
-    const SaleFields f = readSale(sale);
-    if (f.tax && f.tax->is_number()) {
-      inRange.push_back({f.amount, f.cost, finiteOr0(f.tax->get<double>()), {}});
-    } else if (const std::string_view id = textId(f.invoiceId); !id.empty()) {
+  InvoiceTaxes wanted;
+  detail::forEachWhere(*state.list("sales"), k.date, inPeriod, [&](size_t, const Value& sale) {
+    const SaleFields f = readSale(sale, k);
+    if (hasOwnTax(f)) {
+      inRange.push_back({f.amount, f.cost, finiteOr0(f.tax->number()), {}});
+    } else if (const std::string_view id = textOf(f.invoiceId); !id.empty()) {
       inRange.push_back({f.amount, f.cost, 0, id});
       wanted.try_emplace(id);
     } else {
       inRange.push_back({f.amount, f.cost, 0, {}});
     }
   });
-  if (!wanted.empty()) {
-    // One pass over the invoices finds those asked for; of two with one id
-    // the later wins, as in the invoice index.
-    const Records& invoices = *state.list("invoices");
-    for (size_t i = 0; i < invoices.size(); ++i) {
-      detail::prefetchAhead(invoices, i);
-      if (!invoices[i]) continue;
-      const std::string_view id = textId(detail::memberNamed(*invoices[i], "id"));
-      if (id.empty()) continue;
-      auto it = wanted.find(id);
-      if (it != wanted.end()) it->second.invoice = invoices[i].get();
-    }
-  }
-  for (const InRange& s : inRange) {
-    double tax = s.tax;
-    if (!s.invoiceId.empty()) {
-      Wanted& w = wanted[s.invoiceId];
-      if (!w.taxed) {
-        w.tax = w.invoice ? invoiceTax(*w.invoice) : 0;
-        w.taxed = true;
-      }
-      tax = w.tax;
-    }
-    p.revenue += s.amount - tax;
-    p.gst += tax;
-    p.cost += s.cost;
-    p.bills += 1;
-  }
+  if (!wanted.empty()) taxInvoices(*state.list("invoices"), wanted, k);
 
-  for (const RecordPtr& note : *state.list("creditNotes"))
-    if (note && passes(dateOf(field(*note, "date")))) pnlAddNote(p, *note);
-  const Records& expenses = *state.list("expenses");
-  detail::forEachAt(expenses, detail::positionsWhere(expenses, "date", inPeriod),
-                    [&](const Json& expense) { pnlAddExpense(p, expense); });
+  Pnl p;
+  for (const InRange& s : inRange)
+    addSale(p, s.amount, s.cost, s.invoiceId.empty() ? s.tax : wanted.find(s.invoiceId)->second.tax);
+  detail::forEachWhere(*state.list("creditNotes"), k.date, inPeriod,
+                       [&](size_t, const Value& note) { pnlAddNote(p, note); });
+  detail::forEachWhere(*state.list("expenses"), k.date, inPeriod,
+                       [&](size_t, const Value& expense) { pnlAddExpense(p, expense); });
   return finishPnl(p);
 }
 
 }  // namespace
 
-void pnlAddSale(Pnl& p, const Json& sale, const InvoiceIndex& invoices) {
-  const SaleFields f = readSale(sale);
-  addSaleFields(p, f, taxOf(f, [&]() -> const InvoiceIndex& { return invoices; }));
+void pnlAddSale(Pnl& p, const Value& sale, const InvoiceIndex& invoices) {
+  const SaleFields f = readSale(sale, pnlKeys());
+  double tax = 0;
+  if (hasOwnTax(f)) {
+    tax = finiteOr0(f.tax->number());
+  } else if (f.invoiceId && f.invoiceId->is_string()) {
+    auto it = invoices.find(f.invoiceId->string());
+    if (it != invoices.end()) tax = invoiceTax(*it->second);
+  }
+  addSale(p, f.amount, f.cost, tax);
 }
 
-void pnlAddNote(Pnl& p, const Json& note) {
+void pnlAddNote(Pnl& p, const Value& note) {
   const double net = noteNet(note);
   // The note's total is itemsTotal of its items; a note saved without one
   // gets it worked out again rather than counting its whole value as tax.
-  const Json* totalField = field(note, "total");
+  const Value* totalField = field(note, "total");
   const double t = totalField ? jsNumber(*totalField) : NAN;
-  const double total = std::isfinite(t) ? t : itemsTotal(note.value("items", Json()), taxTypeOf(field(note, "taxType")));
+  const Value* items = field(note, "items");
+  const double total =
+      std::isfinite(t) ? t : itemsTotal(items ? *items : Value::null(), taxTypeOf(field(note, "taxType")));
   p.revenue -= net;
   p.gst -= total - net;
   p.cost -= finiteOr0(numberField(note, "cost"));
 }
 
-void pnlAddExpense(Pnl& p, const Json& expense) {
+void pnlAddExpense(Pnl& p, const Value& expense) {
   const double amount = finiteOr0(numberField(expense, "amount"));
   if (isStockExpense(expense)) {
     p.stockBought += amount;

@@ -37,9 +37,9 @@ inline Pnl emptyPnl() { return Pnl{}; }
 
 // The three adders, for callers that build a P&L over their own selection.
 // `invoices` resolves the tax of a sale that has no `tax` of its own.
-void pnlAddSale(Pnl& p, const Json& sale, const InvoiceIndex& invoices);
-void pnlAddNote(Pnl& p, const Json& creditNote);
-void pnlAddExpense(Pnl& p, const Json& expense);
+void pnlAddSale(Pnl& p, const Value& sale, const InvoiceIndex& invoices);
+void pnlAddNote(Pnl& p, const Value& creditNote);
+void pnlAddExpense(Pnl& p, const Value& expense);
 // Rounds revenue, gst, cost, expense and stockBought with round2 and sets
 // profit = round2(revenue - cost - expense).
 Pnl finishPnl(Pnl p);
@@ -55,8 +55,8 @@ struct DateRange {
 };
 
 // The finished P&L of the sales, credit notes and expenses of `state` whose
-// date lies in `range`. Reads numbers straight from the records; the invoice
-// index is built only if some sale in range needs it.
+// date lies in `range`. Reads numbers straight from the records; the
+// invoices are read only if some sale in range takes its tax from one.
 Pnl pnl(const State& state, const DateRange& range = {});
 
 // The same with any predicate on the record's date text.

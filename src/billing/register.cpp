@@ -18,20 +18,29 @@ namespace {
 // Several shapes share their names with the maths' own types (TaxType,
 // LineTotals, GstinVerdict, ...), so shapes are always written contract::X.
 
+// The page's records are read as stored ones are: made into a record first.
+template <class S>
+RecordPtr recordOf(const In<S>& arg) {
+  return makeRecord(arg.value);
+}
+template <class S>
+RecordPtr recordOf(const std::optional<In<S>>& arg, const Value& missing) {
+  return arg ? makeRecord(arg->value) : makeRecord(missing);
+}
+
 // The invoice index argument: the object indexInvoices gave, or a list of
 // invoices (indexed here); left out or null is an empty index.
 class IndexArg {
  public:
   IndexArg(std::string_view op, const std::optional<In<contract::InvoiceIndexInput>>& arg) {
     if (!arg) return;
-    const Json& v = arg->value;
+    held_ = makeRecord(arg->value);
+    const Value& v = *held_;
     if (v.is_array()) {
       index_ = indexInvoices(v);
     } else if (v.is_object()) {
-      for (const auto& [id, invoice] : v.items()) list_.push_back(invoice);
       // Keyed by the index's own keys, which are the invoices' ids.
-      size_t k = 0;
-      for (const auto& [id, invoice] : v.items()) index_[std::string_view(id)] = &list_[k++];
+      for (const ValueMember m : v.items()) index_[m.key()] = &m.value();
     } else {
       throw ArgumentError(
           std::string(op) +
@@ -41,14 +50,9 @@ class IndexArg {
   const InvoiceIndex& index() const { return index_; }
 
  private:
-  Json list_ = Json::array();
+  RecordPtr held_;  // the invoices the index points into
   InvoiceIndex index_;
 };
-
-const Json& listOrEmpty(const std::optional<In<contract::InvoiceLineList>>& lines) {
-  static const Json empty = Json::array();
-  return lines ? lines->value : empty;
-}
 
 void registerMoney(Registry& r) {
   r.op("round2", {"amount"}, pure(), [](double amount) { return round2(amount); });
@@ -61,39 +65,39 @@ void registerMoney(Registry& r) {
 void registerTax(Registry& r) {
   r.op("lineTotals", {"line", "taxType"}, pure(),
        [](In<contract::InvoiceLineInput> line, Choice<contract::TaxType> taxType) {
-         return Out<contract::LineTotals>(toJson(lineTotals(line.value, taxTypeOf(taxType.value))));
+         return Out<contract::LineTotals>(toJson(lineTotals(*recordOf(line), taxTypeOf(taxType.value))));
        });
   r.op("itemsTotal", {"lines", "taxType"}, pure(),
        [](std::optional<In<contract::InvoiceLineList>> lines, std::optional<Choice<contract::TaxType>> taxType) {
-         return itemsTotal(listOrEmpty(lines), taxTypeOf(taxType ? taxType->value : ""));
+         return itemsTotal(*recordOf(lines, Value::emptyArray()), taxTypeOf(taxType ? taxType->value : ""));
        });
   r.op("invoiceTotals", {"invoice"}, pure(), [](In<contract::InvoiceInput> invoice) {
-    return Out<contract::InvoiceTotals>(toJson(invoiceTotals(invoice.value)));
+    return Out<contract::InvoiceTotals>(toJson(invoiceTotals(*recordOf(invoice))));
   });
-  r.op("invoiceTax", {"invoice"}, pure(), [](In<contract::InvoiceInput> invoice) { return invoiceTax(invoice.value); });
+  r.op("invoiceTax", {"invoice"}, pure(), [](In<contract::InvoiceInput> invoice) { return invoiceTax(*recordOf(invoice)); });
   r.op("indexInvoices", {"invoices"}, pure(), [](std::optional<In<contract::InvoiceInputList>> invoices) {
     return Out<contract::InvoicesById>(indexInvoicesJson(invoices ? invoices->value : Json::array()));
   });
   r.op("inclusiveTax", {"amount", "rate"}, pure(),
        [](double amount, double rate) { return inclusiveTax(amount, rate); });
   r.op("counterSaleTax", {"lines", "amount"}, pure(),
-       [](In<contract::CounterSaleLineList> lines, double amount) { return counterSaleTax(lines.value, amount); });
+       [](In<contract::CounterSaleLineList> lines, double amount) { return counterSaleTax(*recordOf(lines), amount); });
   r.op("saleNet", {"sale", "invoices"}, pure(),
        [](In<contract::SaleInput> sale, std::optional<In<contract::InvoiceIndexInput>> invoices) {
-         return saleNet(sale.value, IndexArg("saleNet", invoices).index());
+         return saleNet(*recordOf(sale), IndexArg("saleNet", invoices).index());
        });
   r.op("saleProfit", {"sale", "invoices"}, pure(),
        [](In<contract::SaleInput> sale, std::optional<In<contract::InvoiceIndexInput>> invoices) {
-         return saleProfit(sale.value, IndexArg("saleProfit", invoices).index());
+         return saleProfit(*recordOf(sale), IndexArg("saleProfit", invoices).index());
        });
-  r.op("noteNet", {"note"}, pure(), [](In<contract::CreditNoteInput> note) { return noteNet(note.value); });
+  r.op("noteNet", {"note"}, pure(), [](In<contract::CreditNoteInput> note) { return noteNet(*recordOf(note)); });
   r.op("isStockExpense", {"expense"}, pure(),
-       [](In<contract::ExpenseInput> expense) { return isStockExpense(expense.value); });
+       [](In<contract::ExpenseInput> expense) { return isStockExpense(*recordOf(expense)); });
   r.op("gstStatusOf", {"business"}, pure(), [](std::optional<In<contract::GstProfile>> business) {
-    return Out<contract::GstStatus>(gstStatusOf(business ? business->value : Json::object()));
+    return Out<contract::GstStatus>(gstStatusOf(*recordOf(business, Value::emptyObject())));
   });
   r.op("showGstOnDocs", {"business"}, pure(), [](std::optional<In<contract::GstProfile>> business) {
-    return showGstOnDocs(business ? business->value : Json::object());
+    return showGstOnDocs(*recordOf(business, Value::emptyObject()));
   });
 }
 

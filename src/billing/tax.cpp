@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "billing/prefetch.hpp"
 #include "core/money.hpp"
 #include "core/record_read.hpp"
 
@@ -13,50 +12,49 @@ namespace brisko {
 namespace {
 
 using detail::finiteOr0;
-using detail::keyIs;
-using detail::membersOf;
 using detail::numberOr0;
+
+// The member names read for every line and invoice of a register, interned
+// once, so that finding a member compares numbers instead of texts.
+struct TaxKeys {
+  Key qty{"qty"}, rate{"rate"}, discount{"discount"}, gstRate{"gstRate"}, cessRate{"cessRate"};
+  Key items{"items"}, taxType{"taxType"}, shipping{"shipping"}, packaging{"packaging"},
+      otherCharges{"otherCharges"}, roundOff{"roundOff"};
+  Key id{"id"};
+};
+
+const TaxKeys& taxKeys() {
+  static const TaxKeys keys;
+  return keys;
+}
 
 struct LineFields {
   double qty = 0, rate = 0, discount = 0, gstRate = 0, cessRate = 0;
 };
 
-// One walk over the line's members; the key's length picks the one name it
-// can be, so most keys cost a single compare.
-LineFields readLine(const Json& line) {
+// One walk over the line's members (none for a line that is not an object).
+LineFields readLine(const Value& line, const TaxKeys& k) {
   LineFields f;
-  const auto* m = membersOf(line);
-  if (!m) return f;
-  for (const auto& [key, value] : *m) {
-    switch (key.size()) {
-      case 3:
-        if (keyIs(key, "qty")) f.qty = numberOr0(value);
-        break;
-      case 4:
-        if (keyIs(key, "rate")) f.rate = numberOr0(value);
-        break;
-      case 7:
-        if (keyIs(key, "gstRate")) f.gstRate = numberOr0(value);
-        break;
-      case 8:
-        if (keyIs(key, "discount")) f.discount = numberOr0(value);
-        else if (keyIs(key, "cessRate")) f.cessRate = numberOr0(value);
-        break;
-      default: break;
-    }
+  for (const ValueMember m : line.items()) {
+    const KeyId id = m.id();
+    if (id == k.qty.id()) f.qty = numberOr0(m.value());
+    else if (id == k.rate.id()) f.rate = numberOr0(m.value());
+    else if (id == k.discount.id()) f.discount = numberOr0(m.value());
+    else if (id == k.gstRate.id()) f.gstRate = numberOr0(m.value());
+    else if (id == k.cessRate.id()) f.cessRate = numberOr0(m.value());
   }
   return f;
 }
 
 // A charge counts only when it is a finite amount above 0.
-double charge(const Json& v) {
+double charge(const Value& v) {
   const double x = numberOr0(v);
   return x > 0 ? round2(x) : 0;
 }
 
-std::string_view idOf(const Json& record) {
-  const Json* id = field(record, "id");
-  return id && id->is_string() ? std::string_view(id->get_ref<const std::string&>()) : std::string_view();
+std::string_view idOf(const Value& record) {
+  const Value* id = record.find(taxKeys().id);
+  return id && id->is_string() ? id->string() : std::string_view();
 }
 
 bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -65,8 +63,8 @@ bool isSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 TaxType taxTypeOf(std::string_view text) { return text == "igst" ? TaxType::Igst : TaxType::CgstSgst; }
 
-TaxType taxTypeOf(const Json* value) {
-  return value && value->is_string() ? taxTypeOf(value->get_ref<const std::string&>()) : TaxType::CgstSgst;
+TaxType taxTypeOf(const Value* value) {
+  return value && value->is_string() ? taxTypeOf(value->string()) : TaxType::CgstSgst;
 }
 
 const char* taxTypeName(TaxType t) { return t == TaxType::Igst ? "igst" : "cgst-sgst"; }
@@ -109,71 +107,40 @@ LineTotals totalsOf(const LineFields& f, TaxType taxType) {
 
 }  // namespace
 
-LineTotals lineTotals(const Json& line, TaxType taxType) { return totalsOf(readLine(line), taxType); }
+LineTotals lineTotals(const Value& line, TaxType taxType) { return totalsOf(readLine(line, taxKeys()), taxType); }
 
 Json toJson(const LineTotals& t) {
   return Json{{"gross", t.gross}, {"discount", t.discount}, {"taxable", t.taxable}, {"cgst", t.cgst},
               {"sgst", t.sgst},   {"igst", t.igst},         {"cess", t.cess},       {"total", t.total}};
 }
 
-double itemsTotal(const Json& lines, TaxType taxType) {
+double itemsTotal(const Value& lines, TaxType taxType) {
   if (!lines.is_array()) return 0;
   double sum = 0;
-  for (const Json& line : lines) sum += lineTotals(line, taxType).total;
+  for (const Value& line : lines) sum += lineTotals(line, taxType).total;
   return round2(sum);
 }
 
 namespace {
 
-// The invoice's totals. With kLoadLines the lines are asked for from memory a
-// little ahead of their turn; a caller that loaded them already passes false.
-template <bool kLoadLines>
-InvoiceTotals totalInvoice(const Json& invoice, bool withLines) {
+InvoiceTotals totalInvoice(const Value& invoice, bool withLines, const TaxKeys& k) {
   InvoiceTotals out;
-  const Json* items = nullptr;
+  const Value* items = nullptr;
   TaxType taxType = TaxType::CgstSgst;
-  double charges = 0;
+  double charges = 0;  // added in the order the record holds them
   bool roundOff = false;
-  if (const auto* m = membersOf(invoice)) {
-    for (const auto& [key, value] : *m) {
-      switch (key.size()) {
-        case 5:
-          if (keyIs(key, "items")) items = &value;
-          break;
-        case 7:
-          if (keyIs(key, "taxType")) taxType = taxTypeOf(&value);
-          break;
-        case 8:
-          if (keyIs(key, "shipping")) charges += charge(value);
-          else if (keyIs(key, "roundOff")) roundOff = value.is_boolean() && value.template get<bool>();
-          break;
-        case 9:
-          if (keyIs(key, "packaging")) charges += charge(value);
-          break;
-        case 12:
-          if (keyIs(key, "otherCharges")) charges += charge(value);
-          break;
-        default: break;
-      }
-    }
+  for (const ValueMember m : invoice.items()) {
+    const KeyId id = m.id();
+    if (id == k.items.id()) items = &m.value();
+    else if (id == k.taxType.id()) taxType = taxTypeOf(&m.value());
+    else if (id == k.shipping.id() || id == k.packaging.id() || id == k.otherCharges.id()) charges += charge(m.value());
+    else if (id == k.roundOff.id()) roundOff = m.value() == true;
   }
   double taxable = 0, cgst = 0, sgst = 0, igst = 0, cess = 0, discount = 0, total = 0;
   if (items && items->is_array()) {
-    const Json::array_t& lines = items->get_ref<const Json::array_t&>();
-    const size_t n = lines.size();
-    if (withLines) out.lines.reserve(n);
-    if constexpr (kLoadLines) {
-      if (n > 0) detail::prefetchRecord(lines[0], 0);
-      if (n > 1) detail::prefetchRecord(lines[1], 0);
-      if (n > 0) detail::prefetchRecord(lines[0], 1);
-    }
-    for (size_t i = 0; i < n; ++i) {
-      if constexpr (kLoadLines) {
-        // Lines live scattered on the heap; ask for the next ones while this one is added up.
-        if (i + 2 < n) detail::prefetchRecord(lines[i + 2], 0);
-        if (i + 1 < n) detail::prefetchRecord(lines[i + 1], 1);
-      }
-      const LineTotals t = lineTotals(lines[i], taxType);
+    if (withLines) out.lines.reserve(items->size());
+    for (const Value& line : *items) {
+      const LineTotals t = totalsOf(readLine(line, k), taxType);
       taxable += t.taxable;
       cgst += t.cgst;
       sgst += t.sgst;
@@ -200,51 +167,22 @@ InvoiceTotals totalInvoice(const Json& invoice, bool withLines) {
 
 }  // namespace
 
-InvoiceTotals invoiceTotals(const Json& invoice, bool withLines) { return totalInvoice<true>(invoice, withLines); }
+InvoiceTotals invoiceTotals(const Value& invoice, bool withLines) {
+  return totalInvoice(invoice, withLines, taxKeys());
+}
 
-// A register is tens of thousands of invoices, each a chain of separate heap
-// blocks: the record, its member list, the members, the items array, its
-// elements, each line's member list and members. Following that chain one
-// load at a time leaves the processor waiting on memory for most of the
-// loop, so each step moves the invoices ahead of it one link further down
-// their chains (stage s works on the invoice kAhead[s] places ahead): when an
-// invoice's turn comes, all of it is in cache, and the trips to memory of
-// many invoices overlap.
+// An invoice is one block (its lines inside it), so the loop asks for each
+// whole block a few invoices ahead of its turn; the arithmetic of one
+// invoice then overlaps the trips to memory of the next ones.
 std::vector<InvoiceTotals> invoiceTotalsAll(const Records& invoices, bool withLines) {
   std::vector<InvoiceTotals> out;
-  const ptrdiff_t n = static_cast<ptrdiff_t>(invoices.size());
   out.reserve(invoices.size());
-  constexpr ptrdiff_t kAhead[] = {7, 6, 5, 4, 3, 2, 1};
-  constexpr ptrdiff_t kRing = 16;  // holds the items found by stage 3 until stage 6 is done
-  static_assert(kAhead[3] - kAhead[6] < kRing);
-  const Json::array_t* itemsRing[kRing] = {};
-  auto record = [&](ptrdiff_t k) -> const Json* { return k >= 0 && k < n ? invoices[k].get() : nullptr; };
-  auto itemsAt = [&](ptrdiff_t k) -> const Json::array_t* { return k >= 0 && k < n ? itemsRing[k % kRing] : nullptr; };
-  for (ptrdiff_t i = -kAhead[0]; i < n; ++i) {
-    if (const Json* r = record(i + kAhead[0])) __builtin_prefetch(r);
-    if (const Json* r = record(i + kAhead[1])) detail::prefetchRecord(*r, 0);
-    if (const Json* r = record(i + kAhead[2])) detail::prefetchRecord(*r, 1);
-    if (const ptrdiff_t k = i + kAhead[3]; k >= 0 && k < n) {
-      const Json* r = record(k);
-      const Json* v = r ? detail::memberNamed(*r, "items") : nullptr;
-      const Json::array_t* a = v && v->is_array() ? &v->get_ref<const Json::array_t&>() : nullptr;
-      itemsRing[k % kRing] = a;
-      if (a) __builtin_prefetch(a);
-    }
-    if (const Json::array_t* a = itemsAt(i + kAhead[4])) {
-      const char* p = reinterpret_cast<const char*>(a->data());
-      const char* end = reinterpret_cast<const char*>(a->data() + a->size());
-      for (; p < end; p += 64) __builtin_prefetch(p);
-    }
-    if (const Json::array_t* a = itemsAt(i + kAhead[5]))
-      for (const Json& line : *a) detail::prefetchRecord(line, 0);
-    if (const Json::array_t* a = itemsAt(i + kAhead[6]))
-      for (const Json& line : *a) detail::prefetchRecord(line, 1);
-    if (i >= 0) {
-      const Json* r = record(i);
-      out.push_back(r ? totalInvoice<false>(*r, withLines) : InvoiceTotals{});
-    }
-  }
+  const TaxKeys& k = taxKeys();
+  detail::forEachWhole(
+      invoices.size(), [&](size_t i) -> const RecordPtr& { return invoices[i]; },
+      [&](size_t, const RecordPtr& invoice) {
+        out.push_back(invoice ? totalInvoice(*invoice, withLines, k) : InvoiceTotals{});
+      });
   return out;
 }
 
@@ -257,7 +195,7 @@ Json toJson(const InvoiceTotals& t) {
               {"grandTotal", t.grandTotal}, {"lines", std::move(lines)}};
 }
 
-double invoiceTax(const Json& invoice) {
+double invoiceTax(const Value& invoice) {
   const InvoiceTotals t = invoiceTotals(invoice, false);
   return round2(t.cgst + t.sgst + t.igst + t.cess);
 }
@@ -273,11 +211,11 @@ InvoiceIndex indexInvoices(const Records& invoices) {
   return index;
 }
 
-InvoiceIndex indexInvoices(const Json& invoices) {
+InvoiceIndex indexInvoices(const Value& invoices) {
   InvoiceIndex index;
   if (!invoices.is_array()) return index;
   index.reserve(invoices.size());
-  for (const Json& inv : invoices) {
+  for (const Value& inv : invoices) {
     const std::string_view id = idOf(inv);
     if (!id.empty()) index[id] = &inv;
   }
@@ -288,8 +226,10 @@ Json indexInvoicesJson(const Json& invoices) {
   Json out = Json::object();
   if (!invoices.is_array()) return out;
   for (const Json& inv : invoices) {
-    const std::string_view id = idOf(inv);
-    if (!id.empty()) out[std::string(id)] = inv;
+    // The page's own invoices, handed back as it sent them.
+    const Json* id = field(inv, "id");
+    if (id && id->is_string() && !id->get_ref<const std::string&>().empty())
+      out[id->get_ref<const std::string&>()] = inv;
   }
   return out;
 }
@@ -299,7 +239,7 @@ double inclusiveTax(double amount, double rate) {
   return finiteOr0(amount) * rate / (100 + rate);
 }
 
-double counterSaleTax(const Json& lines, double amount) {
+double counterSaleTax(const Value& lines, double amount) {
   if (!lines.is_array()) return 0;
   amount = finiteOr0(amount);
   struct Line {
@@ -308,7 +248,7 @@ double counterSaleTax(const Json& lines, double amount) {
   std::vector<Line> read;
   read.reserve(lines.size());
   double listSum = 0;
-  for (const Json& line : lines) {
+  for (const Value& line : lines) {
     const double listAmount = finiteOr0(finiteOr0(numberField(line, "qty")) * finiteOr0(numberField(line, "price")));
     read.push_back({listAmount, finiteOr0(numberField(line, "gst"))});
     listSum += listAmount;
@@ -319,38 +259,38 @@ double counterSaleTax(const Json& lines, double amount) {
   return round2(tax);
 }
 
-double saleTax(const Json& sale, const InvoiceIndex& invoices) {
-  const Json* tax = field(sale, "tax");
-  if (tax && tax->is_number()) return finiteOr0(tax->get<double>());
-  const Json* invoiceId = field(sale, "invoiceId");
+double saleTax(const Value& sale, const InvoiceIndex& invoices) {
+  const Value* tax = field(sale, "tax");
+  if (tax && tax->is_number()) return finiteOr0(tax->number());
+  const Value* invoiceId = field(sale, "invoiceId");
   if (invoiceId && invoiceId->is_string()) {
-    auto it = invoices.find(invoiceId->get_ref<const std::string&>());
+    auto it = invoices.find(invoiceId->string());
     if (it != invoices.end()) return invoiceTax(*it->second);
   }
   return 0;
 }
 
-double saleNet(const Json& sale, const InvoiceIndex& invoices) {
+double saleNet(const Value& sale, const InvoiceIndex& invoices) {
   return round2(finiteOr0(numberField(sale, "amount")) - saleTax(sale, invoices));
 }
 
-double saleProfit(const Json& sale, const InvoiceIndex& invoices) {
+double saleProfit(const Value& sale, const InvoiceIndex& invoices) {
   return round2(saleNet(sale, invoices) - finiteOr0(numberField(sale, "cost")));
 }
 
-double noteNet(const Json& note) {
-  const Json* items = field(note, "items");
+double noteNet(const Value& note) {
+  const Value* items = field(note, "items");
   if (!items || !items->is_array()) return 0;
   const TaxType t = taxTypeOf(field(note, "taxType"));
   double sum = 0;
-  for (const Json& item : *items) sum += lineTotals(item, t).taxable;
+  for (const Value& item : *items) sum += lineTotals(item, t).taxable;
   return round2(sum);
 }
 
-bool isStockExpense(const Json& expense) {
-  const Json* c = field(expense, "category");
+bool isStockExpense(const Value& expense) {
+  const Value* c = field(expense, "category");
   if (!c || !c->is_string()) return false;
-  std::string_view s = c->get_ref<const std::string&>();
+  std::string_view s = c->string();
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   if (s.size() != 5) return false;
@@ -359,13 +299,13 @@ bool isStockExpense(const Json& expense) {
   return true;
 }
 
-std::string gstStatusOf(const Json& business) {
+std::string gstStatusOf(const Value& business) {
   const std::string s = textField(business, "gstStatus");
   if (s == "unregistered" || s == "composition" || s == "unsure") return s;
   return "registered";
 }
 
-bool showGstOnDocs(const Json& business) {
+bool showGstOnDocs(const Value& business) {
   const std::string s = gstStatusOf(business);
   return s == "registered" || s == "unsure";
 }

@@ -10,9 +10,11 @@
 // half-filled line never turns a total into NaN). Every money figure is
 // rounded with round2.
 //
-// The hot paths (invoiceTotals over a whole register, the sale and note
-// loops of the profit and loss) work on the structs below and never build
-// JSON; toJson is for the bridge.
+// The functions read stored records (Value, core/value.hpp); the bridge
+// makes a record of what the page sends before asking. The hot paths
+// (invoiceTotals over a whole register, the sale and note loops of the
+// profit and loss) work on the structs below and never build JSON; toJson is
+// for the bridge.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,7 +30,7 @@ namespace brisko {
 // (inter-state: one IGST amount). Any value other than "igst" is cgst-sgst.
 enum class TaxType { CgstSgst, Igst };
 TaxType taxTypeOf(std::string_view text);
-TaxType taxTypeOf(const Json* value);  // absent or not "igst": CgstSgst
+TaxType taxTypeOf(const Value* value);  // absent or not "igst": CgstSgst
 const char* taxTypeName(TaxType t);    // "cgst-sgst" or "igst"
 
 // ---- Line totals --------------------------------------------------------------
@@ -45,11 +47,11 @@ struct LineTotals {
 //   their own (so CGST + SGST may differ by a paisa from the IGST of the same
 //   line); cess = round2(taxable * cessRate / 100); total = round2(sum).
 // A line that is not an object totals 0.
-LineTotals lineTotals(const Json& line, TaxType taxType);
+LineTotals lineTotals(const Value& line, TaxType taxType);
 Json toJson(const LineTotals& t);
 
 // round2 of the sum of the lines' totals. `lines` that is not an array counts as empty.
-double itemsTotal(const Json& lines, TaxType taxType);
+double itemsTotal(const Value& lines, TaxType taxType);
 
 // ---- Invoice totals ----------------------------------------------------------
 
@@ -70,7 +72,7 @@ struct InvoiceTotals {
 // roundOff?}. A missing or non-array `items` counts as no lines. With
 // withLines false, `lines` is left empty and nothing is allocated (the
 // register and the P&L only need the sums).
-InvoiceTotals invoiceTotals(const Json& invoice, bool withLines = true);
+InvoiceTotals invoiceTotals(const Value& invoice, bool withLines = true);
 // invoiceTotals of every invoice of a list, in list order (a null record
 // totals 0). Faster than one call per invoice over a whole register, as it
 // loads the next invoices while totalling this one.
@@ -78,14 +80,14 @@ std::vector<InvoiceTotals> invoiceTotalsAll(const Records& invoices, bool withLi
 Json toJson(const InvoiceTotals& t);
 
 // round2(cgst + sgst + igst + cess) of the invoice's totals.
-double invoiceTax(const Json& invoice);
+double invoiceTax(const Value& invoice);
 
 // Invoices by id. Holds pointers into the given records, which must outlive
 // the index. An invoice without an id is left out; of two with one id the
 // later wins.
-using InvoiceIndex = std::unordered_map<std::string_view, const Json*>;
+using InvoiceIndex = std::unordered_map<std::string_view, const Value*>;
 InvoiceIndex indexInvoices(const Records& invoices);
-InvoiceIndex indexInvoices(const Json& invoices);  // a JSON array of invoices
+InvoiceIndex indexInvoices(const Value& invoices);  // a list of invoices inside one record
 // The index as a JSON object {id: invoice} (bridge form).
 Json indexInvoicesJson(const Json& invoices);
 
@@ -101,33 +103,33 @@ double inclusiveTax(double amount, double rate);
 // line's list amount is scaled by amount / n (a bill total that differs from
 // the list sum spreads over the lines in proportion) and the tax is round2 of
 // the sum of inclusiveTax(scaled line amount, gst).
-double counterSaleTax(const Json& lines, double amount);
+double counterSaleTax(const Value& lines, double amount);
 
 // The tax of a sale: its `tax` when that is a number (0 stays 0 even with an
 // invoice); otherwise invoiceTax of its invoice when `invoiceId` is in the
 // index; otherwise 0.
-double saleTax(const Json& sale, const InvoiceIndex& invoices);
+double saleTax(const Value& sale, const InvoiceIndex& invoices);
 // round2(amount - tax).
-double saleNet(const Json& sale, const InvoiceIndex& invoices);
+double saleNet(const Value& sale, const InvoiceIndex& invoices);
 // round2(saleNet - cost).
-double saleProfit(const Json& sale, const InvoiceIndex& invoices);
+double saleProfit(const Value& sale, const InvoiceIndex& invoices);
 
 // Taxable value of a credit note: round2 of the sum of the taxable values of
 // its items totalled with the note's taxType.
-double noteNet(const Json& note);
+double noteNet(const Value& note);
 
 // True when the expense's category, trimmed and lower-cased, is "stock":
 // money spent on goods for sale, whose cost reaches the P&L through the
 // cost of the goods sold instead.
-bool isStockExpense(const Json& expense);
+bool isStockExpense(const Value& expense);
 
 // ---- GST status of the business ---------------------------------------------
 
 // The business profile's `gstStatus`: "registered", "unregistered",
 // "composition" or "unsure". A missing or empty value, or one outside these
 // four, reads as "registered".
-std::string gstStatusOf(const Json& business);
+std::string gstStatusOf(const Value& business);
 // True for "registered" and "unsure" (documents show GST columns and breakup).
-bool showGstOnDocs(const Json& business);
+bool showGstOnDocs(const Value& business);
 
 }  // namespace brisko

@@ -128,7 +128,7 @@ void CoreLoop::stop() {
   asio::post(c.ioc, [&c] {
     (void)c.store.flushSave();
     if (c.store.unsavedAfterFailure() && c.log) {
-      const Json& id = c.store.getState().value("activeBizId");
+      const Value& id = c.store.getState().value("activeBizId");
       c.log("exiting with unsaved changes to business " + (id.is_string() ? id.get<std::string>() : "") + ": " +
             c.store.saveFailureReason());
     }

@@ -1,26 +1,15 @@
 #include "core/json.hpp"
 
+#include "core/record_builder.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 
 namespace brisko {
-
-RecordPtr makeRecord(Json value) { return std::make_shared<const Json>(std::move(value)); }
-
-List makeList(Records records) { return std::make_shared<const Records>(std::move(records)); }
-
-const List& emptyList() {
-  static const List empty = makeList({});
-  return empty;
-}
-
-const RecordPtr& nullRecord() {
-  static const RecordPtr null = makeRecord(nullptr);
-  return null;
-}
 
 namespace {
 
@@ -75,6 +64,9 @@ char* putJsNumber(char* p, double value) {
   // JavaScript prints, and it is the common case for money and counts.
   if (value == std::trunc(value) && std::fabs(value) < 1e15)
     return std::to_chars(p, p + kNumberRoom, static_cast<int64_t>(value)).ptr;
+  // From 1 to 10^15 the shortest form is always the plain one, digits and a
+  // point, which is what JavaScript writes: rupees and paise take this road.
+  if (std::fabs(value) >= 1 && std::fabs(value) < 1e15) return std::to_chars(p, p + kNumberRoom, value).ptr;
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
@@ -319,6 +311,67 @@ void writeValue(Sink& sink, const Json& v, int indent, int depth) {
   }
 }
 
+void writeValue(Sink& sink, const Value& v, int indent, int depth) {
+  switch (v.type()) {
+    case Value::Type::Null:
+    case Value::Type::Absent: sink.write("null", 4); return;
+    case Value::Type::Boolean:
+      if (v.boolean()) sink.write("true", 4);
+      else sink.write("false", 5);
+      return;
+    case Value::Type::Number: sink.done(putJsNumber(sink.room(kNumberRoom), v.number())); return;
+    case Value::Type::String: putString(sink, v.string()); return;
+    case Value::Type::Array: {
+      if (v.empty()) {
+        sink.write("[]", 2);
+        return;
+      }
+      sink.put('[');
+      bool first = true;
+      for (const Value& item : v) {
+        if (!first) sink.put(',');
+        first = false;
+        if (indent) newline(sink, indent, depth + 1);
+        writeValue(sink, item, indent, depth + 1);
+      }
+      if (indent) newline(sink, indent, depth);
+      sink.put(']');
+      return;
+    }
+    case Value::Type::Object: {
+      const size_t n = v.size();
+      if (n == 0) {
+        sink.write("{}", 2);
+        return;
+      }
+      sink.put('{');
+      for (size_t i = 0; i < n; ++i) {
+        if (i) sink.put(',');
+        if (indent) {
+          newline(sink, indent, depth + 1);
+          putString(sink, keyText(v.keyAt(i)));
+          sink.write(": ", 2);
+        } else {
+          // The name already quoted and escaped, with its colon; most are
+          // short, and every literal has 32 readable bytes.
+          const std::string_view lit = keyLiteral(v.keyAt(i));
+          if (lit.size() <= 32) {
+            char* p = sink.room(32);
+            std::memcpy(p, lit.data(), 32);
+            sink.done(p + lit.size());
+          } else {
+            sink.write(lit);
+          }
+        }
+        writeValue(sink, v.valueAt(i), indent, depth + 1);
+      }
+      if (indent) newline(sink, indent, depth);
+      sink.put('}');
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 void appendJsNumber(std::string& out, double value) {
@@ -344,121 +397,36 @@ int nestingDepth(const Json& value) {
   return deepest + 1;
 }
 
+int nestingDepth(const Value& value) {
+  if (!value.is_structured()) return 0;
+  int deepest = 0;
+  for (const Value& item : value) deepest = std::max(deepest, nestingDepth(item));
+  return deepest + 1;
+}
+
 void writeJson(std::string& out, const Json& value) {
   Sink sink(out);
   writeValue(sink, value, 0, 0);
 }
 
-namespace {
-
-// Loads records from memory ahead of the writer. A record is a tree of
-// separate heap blocks (the value, its member list, the members, each text,
-// each nested list and its elements...), and the writer, going through it
-// depth first, would wait for each block in turn. This walks the records
-// due a few places later breadth first instead: every step expands what the
-// step before asked for (now in cache) and asks for the blocks it points to,
-// so a record comes in one level per step, the blocks of a level all at
-// once. Hints only: nothing here changes what is written.
-class TreeLoader {
- public:
-  void add(const Json* v) {
-    if (!v) return;
-    __builtin_prefetch(v);
-    next_.push_back({v, Kind::Value});
-  }
-
-  void step() {
-    now_.swap(next_);
-    next_.clear();
-    for (const Pending& item : now_) expand(item);
-  }
-
- private:
-  enum class Kind : uint8_t { Value, Object, Array, Members, Elements, Text };
-  struct Pending {
-    const void* at;
-    Kind kind;
-  };
-
-  void ask(const void* at, Kind kind) {
-    __builtin_prefetch(at);
-    next_.push_back({at, kind});
-  }
-
-  // The lines of a block, at most a few: longer runs are sequential and
-  // the processor streams them by itself.
-  static void askLines(const void* at, size_t bytes) {
-    const char* p = static_cast<const char*>(at);
-    const char* end = p + std::min<size_t>(bytes, 16 * 64);
-    for (; p < end; p += 64) __builtin_prefetch(p);
-  }
-
-  void value(const Json& v) {
-    switch (v.type()) {
-      case Json::value_t::object: ask(&v.get_ref<const Json::object_t&>(), Kind::Object); return;
-      case Json::value_t::array: ask(&v.get_ref<const Json::array_t&>(), Kind::Array); return;
-      case Json::value_t::string: ask(&v.get_ref<const std::string&>(), Kind::Text); return;
-      default: return;
-    }
-  }
-
-  static void textCharacters(const std::string& s) {
-    // Short texts keep their characters inside the string object itself.
-    const char* d = s.data();
-    const char* self = reinterpret_cast<const char*>(&s);
-    if (d < self || d >= self + sizeof s) askLines(d, s.size());
-  }
-
-  void expand(const Pending& item) {
-    switch (item.kind) {
-      case Kind::Value: value(*static_cast<const Json*>(item.at)); return;
-      case Kind::Object: {
-        const auto& members = *static_cast<const Json::object_t*>(item.at);
-        if (members.empty()) return;
-        askLines(members.data(), members.size() * sizeof(members[0]));
-        next_.push_back({&members, Kind::Members});
-        return;
-      }
-      case Kind::Array: {
-        const auto& elements = *static_cast<const Json::array_t*>(item.at);
-        if (elements.empty()) return;
-        askLines(elements.data(), elements.size() * sizeof(Json));
-        next_.push_back({&elements, Kind::Elements});
-        return;
-      }
-      case Kind::Members:
-        for (const auto& [key, v] : *static_cast<const Json::object_t*>(item.at)) {
-          textCharacters(key);
-          value(v);
-        }
-        return;
-      case Kind::Elements:
-        for (const Json& v : *static_cast<const Json::array_t*>(item.at)) value(v);
-        return;
-      case Kind::Text: textCharacters(*static_cast<const std::string*>(item.at)); return;
-    }
-  }
-
-  std::vector<Pending> now_, next_;
-};
-
-}  // namespace
+void writeJson(std::string& out, const Value& value) {
+  Sink sink(out);
+  writeValue(sink, value, 0, 0);
+}
 
 void writeJsonArray(std::string& out, const Records& records) {
-  // Records nest about this many blocks deep (a sale, its lines, a line's
-  // members, their texts), so each is asked for this many records ahead.
-  constexpr size_t kAhead = 8;
+  // A record is one block, read front to back; asking for the next ones'
+  // first lines early hides the trip to memory between two records.
+  constexpr size_t kAhead = 4;
   Sink sink(out);
-  TreeLoader loader;
   const size_t n = records.size();
-  for (size_t i = 0; i < std::min(n, kAhead); ++i) {
-    loader.add(records[i].get());
-    loader.step();
-  }
   sink.put('[');
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) loader.add(records[i + kAhead].get());
-    loader.step();
+    if (i + kAhead < n && records[i + kAhead]) {
+      const char* p = reinterpret_cast<const char*>(records[i + kAhead].get());
+      __builtin_prefetch(p);
+      __builtin_prefetch(p + 64);
+    }
     if (i) sink.put(',');
     if (records[i]) writeValue(sink, *records[i], 0, 0);
     else sink.write("null", 4);
@@ -467,6 +435,12 @@ void writeJsonArray(std::string& out, const Records& records) {
 }
 
 std::string toJsonText(const Json& value) {
+  std::string out;
+  writeJson(out, value);
+  return out;
+}
+
+std::string toJsonText(const Value& value) {
   std::string out;
   writeJson(out, value);
   return out;
@@ -481,6 +455,111 @@ std::string toPrettyJson(const Json& value, int indent) {
   return out;
 }
 
+std::string toPrettyJson(const Value& value, int indent) {
+  std::string out;
+  {
+    Sink sink(out);
+    writeValue(sink, value, indent, 0);
+  }
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const Value& value) { return out << toJsonText(value); }
+
+bool operator==(const Value& a, const Json& b) { return toJson(a) == b; }
+
+// ---- The general library's values and records ----------------------------------
+
+namespace {
+
+void buildFrom(RecordBuilder& b, const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+    case Json::value_t::binary: b.null(); return;
+    case Json::value_t::boolean: b.boolean(*v.get_ptr<const bool*>()); return;
+    case Json::value_t::number_integer: b.number(static_cast<double>(*v.get_ptr<const int64_t*>())); return;
+    case Json::value_t::number_unsigned: b.number(static_cast<double>(*v.get_ptr<const uint64_t*>())); return;
+    case Json::value_t::number_float: b.number(*v.get_ptr<const double*>()); return;
+    case Json::value_t::string: b.string(v.get_ref<const std::string&>(), true); return;
+    case Json::value_t::array:
+      b.beginArray();
+      for (const Json& item : v.get_ref<const Json::array_t&>()) buildFrom(b, item);
+      b.endArray();
+      return;
+    case Json::value_t::object:
+      b.beginObject();
+      for (const auto& [key, item] : v.get_ref<const Json::object_t&>()) {
+        b.key(key);
+        buildFrom(b, item);
+      }
+      b.endObject();
+      return;
+  }
+}
+
+}  // namespace
+
+RecordPtr makeRecord(const Json& value) {
+  ScratchBuilder b;
+  buildFrom(*b, value);
+  return b->finish();
+}
+
+Json toJson(const Value& value) {
+  switch (value.type()) {
+    case Value::Type::Null:
+    case Value::Type::Absent: return nullptr;
+    case Value::Type::Boolean: return value.boolean();
+    case Value::Type::Number: return value.number();
+    case Value::Type::String: return std::string(value.string());
+    case Value::Type::Array: {
+      Json out = Json::array();
+      auto& items = *out.get_ptr<Json::array_t*>();
+      items.reserve(value.size());
+      for (const Value& item : value) items.push_back(toJson(item));
+      return out;
+    }
+    case Value::Type::Object: {
+      Json out = Json::object();
+      auto& members = *out.get_ptr<Json::object_t*>();
+      members.reserve(value.size());
+      for (const auto& [key, item] : value.items()) members.emplace_back(std::string(key), toJson(item));
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+// ---- Reading fields ---------------------------------------------------------------
+
+double jsNumberOfText(std::string_view s) {
+  // Number("  12.5 ") is 12.5, Number("") is 0, Number("12abc") is NaN.
+  const size_t b = s.find_first_not_of(" \t\n\r\f\v");
+  if (b == std::string_view::npos) return 0;
+  const size_t e = s.find_last_not_of(" \t\n\r\f\v");
+  std::string_view t = s.substr(b, e - b + 1);
+  if (t == "Infinity" || t == "+Infinity") return INFINITY;
+  if (t == "-Infinity") return -INFINITY;
+  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    uint64_t u = 0;
+    auto r = std::from_chars(t.data() + 2, t.data() + t.size(), u, 16);
+    return r.ptr == t.data() + t.size() && r.ec == std::errc() ? static_cast<double>(u) : NAN;
+  }
+  std::string_view body = t;
+  if (body.front() == '+') {  // "+12" is 12, "+-12" is NaN
+    body.remove_prefix(1);
+    if (body.empty() || body.front() == '+' || body.front() == '-') return NAN;
+  }
+  double d = 0;
+  auto r = std::from_chars(body.data(), body.data() + body.size(), d);
+  if (r.ec == std::errc::result_out_of_range) return std::strtod(std::string(t).c_str(), nullptr);
+  if (r.ec != std::errc() || r.ptr != body.data() + body.size()) return NAN;
+  // from_chars also takes "inf" and "nan", which Number() refuses.
+  if (!std::isfinite(d)) return NAN;
+  return d;
+}
+
 double jsNumber(const Json& value) {
   switch (value.type()) {
     case Json::value_t::number_integer:
@@ -488,33 +567,17 @@ double jsNumber(const Json& value) {
     case Json::value_t::number_float: return value.get<double>();
     case Json::value_t::boolean: return value.get<bool>() ? 1 : 0;
     case Json::value_t::null: return 0;
-    case Json::value_t::string: {
-      // Number("  12.5 ") is 12.5, Number("") is 0, Number("12abc") is NaN.
-      const auto& s = value.get_ref<const std::string&>();
-      size_t b = s.find_first_not_of(" \t\n\r\f\v");
-      if (b == std::string::npos) return 0;
-      size_t e = s.find_last_not_of(" \t\n\r\f\v");
-      std::string_view t(s.data() + b, e - b + 1);
-      if (t == "Infinity" || t == "+Infinity") return INFINITY;
-      if (t == "-Infinity") return -INFINITY;
-      if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        uint64_t u = 0;
-        auto r = std::from_chars(t.data() + 2, t.data() + t.size(), u, 16);
-        return r.ptr == t.data() + t.size() && r.ec == std::errc() ? static_cast<double>(u) : NAN;
-      }
-      std::string_view body = t;
-      if (body.front() == '+') {  // "+12" is 12, "+-12" is NaN
-        body.remove_prefix(1);
-        if (body.empty() || body.front() == '+' || body.front() == '-') return NAN;
-      }
-      double d = 0;
-      auto r = std::from_chars(body.data(), body.data() + body.size(), d);
-      if (r.ec == std::errc::result_out_of_range) return std::strtod(std::string(t).c_str(), nullptr);
-      if (r.ec != std::errc() || r.ptr != body.data() + body.size()) return NAN;
-      // from_chars also takes "inf" and "nan", which Number() refuses.
-      if (!std::isfinite(d)) return NAN;
-      return d;
-    }
+    case Json::value_t::string: return jsNumberOfText(value.get_ref<const std::string&>());
+    default: return NAN;
+  }
+}
+
+double jsNumber(const Value& value) {
+  switch (value.type()) {
+    case Value::Type::Number: return value.number();
+    case Value::Type::Boolean: return value.boolean() ? 1 : 0;
+    case Value::Type::Null: return 0;
+    case Value::Type::String: return jsNumberOfText(value.string());
     default: return NAN;
   }
 }
@@ -525,8 +588,15 @@ const Json* field(const Json& record, std::string_view key) {
   return it == record.end() ? nullptr : &*it;
 }
 
+const Value* field(const Value& record, std::string_view key) { return record.find(key); }
+
 double numberField(const Json& record, std::string_view key) {
   const Json* v = field(record, key);
+  return v ? jsNumber(*v) : NAN;
+}
+
+double numberField(const Value& record, std::string_view key) {
+  const Value* v = field(record, key);
   return v ? jsNumber(*v) : NAN;
 }
 
@@ -536,6 +606,15 @@ std::string textField(const Json& record, std::string_view key) {
   if (v->is_string()) return v->get<std::string>();
   if (v->is_number()) return jsNumberText(v->get<double>());
   if (v->is_boolean()) return v->get<bool>() ? "true" : "false";
+  return toJsonText(*v);
+}
+
+std::string textField(const Value& record, std::string_view key) {
+  const Value* v = field(record, key);
+  if (!v || v->is_null()) return {};
+  if (v->is_string()) return std::string(v->string());
+  if (v->is_number()) return jsNumberText(v->number());
+  if (v->is_boolean()) return v->boolean() ? "true" : "false";
   return toJsonText(*v);
 }
 
@@ -551,6 +630,21 @@ bool truthy(const Json* value) {
       return d != 0 && !std::isnan(d);
     }
     case Json::value_t::string: return !value->get_ref<const std::string&>().empty();
+    default: return true;
+  }
+}
+
+bool truthy(const Value* value) {
+  if (!value) return false;
+  switch (value->type()) {
+    case Value::Type::Null:
+    case Value::Type::Absent: return false;
+    case Value::Type::Boolean: return value->boolean();
+    case Value::Type::Number: {
+      const double d = value->number();
+      return d != 0 && !std::isnan(d);
+    }
+    case Value::Type::String: return !value->string().empty();
     default: return true;
   }
 }

@@ -1,34 +1,152 @@
-// A strict JSON reader that builds the value model directly. The library's
-// own parser reads a multi-megabyte business snapshot an order of magnitude
-// too slowly for unlocking and switching businesses.
+// The strict JSON reader. One grammar, two kinds of output: records
+// (core/value.hpp) built straight from the text, and the general library's
+// values for the small documents at the edges.
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/record_builder.hpp"
 
 namespace brisko {
 
 namespace {
-
 
 struct ParseFailure {
   size_t at;
   const char* what;
 };
 
+// Builds the general library's values from the reader's events.
+class JsonBuilder {
+ public:
+  void null() { put(Json(nullptr)); }
+  void boolean(bool b) { put(Json(b)); }
+  void number(double d) {
+    // Whole numbers that fit are kept as integers, as the library itself reads them.
+    if (d == std::trunc(d) && std::fabs(d) < 9007199254740992.0) put(Json(static_cast<int64_t>(d)));
+    else put(Json(d));
+  }
+  void string(std::string_view s, bool) { put(Json(std::string(s))); }
+  bool key(std::string_view name) {
+    keys_.emplace_back(name);
+    return true;
+  }
+  void beginObject() { open_.push_back({true, values_.size(), keys_.size()}); }
+  void beginArray() { open_.push_back({false, values_.size(), keys_.size()}); }
+  void endObject() {
+    const Open o = open_.back();
+    open_.pop_back();
+    Json out = Json::object();
+    auto& members = *out.get_ptr<Json::object_t*>();
+    const size_t n = values_.size() - o.firstValue;
+    members.reserve(n);
+    // A repeated name keeps its first place and takes the last value.
+    std::unordered_map<std::string_view, size_t> at;  // used only for objects with many members
+    for (size_t i = 0; i < n; ++i) {
+      const std::string& name = keys_[o.firstKey + i];
+      Json& v = values_[o.firstValue + i];
+      size_t earlier = members.size();
+      if (n <= 16) {
+        for (size_t j = 0; j < members.size(); ++j)
+          if ((members.begin() + static_cast<ptrdiff_t>(j))->first == name) earlier = j;
+      } else if (auto [it, added] = at.emplace(name, members.size()); !added) {
+        earlier = it->second;
+      }
+      if (earlier < members.size()) (members.begin() + static_cast<ptrdiff_t>(earlier))->second = std::move(v);
+      else members.emplace_back(name, std::move(v));
+    }
+    values_.resize(o.firstValue);
+    keys_.resize(o.firstKey);
+    put(std::move(out));
+  }
+  void endArray() {
+    const Open o = open_.back();
+    open_.pop_back();
+    Json out = Json::array();
+    auto& items = *out.get_ptr<Json::array_t*>();
+    items.reserve(values_.size() - o.firstValue);
+    for (size_t i = o.firstValue; i < values_.size(); ++i) items.push_back(std::move(values_[i]));
+    values_.resize(o.firstValue);
+    put(std::move(out));
+  }
+  Json finish() { return values_.empty() ? Json(nullptr) : std::move(values_.back()); }
+
+ private:
+  struct Open {
+    bool object;
+    size_t firstValue, firstKey;
+  };
+  void put(Json v) { values_.push_back(std::move(v)); }
+
+  std::vector<Open> open_;
+  std::vector<Json> values_;
+  std::vector<std::string> keys_;
+};
+
+// Reads JSON text and hands each piece to a builder. Texts without escapes
+// are handed over as views into the text (`lasting`), which lives until the
+// builder is done; texts with escapes are decoded into a scratch buffer.
+template <class Builder>
 class Reader {
  public:
-  explicit Reader(std::string_view text) : p_(text.data()), begin_(text.data()), end_(text.data() + text.size()) {}
+  Reader(std::string_view text, Builder& out)
+      : out_(out), p_(text.data()), begin_(text.data()), end_(text.data() + text.size()) {}
 
-  Json document() {
+  void document() {
     skipSpace();
-    Json v = value(0);
+    value(0);
     skipSpace();
     if (p_ != end_) fail("unexpected text after the value");
-    return v;
+  }
+
+  // The snapshot form: an object whose list members give a record per
+  // element. `sink` hears single(name) after a member's value was given to
+  // the builder, and listStart(name), element() after each element's value,
+  // listEnd() for the members read as lists.
+  template <class Sink>
+  void members(const std::function<bool(std::string_view)>& isList, Sink& sink) {
+    skipSpace();
+    if (p_ == end_ || *p_ != '{') fail("expected an object");
+    ++p_;
+    skipSpace();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+    } else {
+      for (;;) {
+        skipSpace();
+        if (p_ == end_ || *p_ != '"') fail("expected a quoted member name");
+        const std::string name(text());
+        skipSpace();
+        if (p_ == end_ || *p_ != ':') fail("expected ':' after a member name");
+        ++p_;
+        skipSpace();
+        if (isList(name) && p_ != end_ && *p_ == '[') {
+          sink.listStart(name);
+          elements(sink);
+          sink.listEnd();
+        } else {
+          value(1);
+          sink.single(name);
+        }
+        skipSpace();
+        if (p_ == end_) fail("the text ends inside an object");
+        if (*p_ == ',') {
+          ++p_;
+          continue;
+        }
+        if (*p_ == '}') {
+          ++p_;
+          break;
+        }
+        fail("expected ',' or '}' in an object");
+      }
+    }
+    skipSpace();
+    if (p_ != end_) fail("unexpected text after the value");
   }
 
   size_t offset() const { return static_cast<size_t>(p_ - begin_); }
@@ -46,85 +164,44 @@ class Reader {
     return true;
   }
 
-  Json value(int depth) {
+  void value(int depth) {
     if (p_ == end_) fail("the text ends where a value should start");
     switch (*p_) {
-      case '{': return object(depth + 1);
-      case '[': return array(depth + 1);
-      case '"': return Json(string());
-      case 't': if (literal("true", 4)) return Json(true); break;
-      case 'f': if (literal("false", 5)) return Json(false); break;
-      case 'n': if (literal("null", 4)) return Json(nullptr); break;
+      case '{': object(depth + 1); return;
+      case '[': array(depth + 1); return;
+      case '"': {
+        const std::string_view s = text();
+        out_.string(s, s.data() != scratch_.data());
+        return;
+      }
+      case 't':
+        if (literal("true", 4)) return out_.boolean(true);
+        break;
+      case 'f':
+        if (literal("false", 5)) return out_.boolean(false);
+        break;
+      case 'n':
+        if (literal("null", 4)) return out_.null();
+        break;
       default:
-        if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return number();
+        if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return out_.number(number());
     }
     fail("invalid literal");
   }
 
-  Json object(int depth) {
-    if (depth > kMaxNesting) fail("nesting is too deep");
-    ++p_;  // {
-    // Members gather on a shared stack and move into the object in one
-    // allocation: growing the object member by member would copy every
-    // (const) key on each reallocation.
-    const size_t first = members_.size();
-    skipSpace();
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-      return Json::object();
-    }
-    for (;;) {
-      skipSpace();
-      if (p_ == end_ || *p_ != '"') fail("expected a quoted member name");
-      std::string key = string();
-      skipSpace();
-      if (p_ == end_ || *p_ != ':') fail("expected ':' after a member name");
-      ++p_;
-      skipSpace();
-      Json v = value(depth);
-      // A repeated name keeps its first place and takes the last value, as JSON.parse does.
-      bool replaced = false;
-      for (size_t i = first; i < members_.size(); ++i)
-        if (members_[i].first == key) {
-          members_[i].second = std::move(v);
-          replaced = true;
-          break;
-        }
-      if (!replaced) members_.emplace_back(std::move(key), std::move(v));
-      skipSpace();
-      if (p_ == end_) fail("the text ends inside an object");
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ == '}') {
-        ++p_;
-        break;
-      }
-      fail("expected ',' or '}' in an object");
-    }
-    Json out = Json::object();
-    auto& object = *out.get_ptr<Json::object_t*>();
-    object.reserve(members_.size() - first);
-    for (size_t i = first; i < members_.size(); ++i)
-      object.emplace_back(std::move(members_[i].first), std::move(members_[i].second));
-    members_.resize(first);
-    return out;
-  }
-
-  Json array(int depth) {
-    if (depth > kMaxNesting) fail("nesting is too deep");
+  // The elements of a list at the top of a snapshot member, each its own record.
+  template <class Sink>
+  void elements(Sink& sink) {
     ++p_;  // [
-    Json out = Json::array();
-    auto& items = *out.get_ptr<Json::array_t*>();
     skipSpace();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
-      return out;
+      return;
     }
     for (;;) {
       skipSpace();
-      items.push_back(value(depth));
+      value(2);
+      sink.element();
       skipSpace();
       if (p_ == end_) fail("the text ends inside a list");
       if (*p_ == ',') {
@@ -133,7 +210,69 @@ class Reader {
       }
       if (*p_ == ']') {
         ++p_;
-        return out;
+        return;
+      }
+      fail("expected ',' or ']' in a list");
+    }
+  }
+
+  void object(int depth) {
+    if (depth > kMaxNesting) fail("nesting is too deep");
+    ++p_;  // {
+    out_.beginObject();
+    skipSpace();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      out_.endObject();
+      return;
+    }
+    for (;;) {
+      skipSpace();
+      if (p_ == end_ || *p_ != '"') fail("expected a quoted member name");
+      if (!out_.key(text())) fail("there are too many different member names");
+      skipSpace();
+      if (p_ == end_ || *p_ != ':') fail("expected ':' after a member name");
+      ++p_;
+      skipSpace();
+      value(depth);
+      skipSpace();
+      if (p_ == end_) fail("the text ends inside an object");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ == '}') {
+        ++p_;
+        out_.endObject();
+        return;
+      }
+      fail("expected ',' or '}' in an object");
+    }
+  }
+
+  void array(int depth) {
+    if (depth > kMaxNesting) fail("nesting is too deep");
+    ++p_;  // [
+    out_.beginArray();
+    skipSpace();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      out_.endArray();
+      return;
+    }
+    for (;;) {
+      skipSpace();
+      value(depth);
+      skipSpace();
+      if (p_ == end_) fail("the text ends inside a list");
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ == ']') {
+        ++p_;
+        out_.endArray();
+        return;
       }
       fail("expected ',' or ']' in a list");
     }
@@ -197,40 +336,71 @@ class Reader {
     p_ += len;
   }
 
-  std::string string() {
+  // A quoted text at p_: a view into the document when it has no escapes,
+  // else the decoded text in scratch_ (valid until the next text).
+  std::string_view text() {
     ++p_;  // opening quote
-    std::string out;
-    const char* run = p_;
+    const char* const start = p_;
     for (;;) {
-      // Plain ASCII runs are copied in one go.
-      while (p_ != end_) {
-        const auto c = static_cast<unsigned char>(*p_);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++p_;
+      // Plain ASCII runs are stepped over eight bytes at a time.
+      while (end_ - p_ >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p_, 8);
+        constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+        auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+        const uint64_t special =
+            (x & kHighs) | ((x - 0x20 * kOnes) & ~x & kHighs) | hasZero(x ^ (0x22 * kOnes)) | hasZero(x ^ (0x5C * kOnes));
+        if (special) {
+          // The lowest flagged byte is the first one to look at (the
+          // borrows of the tests above only ever flag bytes after it).
+          p_ += __builtin_ctzll(special) >> 3;
+          break;
+        }
+        p_ += 8;
       }
       if (p_ == end_) fail("the text ends inside a string");
       const auto c = static_cast<unsigned char>(*p_);
-      if (c >= 0x80) {
-        utf8Sequence();
-        continue;
-      }
-      out.append(run, p_);
       if (c == '"') {
+        const std::string_view out(start, static_cast<size_t>(p_ - start));
         ++p_;
         return out;
+      }
+      if (c == '\\') return escapedText(start);
+      if (c < 0x20) fail("control character in a string");
+      if (c >= 0x80) utf8Sequence();
+      else ++p_;
+    }
+  }
+
+  std::string_view escapedText(const char* start) {
+    scratch_.assign(start, p_);
+    const char* run = p_;
+    for (;;) {
+      while (p_ != end_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        if (c >= 0x80) utf8Sequence();
+        else ++p_;
+      }
+      if (p_ == end_) fail("the text ends inside a string");
+      const auto c = static_cast<unsigned char>(*p_);
+      scratch_.append(run, p_);
+      if (c == '"') {
+        ++p_;
+        return scratch_;
       }
       if (c < 0x20) fail("control character in a string");
       ++p_;  // backslash
       if (p_ == end_) fail("the text ends inside a string");
       switch (*p_++) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
+        case '"': scratch_.push_back('"'); break;
+        case '\\': scratch_.push_back('\\'); break;
+        case '/': scratch_.push_back('/'); break;
+        case 'b': scratch_.push_back('\b'); break;
+        case 'f': scratch_.push_back('\f'); break;
+        case 'n': scratch_.push_back('\n'); break;
+        case 'r': scratch_.push_back('\r'); break;
+        case 't': scratch_.push_back('\t'); break;
         case 'u': {
           uint32_t cp = hex4();
           if (cp >= 0xD800 && cp <= 0xDBFF) {
@@ -242,7 +412,7 @@ class Reader {
           } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
             fail("unpaired surrogate in a \\u escape");
           }
-          putUtf8(out, cp);
+          putUtf8(scratch_, cp);
           break;
         }
         default: --p_; fail("invalid escape in a string");
@@ -251,35 +421,50 @@ class Reader {
     }
   }
 
-  Json number() {
+  double number() {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* start = p_;
-    if (*p_ == '-') ++p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
     if (p_ == end_) fail("invalid number");
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
     if (*p_ == '0') {
       ++p_;
     } else if (*p_ >= '1' && *p_ <= '9') {
-      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
+        if (count < 19) digits = digits * 10 + static_cast<uint64_t>(*p_ - '0');
+        ++count;
+        ++p_;
+      }
     } else {
       fail("invalid number");
     }
-    bool integral = true;
     if (p_ != end_ && *p_ == '.') {
-      integral = false;
       ++p_;
       if (p_ == end_ || *p_ < '0' || *p_ > '9') fail("invalid number");
-      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
+        if (count < 19) digits = digits * 10 + static_cast<uint64_t>(*p_ - '0');
+        ++count;
+        ++fraction;
+        ++p_;
+      }
     }
+    bool exponent = false;
     if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-      integral = false;
+      exponent = true;
       ++p_;
       if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
       if (p_ == end_ || *p_ < '0' || *p_ > '9') fail("invalid number");
       while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
     }
-    if (integral) {
-      int64_t i = 0;
-      auto r = std::from_chars(start, p_, i);
-      if (r.ec == std::errc() && r.ptr == p_) return Json(i);
+    // At most 15 significant digits and no exponent: the digits are exact
+    // as a double and so is the power of ten, so one division gives the
+    // correctly rounded value, the same as the general conversion below.
+    if (!exponent && count <= 15 && fraction <= 22) {
+      const double d = fraction ? static_cast<double>(digits) / kPow10[fraction] : static_cast<double>(digits);
+      return negative ? -d : d;
     }
     double d = 0;
     auto r = std::from_chars(start, p_, d);
@@ -289,34 +474,101 @@ class Reader {
     } else if (r.ec != std::errc() || r.ptr != p_) {
       fail("invalid number");
     }
-    return Json(d);
+    return d;
   }
 
-  std::vector<std::pair<std::string, Json>> members_;
+  Builder& out_;
+  std::string scratch_;
   const char* p_;
   const char* begin_;
   const char* end_;
 };
 
+Error parseError(std::string_view text, const ParseFailure& f) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < f.at && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return Error{"The text is not valid JSON (line " + std::to_string(line) + ", column " + std::to_string(column) +
+               ": " + f.what + ")."};
+}
+
 }  // namespace
 
 Result<Json> parseJson(std::string_view text) {
-  Reader reader(text);
+  JsonBuilder out;
+  Reader<JsonBuilder> reader(text, out);
   try {
-    return reader.document();
+    reader.document();
+    return out.finish();
   } catch (const ParseFailure& f) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < f.at && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    return Error{"The text is not valid JSON (line " + std::to_string(line) + ", column " + std::to_string(column) +
-                 ": " + f.what + ")."};
+    return parseError(text, f);
   }
+}
+
+Result<RecordPtr> parseRecord(std::string_view text) {
+  ScratchBuilder out;
+  Reader<RecordBuilder> reader(text, *out);
+  try {
+    reader.document();
+    return out->finish();
+  } catch (const ParseFailure& f) {
+    out->reset();
+    return parseError(text, f);
+  }
+}
+
+namespace {
+
+// Gathers the members of a snapshot as parseMembers gives them.
+class MemberList {
+ public:
+  explicit MemberList(RecordBuilder& builder) : builder_(builder) {}
+  void single(const std::string& name) { keep(ParsedMember{name, builder_.finish(), nullptr}); }
+  void listStart(const std::string& name) {
+    listName_ = name;
+    elements_.clear();
+  }
+  void element() { elements_.push_back(builder_.finish()); }
+  void listEnd() { keep(ParsedMember{std::move(listName_), nullptr, makeList(std::move(elements_))}); }
+  std::vector<ParsedMember> take() { return std::move(members_); }
+
+ private:
+  // A repeated name keeps its first place and takes the last value.
+  void keep(ParsedMember m) {
+    for (auto& earlier : members_)
+      if (earlier.name == m.name) {
+        earlier = std::move(m);
+        return;
+      }
+    members_.push_back(std::move(m));
+  }
+
+  RecordBuilder& builder_;
+  std::vector<ParsedMember> members_;
+  std::string listName_;
+  Records elements_;
+};
+
+}  // namespace
+
+Result<std::vector<ParsedMember>> parseMembers(std::string_view text,
+                                               const std::function<bool(std::string_view)>& isList) {
+  ScratchBuilder out;
+  Reader<RecordBuilder> reader(text, *out);
+  MemberList members(*out);
+  try {
+    reader.members(isList, members);
+  } catch (const ParseFailure& f) {
+    out->reset();
+    return parseError(text, f);
+  }
+  return members.take();
 }
 
 }  // namespace brisko

@@ -13,8 +13,8 @@ constexpr size_t kChatPreviewUnits = 60;
 bool editProjectTasks(Store& store, std::string_view projectId,
                       const std::function<bool(Json& tasks)>& edit) {
   bool edited = false;
-  auto projects = replaceById(store.getState().list("projects"), projectId, [&](const Json& project) {
-    Json next = project;
+  auto projects = replaceById(store.getState().list("projects"), projectId, [&](const Value& project) {
+    Json next = toJson(project);
     if (!next.contains("tasks") || !next["tasks"].is_array()) next["tasks"] = Json::array();
     edited = edit(next["tasks"]);
     return next;
@@ -64,7 +64,7 @@ List touchConversations(const List& conversations, const std::vector<const Json*
     for (const Json* m : messages)
       if (textField(*m, "conversationId") == textField(*conv, "id")) last = m;
     if (!last) continue;
-    Json next = *conv;
+    Json next = toJson(*conv);
     touchConversation(next, *last);
     conv = makeRecord(std::move(next));
     changed = true;
@@ -85,7 +85,7 @@ std::string addRecord(Store& store, std::string_view list, std::string_view pref
 }
 
 bool updateRecord(Store& store, std::string_view list, std::string_view id, const Json& patch) {
-  auto next = replaceById(store.getState().list(list), id, [&](const Json& r) { return mergePatch(r, patch); });
+  auto next = replaceById(store.getState().list(list), id, [&](const Value& r) { return mergePatch(toJson(r), patch); });
   if (!next) return false;
   store.commit({{std::string(list), Field::of(*next)}});
   return true;
@@ -99,7 +99,7 @@ bool deleteRecord(Store& store, std::string_view list, std::string_view id) {
 }
 
 void setRecipe(Store& store, const std::string& itemId, const Json& lines) {
-  Json recipes = store.getState().value("recipes");
+  Json recipes = toJson(store.getState().value("recipes"));
   if (!recipes.is_object()) recipes = Json::object();
   recipes[itemId] = lines.is_array() ? lines : Json::array();
   store.commit({{"recipes", Field::of(std::move(recipes))}});
@@ -173,12 +173,12 @@ Json addTaskComment(Store& store, std::string_view projectId, std::string_view t
   const std::string body = trimText(text);
   if (body.empty()) return nullptr;
   // Without a named author the comment is the session's: the staff member, else the owner.
-  const Json& session = store.getState().value("session");
+  const Value& session = store.getState().value("session");
   Json id = authorId, name = authorName;
   if (!truthy(&id)) {
     if (textField(session, "kind") == "staff") {
-      id = session.value("staffId", Json(nullptr));
-      if (!truthy(&name)) name = session.value("name", Json(""));
+      id = toJson(session["staffId"]);
+      if (!truthy(&name)) name = session.value("name", std::string());
     } else {
       id = "owner";
       if (!truthy(&name)) {
@@ -238,7 +238,7 @@ size_t receiveChatMessages(Store& store, const Json& messages) {
     for (const auto& r : next) present = present || textField(*r, "id") == id;
     if (present) continue;
     next.push_back(makeRecord(m));
-    added.push_back(next.back().get());
+    added.push_back(&m);
   }
   if (added.empty()) return 0;
   store.setState({{"chatMessages", Field::of(makeList(std::move(next)))},
@@ -248,8 +248,8 @@ size_t receiveChatMessages(Store& store, const Json& messages) {
 
 bool updateMessageDeliveryStatus(Store& store, std::string_view id, const std::string& status,
                                  const Json& deliveredToId) {
-  auto next = replaceById(store.getState().list("chatMessages"), id, [&](const Json& m) {
-    Json out = m;
+  auto next = replaceById(store.getState().list("chatMessages"), id, [&](const Value& m) {
+    Json out = toJson(m);
     out["status"] = status;
     if (!out.contains("deliveredTo") || !out["deliveredTo"].is_array()) out["deliveredTo"] = Json::array();
     if (truthy(&deliveredToId)) {
@@ -271,7 +271,7 @@ void clearChatMessages(Store& store, const Json& conversationId) {
   }
   const std::string conv = conversationId.is_string() ? conversationId.get<std::string>() : toJsonText(conversationId);
   auto next = removeWhere(store.getState().list("chatMessages"),
-                          [&](const Json& m) { return textField(m, "conversationId") == conv; });
+                          [&](const Value& m) { return textField(m, "conversationId") == conv; });
   if (next) store.setState({{"chatMessages", Field::of(*next)}});
 }
 

@@ -35,11 +35,11 @@ List append(const List& list, RecordPtr record) {
 }
 
 namespace {
-bool hasId(const Json& record, std::string_view id) {
-  const Json* v = field(record, "id");
+bool hasId(const Value& record, std::string_view id) {
+  const Value* v = field(record, "id");
   if (!v) return false;
-  if (v->is_string()) return v->get_ref<const std::string&>() == id;
-  return v->is_number() && jsNumberText(v->get<double>()) == id;
+  if (v->is_string()) return v->string() == id;
+  return v->is_number() && jsNumberText(v->number()) == id;
 }
 }  // namespace
 
@@ -50,7 +50,7 @@ RecordPtr findById(const List& list, std::string_view id) {
 }
 
 std::optional<List> replaceById(const List& list, std::string_view id,
-                                const std::function<Json(const Json&)>& edit) {
+                                const std::function<Json(const Value&)>& edit) {
   for (size_t i = 0; i < list->size(); ++i) {
     if (!hasId(*(*list)[i], id)) continue;
     Records out = *list;
@@ -61,10 +61,10 @@ std::optional<List> replaceById(const List& list, std::string_view id,
 }
 
 std::optional<List> removeById(const List& list, std::string_view id) {
-  return removeWhere(list, [id](const Json& r) { return hasId(r, id); });
+  return removeWhere(list, [id](const Value& r) { return hasId(r, id); });
 }
 
-std::optional<List> removeWhere(const List& list, const std::function<bool(const Json&)>& drop) {
+std::optional<List> removeWhere(const List& list, const std::function<bool(const Value&)>& drop) {
   Records out;
   out.reserve(list->size());
   for (const auto& r : *list)

@@ -23,11 +23,11 @@ List append(const List& list, RecordPtr record);
 RecordPtr findById(const List& list, std::string_view id);
 // The list with the record `id` replaced by edit(record); nullopt when no record has that id.
 std::optional<List> replaceById(const List& list, std::string_view id,
-                                const std::function<Json(const Json&)>& edit);
+                                const std::function<Json(const Value&)>& edit);
 // The list without the record `id`; nullopt when no record has that id.
 std::optional<List> removeById(const List& list, std::string_view id);
 // The list without the records for which `drop` is true; nullopt when none was dropped.
-std::optional<List> removeWhere(const List& list, const std::function<bool(const Json&)>& drop);
+std::optional<List> removeWhere(const List& list, const std::function<bool(const Value&)>& drop);
 
 // The first `units` UTF-16 code units of a UTF-8 text, as String.prototype.slice
 // counts them, without splitting a character.

@@ -11,11 +11,6 @@ const Field& absentField() {
   return absent;
 }
 
-const Json& nullJson() {
-  static const Json null = nullptr;
-  return null;
-}
-
 using Map = std::map<std::string, Field, std::less<>>;
 
 }  // namespace
@@ -23,10 +18,10 @@ using Map = std::map<std::string, Field, std::less<>>;
 Json Field::toJson() const {
   if (list) {
     Json arr = Json::array();
-    for (const auto& r : *list) arr.push_back(*r);
+    for (const auto& r : *list) arr.push_back(r ? brisko::toJson(*r) : Json(nullptr));
     return arr;
   }
-  return value ? *value : Json(nullptr);
+  return value ? brisko::toJson(*value) : Json(nullptr);
 }
 
 State::State() : fields_(std::make_shared<const Map>()) {}
@@ -41,9 +36,9 @@ const List& State::list(std::string_view name) const {
   return f.list ? f.list : emptyList();
 }
 
-const Json& State::value(std::string_view name) const {
+const Value& State::value(std::string_view name) const {
   const Field& f = get(name);
-  return f.value ? *f.value : nullJson();
+  return f.value ? *f.value : Value::null();
 }
 
 State State::with(const FieldChanges& changes) const {
@@ -249,27 +244,47 @@ Json businessSnapshotJson(const State& state) {
   return out;
 }
 
-FieldChanges loadBusinessFields(Json stored) {
+namespace {
+
+// Lays `field` over the empty business under `name`.
+void putField(FieldChanges& out, std::string_view name, Field field) {
+  for (auto& [n, f] : out)
+    if (n == name) {
+      f = std::move(field);
+      return;
+    }
+  out.emplace_back(std::string(name), std::move(field));
+}
+
+bool isListField(std::string_view name) {
+  const BusinessField* def = findBusinessField(name);
+  return def && def->kind == FieldKind::List;
+}
+
+}  // namespace
+
+Result<FieldChanges> readBusinessSnapshot(std::string_view text) {
+  auto members = parseMembers(text, isListField);
+  if (!members.ok()) return Error{members.error()};
   FieldChanges out = emptyBusinessFields();
-  if (!stored.is_object()) return out;
-  auto put = [&](const std::string& name, Field field) {
-    for (auto& [n, f] : out)
-      if (n == name) {
-        f = std::move(field);
-        return;
-      }
-    out.emplace_back(name, std::move(field));
-  };
-  for (auto& [key, value] : *stored.get_ptr<Json::object_t*>()) {
-    const BusinessField* def = findBusinessField(key);
-    if (def && def->kind == FieldKind::List && value.is_array()) {
-      auto& items = *value.get_ptr<Json::array_t*>();
+  for (auto& m : members.value()) {
+    if (isSessionField(m.name)) continue;
+    if (m.list) putField(out, m.name, Field::of(std::move(m.list)));
+    else putField(out, m.name, Field::of(std::move(m.value)));
+  }
+  return out;
+}
+
+FieldChanges loadBusinessFields(const Value& stored) {
+  FieldChanges out = emptyBusinessFields();
+  for (const auto& [key, value] : stored.items()) {
+    if (isListField(key) && value.is_array()) {
       Records records;
-      records.reserve(items.size());
-      for (auto& item : items) records.push_back(makeRecord(std::move(item)));
-      put(key, Field::of(makeList(std::move(records))));
+      records.reserve(value.size());
+      for (const Value& item : value) records.push_back(makeRecord(item));
+      putField(out, key, Field::of(makeList(std::move(records))));
     } else if (!isSessionField(key)) {
-      put(key, Field::of(std::move(value)));
+      putField(out, key, Field::of(makeRecord(value)));
     }
   }
   return out;
@@ -313,6 +328,11 @@ const std::vector<const char*>& profileSecretFields() {
 }
 
 std::string businessDisplayName(const Json& profile) {
+  std::string name = textField(profile, "name");
+  return name.empty() ? "My Business" : name;
+}
+
+std::string businessDisplayName(const Value& profile) {
   std::string name = textField(profile, "name");
   return name.empty() ? "My Business" : name;
 }

@@ -2,7 +2,7 @@
 // The business state and the device/session fields beside it.
 //
 // A State is an immutable set of top-level fields. Each field is absent, a
-// value (any JSON held by pointer) or a list of record pointers. Changing a
+// value (one record) or a list of records. Changing a
 // field makes a new State that shares every other field, so unchanged
 // records and lists keep their identity.
 #include <map>
@@ -20,7 +20,7 @@ struct Field {
   List list;        // set for a list of records
 
   static Field of(RecordPtr v) { return Field{std::move(v), nullptr}; }
-  static Field of(Json v) { return Field{makeRecord(std::move(v)), nullptr}; }
+  static Field of(const Json& v) { return Field{makeRecord(v), nullptr}; }
   static Field of(List l) { return Field{nullptr, std::move(l)}; }
   static Field absent() { return Field{}; }
 
@@ -43,8 +43,8 @@ class State {
   bool has(std::string_view name) const { return !get(name).isAbsent(); }
   // The list, or the shared empty list when the field is absent or not a list.
   const List& list(std::string_view name) const;
-  // The value as JSON, or null when absent (a list reads as null here).
-  const Json& value(std::string_view name) const;
+  // The value, or null when absent (a list reads as null here).
+  const Value& value(std::string_view name) const;
 
   // A new state with the given fields replaced (an absent Field removes one).
   State with(const FieldChanges& changes) const;
@@ -94,10 +94,13 @@ void appendBusinessSnapshot(std::string& out, const State& state);
 // The snapshot as a JSON value (same content as the text).
 Json businessSnapshotJson(const State& state);
 
-// The business fields of stored data laid over the empty state: lists become
-// record lists, everything else a value. Pass the parsed value by move: its
-// records are moved into the lists, not copied.
-FieldChanges loadBusinessFields(Json stored);
+// Reads a business snapshot: its fields laid over the empty state, each
+// element of a list field a record of its own. Text that is not a JSON
+// object is refused.
+Result<FieldChanges> readBusinessSnapshot(std::string_view text);
+// The business fields of a value already read (an export file's data),
+// laid over the empty state the same way; the records are copies.
+FieldChanges loadBusinessFields(const Value& stored);
 
 // The empty business's attendance rule (DEFAULT_ATTENDANCE_RULE; the staff
 // area exports it).
@@ -109,5 +112,6 @@ const Json& modulesList();
 const std::vector<const char*>& profileSecretFields();
 // "My Business" wherever a name is needed and the name is empty.
 std::string businessDisplayName(const Json& profile);
+std::string businessDisplayName(const Value& profile);
 
 }  // namespace brisko

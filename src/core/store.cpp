@@ -104,8 +104,8 @@ std::string Store::now() { return nowISO(clock_); }
 
 // The save steps that belong to the store; encryption and storage are the vault's.
 bool Store::saveActiveBusiness() {
-  const Json& active = state_.value("activeBizId");
-  if (!active.is_string() || active.get_ref<const std::string&>().empty()) return false;
+  const Value& active = state_.value("activeBizId");
+  if (!active.is_string() || active.string().empty()) return false;
   if (!vault_ || !vault_->canSave(state_)) return false;
   const std::string bizId = active.get<std::string>();
 
@@ -115,7 +115,8 @@ bool Store::saveActiveBusiness() {
   if (tooBig) setState({{"storageFull", Field::of(Json(true))}});
 
   const auto outcome = vault_->write(bizId, state_, snapshotText_);
-  crypto::wipe(snapshotText_);  // clear keeps the capacity for the next save
+  crypto::wipe(snapshotText_);
+  releaseSaveBuffer();  // a business's worth of memory is not held between saves
   switch (outcome) {
     case BusinessVault::WriteOutcome::Written: break;
     case BusinessVault::WriteOutcome::QuotaExceeded: noteFailedSave(bizId, true); return false;
@@ -127,8 +128,8 @@ bool Store::saveActiveBusiness() {
   const std::string savedAt = now();
   Json businesses = Json::array();
   businesses.push_back({{"id", bizId}, {"name", businessDisplayName(state_.value("business"))}, {"updatedAt", savedAt}});
-  for (const auto& entry : state_.value("businesses"))
-    if (textField(entry, "id") != bizId) businesses.push_back(entry);
+  for (const Value& entry : state_.value("businesses"))
+    if (textField(entry, "id") != bizId) businesses.push_back(toJson(entry));
   vault_->storeRegistry(businesses);
   setState({{"businesses", Field::of(std::move(businesses))},
             {"lastSaved", Field::of(Json(savedAt))},

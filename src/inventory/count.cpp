@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/records.hpp"
+#include "inventory/item_read.hpp"
 #include "inventory/quantity.hpp"
 #include "shell/texts.hpp"
 
@@ -16,13 +17,15 @@ std::string folded(std::string_view s) {
   return out;
 }
 
+const MemberName kBarcode{"barcode"}, kSku{"sku"};
+
 // The product whose barcode, else SKU, matches the code.
-const Json* matchCode(const Records& items, const std::string& code) {
+const Value* matchCode(const Records& items, const std::string& code) {
   const std::string want = folded(code);
   if (want.empty()) return nullptr;
-  for (const char* key : {"barcode", "sku"})
+  for (const MemberName* key : {&kBarcode, &kSku})
     for (const auto& r : items)
-      if (isProduct(*r) && folded(textField(*r, key)) == want) return r.get();
+      if (isProduct(*r) && folded(memberText(*r, *key)) == want) return r.get();
   return nullptr;
 }
 
@@ -50,7 +53,7 @@ Result<Json> stockCount(const State& state, const Json& tallyArg, const Json& st
     } else if (const Json* scan = field(step, "scan")) {
       const std::string code = trimText(scan->is_string() ? scan->get<std::string>() : textField(step, "scan"));
       if (code.empty()) return keyedError("bc_err_code");
-      if (const Json* item = matchCode(items, code)) {
+      if (const Value* item = matchCode(items, code)) {
         const std::string id = textField(*item, "id");
         tally["items"][id] = numOr0(tally["items"], id) + 1;
         matched = id;

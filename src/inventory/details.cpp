@@ -5,6 +5,7 @@
 
 #include "core/money.hpp"
 #include "core/records.hpp"
+#include "inventory/item_read.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
 #include "shell/texts.hpp"
@@ -15,40 +16,43 @@ namespace {
 
 constexpr size_t kRecentSales = 5;
 
+const MemberName kLines{"lines"}, kProductId{"productId"}, kQty{"qty"}, kPrice{"price"}, kAmount{"amount"};
+
 // "2026-03" as "03/2026".
 std::string expText(const std::string& exp) {
   if (exp.size() >= 7 && exp[4] == '-') return exp.substr(5, 2) + "/" + exp.substr(0, 4);
   return exp;
 }
 
-bool saleHasItem(const Json& sale, std::string_view id, double& qty, double& amount) {
+// Read for every sale of the business, so by member numbers.
+bool saleHasItem(const Value& sale, std::string_view id, double& qty, double& amount) {
   bool found = false;
   qty = amount = 0;
-  if (const Json* lines = field(sale, "lines"); lines && lines->is_array() && !lines->empty()) {
-    for (const auto& line : *lines) {
-      if (textField(line, "productId") != id) continue;
+  if (const Value* lines = member(sale, kLines); lines && lines->is_array() && !lines->empty()) {
+    for (const Value& line : *lines) {
+      if (!memberTextIs(line, kProductId, id)) continue;
       found = true;
-      qty += numOr0(line, "qty");
-      amount += numOr0(line, "qty") * numOr0(line, "price");
+      qty += numOr0(line, kQty);
+      amount += numOr0(line, kQty) * numOr0(line, kPrice);
     }
     return found;
   }
-  if (textField(sale, "productId") == id) {
-    qty = numOr0(sale, "qty");
-    amount = numOr0(sale, "amount");
+  if (memberTextIs(sale, kProductId, id)) {
+    qty = numOr0(sale, kQty);
+    amount = numOr0(sale, kAmount);
     return true;
   }
   return false;
 }
 
-std::string customerOf(const Json& sale) {
+std::string customerOf(const Value& sale) {
   const std::string c = trimText(textField(sale, "customer"));
   return c.empty() ? "Walk-in" : c;
 }
 
 // A removal of `want` that asks for more than the item (or the godown it is
 // taken from) holds; null when there is enough.
-Json removalShortfall(const Json& item, std::string_view godown, double want) {
+Json removalShortfall(const Value& item, std::string_view godown, double want) {
   if (!isProduct(item)) return nullptr;
   const int p = precisionOf(item);
   auto shortfall = [&](const char* where, double have) -> Json {
@@ -76,7 +80,7 @@ std::string moveLabel(std::string_view reason, double delta) {
 Json itemDetails(const State& state, std::string_view id, std::string_view today) {
   const RecordPtr found = findById(state.list("products"), id);
   if (!found) return nullptr;
-  const Json& item = *found;
+  const Value& item = *found;
   const double stock = stockOf(item);
   const double cost = numOr0(item, "cost");
   const double price = numOr0(item, "price");
@@ -90,24 +94,24 @@ Json itemDetails(const State& state, std::string_view id, std::string_view today
 
   // Batches with stock, earliest expiry first (no expiry last).
   Json batches = Json::array();
-  if (const Json* list = field(item, "batches"); list && list->is_array()) {
+  if (const Value* list = field(item, "batches"); list && list->is_array()) {
     const std::string soonCutoff = monthAfterDays(today, 30);
-    std::vector<const Json*> held;
-    for (const auto& b : *list)
+    std::vector<const Value*> held;
+    for (const Value& b : *list)
       if (numOr0(b, "qty") > 0) held.push_back(&b);
-    auto expOf = [](const Json* b) {
+    auto expOf = [](const Value* b) {
       const std::string e = textField(*b, "exp");
       return e.empty() ? std::string("9999") : e;
     };
-    std::stable_sort(held.begin(), held.end(), [&](const Json* a, const Json* b) { return expOf(a) < expOf(b); });
-    for (const Json* b : held) {
+    std::stable_sort(held.begin(), held.end(), [&](const Value* a, const Value* b) { return expOf(a) < expOf(b); });
+    for (const Value* b : held) {
       const std::string exp = textField(*b, "exp");
       const bool expired = isExpired(*b, today);
       const double qty = numOr0(*b, "qty");
       batches.push_back({{"no", textField(*b, "no")},
                          {"exp", exp},
                          {"expText", exp.empty() ? "" : expText(exp)},
-                         {"mrp", field(*b, "mrp") ? (*b)["mrp"] : Json(nullptr)},
+                         {"mrp", jsonOrNull(field(*b, "mrp"))},
                          {"qty", qty},
                          {"qtyText", fmtQty(qty, item)},
                          {"worth", round2(qty * cost)},
@@ -129,41 +133,45 @@ Json itemDetails(const State& state, std::string_view id, std::string_view today
 
   Json recent = Json::array();
   double soldQty = 0, earned = 0;
-  for (const auto& s : *state.list("sales")) {
+  const Records& sales = *state.list("sales");
+  for (size_t i = 0; i < sales.size(); ++i) {
+    prefetchAhead(sales, i);
+    const Value& s = *sales[i];
     double qty = 0, amount = 0;
-    if (!saleHasItem(*s, id, qty, amount)) continue;
+    if (!saleHasItem(s, id, qty, amount)) continue;
     soldQty += qty;
     earned += amount;
     if (recent.size() < kRecentSales)
-      recent.push_back({{"saleId", textField(*s, "id")},
-                        {"date", textField(*s, "date")},
+      recent.push_back({{"saleId", textField(s, "id")},
+                        {"date", textField(s, "date")},
                         {"qty", qty},
                         {"qtyText", fmtQty(qty, item)},
                         {"amount", round2(amount)},
                         {"amountText", inr(amount)},
-                        {"customer", customerOf(*s)}});
+                        {"customer", customerOf(s)}});
   }
 
   Json history = Json::array();
   size_t logSize = 0;
-  if (const Json* log = field(item, "stockLog"); log && log->is_array()) {
+  if (const Value* log = field(item, "stockLog"); log && log->is_array()) {
     logSize = log->size();
-    for (auto it = log->rbegin(); it != log->rend(); ++it) {
-      const double delta = numOr0(*it, "delta");
-      history.push_back({{"date", textField(*it, "date")},
-                         {"time", textField(*it, "time")},
+    for (size_t n = logSize; n-- > 0;) {
+      const Value& e = (*log)[n];
+      const double delta = numOr0(e, "delta");
+      history.push_back({{"date", textField(e, "date")},
+                         {"time", textField(e, "time")},
                          {"delta", delta},
                          {"deltaText", (delta > 0 ? "+" : "") + fmtQty(delta, item)},
-                         {"reason", textField(*it, "reason")},
-                         {"label", moveLabel(textField(*it, "reason"), delta)},
-                         {"note", textField(*it, "note")},
-                         {"noteSaid", field(*it, "noteSaid") ? (*it)["noteSaid"] : Json(nullptr)},
-                         {"after", numOr0(*it, "after")},
-                         {"afterText", fmtQty(numOr0(*it, "after"), item)}});
+                         {"reason", textField(e, "reason")},
+                         {"label", moveLabel(textField(e, "reason"), delta)},
+                         {"note", textField(e, "note")},
+                         {"noteSaid", jsonOrNull(field(e, "noteSaid"))},
+                         {"after", numOr0(e, "after")},
+                         {"afterText", fmtQty(numOr0(e, "after"), item)}});
     }
   }
 
-  return {{"item", item},
+  return {{"item", toJson(item)},
           {"status", stockStatusKey(status)},
           {"statusLabel", stockStatusLabel(status)},
           {"archived", isArchived(item)},

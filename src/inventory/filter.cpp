@@ -6,6 +6,7 @@
 
 #include "core/money.hpp"
 #include "core/records.hpp"
+#include "inventory/item_read.hpp"
 #include "inventory/quantity.hpp"
 #include "inventory/stock.hpp"
 #include "shell/texts.hpp"
@@ -19,24 +20,21 @@ constexpr const char* kSortLabels[] = {"Recent", "A to Z", "Lowest", "Value", "M
 constexpr size_t kDefaultLimit = 200;
 constexpr size_t kExpiryAlertRows = 6;
 
-const std::string& strRef(const Json& record, std::string_view key) {
-  static const std::string empty;
-  const Json* v = field(record, key);
-  return v && v->is_string() ? v->get_ref<const std::string&>() : empty;
-}
+const MemberName kName{"name"}, kSku{"sku"}, kBarcode{"barcode"}, kSupplier{"supplier"}, kCategory{"category"},
+    kUpdatedDate{"updatedDate"}, kCreatedDate{"createdDate"}, kCost{"cost"}, kBatchTrack{"batchTrack"}, kId{"id"};
 
 char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void appendLower(std::string& out, const std::string& s) {
+void appendLower(std::string& out, std::string_view s) {
   for (char c : s) out.push_back(lowerChar(c));
 }
 
 // Texts that are not strings (a numeric barcode) still take part in the search.
-void appendLowerField(std::string& out, const Json& item, std::string_view key) {
-  const Json* v = field(item, key);
+void appendLowerField(std::string& out, const Value& item, const MemberName& key) {
+  const Value* v = member(item, key);
   if (!v || v->is_null()) return;
-  if (v->is_string()) appendLower(out, v->get_ref<const std::string&>());
-  else appendLower(out, textField(item, key));
+  if (v->is_string()) appendLower(out, v->string());
+  else appendLower(out, memberText(item, key));
 }
 
 size_t sortIndex(std::string_view sort) {
@@ -66,7 +64,7 @@ InventoryFilter inventoryFilterFrom(const Json& filter) {
 std::string nextSort(std::string_view sort) { return kSorts[(sortIndex(sort) + 1) % std::size(kSorts)]; }
 std::string sortLabel(std::string_view sort) { return kSortLabels[sortIndex(sort)]; }
 
-std::vector<const Json*> filterInventory(const Records& items, const InventoryFilter& filter) {
+std::vector<const Value*> filterInventory(const Records& items, const InventoryFilter& filter) {
   std::string query;
   appendLower(query, trimText(filter.search));
   const bool byCategory = filter.category != "all";
@@ -74,27 +72,28 @@ std::vector<const Json*> filterInventory(const Records& items, const InventoryFi
   const StockStatus wanted = filter.status == "low" ? StockStatus::Low : StockStatus::Out;
   const bool byStatus = filter.status == "low" || filter.status == "out";
 
-  std::vector<const Json*> out;
+  std::vector<const Value*> out;
   out.reserve(items.size());
   std::string hay;
-  for (const auto& r : items) {
-    const Json& item = *r;
+  for (size_t i = 0; i < items.size(); ++i) {
+    prefetchAhead(items, i);
+    const Value& item = *items[i];
     if (!isProduct(item)) continue;
     if (isArchived(item) != archivedOnly) continue;
     if (byStatus && stockStatus(item) != wanted) continue;
-    if (byCategory && trimText(strRef(item, "category")) != filter.category) continue;
+    if (byCategory && trimText(textOf(member(item, kCategory))) != filter.category) continue;
     if (filter.godown && stockIn(item, *filter.godown) == 0) continue;
     if (!query.empty()) {
       hay.clear();
-      appendLowerField(hay, item, "name");
+      appendLowerField(hay, item, kName);
       hay.push_back(' ');
-      appendLowerField(hay, item, "sku");
+      appendLowerField(hay, item, kSku);
       hay.push_back(' ');
-      appendLowerField(hay, item, "barcode");
+      appendLowerField(hay, item, kBarcode);
       hay.push_back(' ');
-      appendLowerField(hay, item, "supplier");
+      appendLowerField(hay, item, kSupplier);
       hay.push_back(' ');
-      appendLowerField(hay, item, "category");
+      appendLowerField(hay, item, kCategory);
       if (hay.find(query) == std::string::npos) continue;
     }
     out.push_back(&item);
@@ -104,21 +103,22 @@ std::vector<const Json*> filterInventory(const Records& items, const InventoryFi
   // field lookup walks its keys.
   const size_t kind = sortIndex(filter.sort);
   if (kind <= 1) {
-    std::vector<std::pair<const std::string*, const Json*>> keyed;
+    // The views point into the records, which `items` holds for the whole call.
+    std::vector<std::pair<std::string_view, const Value*>> keyed;
     keyed.reserve(out.size());
-    for (const Json* i : out) {
-      const std::string* key = &strRef(*i, kind == 0 ? "updatedDate" : "name");
-      if (kind == 0 && key->empty()) key = &strRef(*i, "createdDate");
+    for (const Value* i : out) {
+      std::string_view key = textOf(member(*i, kind == 0 ? kUpdatedDate : kName));
+      if (kind == 0 && key.empty()) key = textOf(member(*i, kCreatedDate));
       keyed.emplace_back(key, i);
     }
     if (kind == 0)  // recent: updatedDate, else createdDate, newest first
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return *a.first > *b.first; });
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     if (kind == 1) {  // A to Z, ignoring case: each name folded once
-      std::vector<std::pair<std::string, const Json*>> folded;
+      std::vector<std::pair<std::string, const Value*>> folded;
       folded.reserve(keyed.size());
       for (const auto& [name, item] : keyed) {
         std::string f;
-        appendLower(f, *name);
+        appendLower(f, name);
         folded.emplace_back(std::move(f), item);
       }
       std::stable_sort(folded.begin(), folded.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -127,12 +127,12 @@ std::vector<const Json*> filterInventory(const Records& items, const InventoryFi
     }
     for (size_t n = 0; n < keyed.size(); ++n) out[n] = keyed[n].second;
   } else {
-    std::vector<std::pair<double, const Json*>> keyed;
+    std::vector<std::pair<double, const Value*>> keyed;
     keyed.reserve(out.size());
-    for (const Json* i : out) {
+    for (const Value* i : out) {
       double k = 0;
       if (kind == 2) k = stockOf(*i);
-      else if (kind == 3) k = -(stockOf(*i) * numOr0(*i, "cost"));
+      else if (kind == 3) k = -(stockOf(*i) * numOr0(*i, kCost));
       else k = -marginOf(*i).pct;
       keyed.emplace_back(k, i);
     }
@@ -146,7 +146,7 @@ Json inventoryView(const State& state, const Json& filterArg, std::string_view t
   const InventoryFilter filter = inventoryFilterFrom(filterArg);
   const Records& items = *state.list("products");
   const Records& godowns = *state.list("godowns");
-  const std::vector<const Json*> listed = filterInventory(items, filter);
+  const std::vector<const Value*> listed = filterInventory(items, filter);
 
   size_t offset = 0, limit = kDefaultLimit;
   if (filterArg.is_object()) {
@@ -157,7 +157,7 @@ Json inventoryView(const State& state, const Json& filterArg, std::string_view t
   const std::string chipName = filter.godown ? godownName(godowns, *filter.godown) : "";
   Json rows = Json::array();
   for (size_t i = offset; i < listed.size() && i < offset + limit; ++i) {
-    const Json& item = *listed[i];
+    const Value& item = *listed[i];
     const StockStatus status = stockStatus(item);
     const double stock = stockOf(item);
     const double cost = numOr0(item, "cost");
@@ -179,7 +179,7 @@ Json inventoryView(const State& state, const Json& filterArg, std::string_view t
                 {"valueText", inr(stock * cost)},
                 {"marginPct", marginPctShown(item)},
                 {"archived", isArchived(item)},
-                {"batchTrack", truthy(field(item, "batchTrack"))},
+                {"batchTrack", truthy(member(item, kBatchTrack))},
                 {"image", textField(item, "image")}};
     if (filter.godown) {
       const double here = stockIn(item, *filter.godown);
@@ -195,8 +195,10 @@ Json inventoryView(const State& state, const Json& filterArg, std::string_view t
 
   const InventoryValue value = inventoryValue(items);
   size_t archived = 0;
-  for (const auto& r : items)
-    if (isProduct(*r) && isArchived(*r)) ++archived;
+  for (size_t i = 0; i < items.size(); ++i) {
+    prefetchAhead(items, i);
+    if (isProduct(*items[i]) && isArchived(*items[i])) ++archived;
+  }
 
   const Json expiring = expiringBatches(items, today, 30);
   size_t expired = 0, soon = 0;
@@ -250,7 +252,7 @@ Json inventorySelection(const State& state, const Json& ids) {
   size_t count = 0;
   bool allArchived = true;
   for (const auto& r : *state.list("products")) {
-    if (!wanted.count(textField(*r, "id"))) continue;
+    if (!wanted.count(memberText(*r, kId))) continue;
     ++count;
     allArchived = allArchived && isArchived(*r);
   }

@@ -32,8 +32,8 @@ std::string sortLabel(std::string_view sort);  // Recent, A to Z, Lowest, Value,
 // The products to list, in order. Only items of kind product; "archived"
 // shows only archived items, any other status hides them; "low" and "out"
 // keep items with that stock status; with a godown chosen, items with no
-// stock there are left out.
-std::vector<const Json*> filterInventory(const Records& items, const InventoryFilter& filter);
+// stock there are left out. The items point into `items`' records.
+std::vector<const Value*> filterInventory(const Records& items, const InventoryFilter& filter);
 
 // The inventory screen's data: {rows (from offset, at most limit; each with
 // its stock, pack and status texts), total, offset, limit, tracked, figures,

@@ -86,8 +86,9 @@ std::optional<FormRefusal> itemFormRefusal(const Json& form, bool isNew) {
   return std::nullopt;
 }
 
-Result<Json> itemFromForm(const Json& form, const Json& editing) {
-  if (auto refusal = itemFormRefusal(form, !editing.is_object())) return refusal->error;
+Result<Json> itemFromForm(const Json& form, const Value* editing) {
+  const bool isNew = !editing || !editing->is_object();
+  if (auto refusal = itemFormRefusal(form, isNew)) return refusal->error;
   const std::string name = formText(form, "name");
   const double price = formNumber(form, "price");
   const bool loose = truthy(field(form, "loose"));
@@ -147,7 +148,7 @@ Result<Json> itemFromForm(const Json& form, const Json& editing) {
   if (const std::string v = formText(form, "supplier"); !v.empty()) rec["supplier"] = v;
   if (const std::string v = formText(form, "supplierPhone"); !v.empty()) rec["supplierPhone"] = v;
   // An edit keeps the item's own duration and status.
-  if (!editing.is_object()) {
+  if (isNew) {
     rec["duration"] = "";
     rec["status"] = "active";
   }
@@ -164,7 +165,6 @@ Result<Json> itemFromForm(const Json& form, const Json& editing) {
   }
 
   Json stock = nullptr;
-  const bool isNew = !editing.is_object();
   if (isNew || !blank(form, "stock")) {
     const Json* typed = field(form, "stock");
     stock = typed ? jsNumber(*typed) : 0;
@@ -178,7 +178,7 @@ Result<std::string> saveItemForm(Store& store, const Json& form, const std::stri
     editing = findById(store.getState().list("products"), id);
     if (!editing) return keyedError("ed_gone");
   }
-  auto built = itemFromForm(form, editing ? *editing : Json(nullptr));
+  auto built = itemFromForm(form, editing.get());
   if (!built.ok()) return built.failure();
   Json rec = built.value()["record"];
   const Json& stock = built.value()["stock"];

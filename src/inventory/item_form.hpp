@@ -35,9 +35,9 @@ struct FormRefusal {
 std::optional<FormRefusal> itemFormRefusal(const Json& form, bool isNew);
 
 // The record a form describes, checked by itemFormRefusal. `editing` is the item being edited, or
-// null for a new one. Gives {record, remove (keys an edit drops), stock
+// nullptr for a new one. Gives {record, remove (keys an edit drops), stock
 // (number or null when unchanged)}.
-Result<Json> itemFromForm(const Json& form, const Json& editing);
+Result<Json> itemFromForm(const Json& form, const Value* editing);
 
 // Saves the form: a new item (id empty) through addProduct, an edit through
 // updateProduct. Gives the item's id.

@@ -29,7 +29,7 @@ bool knownReason(std::string_view r) {
   return std::any_of(std::begin(kReasons), std::end(kReasons), [&](const char* k) { return r == k; });
 }
 
-std::string signedQty(double delta, const Json& item) {
+std::string signedQty(double delta, const Value& item) {
   return (delta > 0 ? "+" : "") + fmtQty(delta, item);
 }
 
@@ -93,7 +93,7 @@ Result<std::string> addProduct(Store& store, const Json& given) {
     // The opening stock lies in no batch and no godown yet.
     Json plain = rec;
     plain["batchTrack"] = false;
-    MoveOutcome opened = applyMove(plain, m, products.clock());
+    MoveOutcome opened = applyMove(std::move(plain), m, products.clock());
     rec["stock"] = opened.item["stock"];
     rec["stockLog"] = opened.item["stockLog"];
   } else {
@@ -131,9 +131,9 @@ Result<bool> editProduct(Store& store, std::string_view id, const Json& patch, c
   }
   FieldChanges changes;
   ProductsEdit products(store, changes);
-  const Json* found = products.find(id);
+  const Value* found = products.find(id);
   if (!found) return false;
-  const Json before = *found;
+  const Json before = toJson(*found);
   Json base = before;
   for (const auto& key : dropped)
     if (key != "id" && std::none_of(std::begin(kStockFields), std::end(kStockFields),
@@ -166,7 +166,7 @@ Result<bool> editProduct(Store& store, std::string_view id, const Json& patch, c
         m.delta = delta;
         m.reason = "adjust";
         m.note = "Edited in inventory";
-        next = applyMove(next, m, products.clock()).item;
+        next = applyMove(std::move(next), m, products.clock()).item;
       }
     } else {
       next["stock"] = *stock;
@@ -194,13 +194,12 @@ Result<bool> moveStock(Store& store, std::string_view id, double delta, std::str
   if (!batchNo.ok()) return Error{batchNo.error()};
   FieldChanges changes;
   ProductsEdit products(store, changes);
-  const Json* found = products.find(id);
+  const Value* found = products.find(id);
   if (!found) return false;
   if (!isProduct(*found)) return keyedError("iv_err_service_stock");
   if (!godownExists(store, godown)) return keyedError("iv_err_no_godown");
-  const Json before = *found;
-  if (auto why = moveRefusal(before, delta)) return Error{*why};
-  const int p = precisionOf(before);
+  if (auto why = moveRefusal(*found, delta)) return Error{*why};
+  const int p = precisionOf(*found);
   if (roundQty(delta, p) == 0) return false;
 
   StockMove m;
@@ -209,12 +208,15 @@ Result<bool> moveStock(Store& store, std::string_view id, double delta, std::str
   m.note = note;
   m.batch = batchNo.value();
   m.godown = godown;
+  // What the entry says of the item before the move, read while `found` still points at it.
+  const Said summary{"aud_sum_stock_" + reason,
+                     {{"name", textField(*found, "name")}, {"qty", signedQty(m.delta, *found)}}};
+  const double oldStock = numOr0(*found, "stock");
   products.move(id, m);
   if (audited) {
-    const Json* after = products.find(id);
-    Json entry = auditFor("inventory.stock_adjust", std::string(id),
-                          Said{"aud_sum_stock_" + reason, {{"name", textField(before, "name")}, {"qty", signedQty(m.delta, before)}}});
-    entry["diff"] = {{"stock", {{"old", numOr0(before, "stock")}, {"new", numOr0(*after, "stock")}}}};
+    const Value* after = products.find(id);
+    Json entry = auditFor("inventory.stock_adjust", std::string(id), summary);
+    entry["diff"] = {{"stock", {{"old", oldStock}, {"new", numOr0(*after, "stock")}}}};
     if (!cleanNote.value().empty()) entry["reason"] = note;
     products.finish();
     appendAuditEntry(store, changes, entry);
@@ -239,9 +241,9 @@ Result<bool> restoreStock(Store& store, std::string_view id, double delta, std::
 bool archiveProduct(Store& store, std::string_view id, bool archived) {
   FieldChanges changes;
   ProductsEdit products(store, changes);
-  const Json* found = products.find(id);
+  const Value* found = products.find(id);
   if (!found) return false;
-  Json next = *found;
+  Json next = toJson(*found);
   next["status"] = archived ? "archived" : "active";
   products.replace(id, std::move(next));
   products.finish();
@@ -251,7 +253,7 @@ bool archiveProduct(Store& store, std::string_view id, bool archived) {
 
 bool deleteProductInto(Store& store, FieldChanges& changes, std::string_view id) {
   ProductsEdit products(store, changes);
-  const Json* found = products.find(id);
+  const Value* found = products.find(id);
   if (!found) return false;
   const Said summary{"aud_sum_item_deleted", {{"name", textField(*found, "name")}}};
   products.remove(id);
@@ -279,10 +281,10 @@ Result<size_t> bulkUpdateProducts(Store& store, const Json& ids, const Json& pat
   ProductsEdit products(store, changes);
   size_t n = 0;
   for (const auto& id : idList(ids)) {
-    const Json* found = products.find(id);
+    const Value* found = products.find(id);
     if (!found) continue;
     // The list's "recent" order follows updatedDate, so a bulk change refreshes it as an edit does.
-    Json next = *found;
+    Json next = toJson(*found);
     for (const auto& [key, value] : clean.items()) {
       if (value.is_null()) next.erase(key);
       else next[key] = value;
@@ -317,7 +319,7 @@ Result<std::string> saveGodown(Store& store, const std::string& name, const std:
     if (textField(*g, "id") != id && lowerAscii(trimText(textField(*g, "name"))) == lower) taken = true;
   if (taken) return keyedError("inv_gd_taken", {{"name", clean}});
   if (!id.empty()) {
-    auto next = replaceById(godowns, id, [&](const Json& g) { return mergePatch(g, {{"name", clean}}); });
+    auto next = replaceById(godowns, id, [&](const Value& g) { return mergePatch(toJson(g), {{"name", clean}}); });
     store.commit({{"godowns", Field::of(*next)}});
     return id;
   }
@@ -332,22 +334,22 @@ bool deleteGodown(Store& store, std::string_view id) {
   auto remaining = removeById(godowns, id);
   if (!remaining) return false;
   for (const auto& item : *store.getState().list("products"))
-    if (const Json* at = field(*item, "stockAt"); at && numOr0(*at, id) > 0) return false;
+    if (const Value* at = field(*item, "stockAt"); at && numOr0(*at, id) > 0) return false;
 
   FieldChanges changes;
   changes.emplace_back("godowns", Field::of(*remaining));
   ProductsEdit products(store, changes);
   for (const auto& item : *store.getState().list("products")) {
-    const Json* at = field(*item, "stockAt");
+    const Value* at = field(*item, "stockAt");
     if (!at || !at->is_object() || !at->contains(id)) continue;
-    Json next = *item;
+    Json next = toJson(*item);
     next["stockAt"].erase(std::string(id));
     products.replace(textField(*item, "id"), std::move(next), false);
   }
   products.finish();
-  const Json& business = store.getState().value("business");
+  const Value& business = store.getState().value("business");
   if (textField(business, "counterGodownId") == id) {
-    Json profile = business;
+    Json profile = toJson(business);
     profile["counterGodownId"] = "";
     changes.emplace_back("business", Field::of(std::move(profile)));
   }
@@ -359,11 +361,12 @@ Result<bool> transferStock(Store& store, std::string_view id, const std::string&
                            double qty) {
   FieldChanges changes;
   ProductsEdit products(store, changes);
-  const Json* found = products.find(id);
+  const Value* found = products.find(id);
   if (!found) return false;
   if (from == to) return keyedError("dt_move_same");
   if (!godownExists(store, from) || !godownExists(store, to)) return keyedError("iv_err_no_godown");
-  const Json before = *found;
+  // Read only up to the replace below, which may release the record.
+  const Value& before = *found;
   const int p = precisionOf(before);
   if (!std::isfinite(qty) || !(roundQty(qty, p) > 0)) return keyedError("dt_move_how_many");
   const Records& godowns = *store.getState().list("godowns");
@@ -379,7 +382,8 @@ Result<bool> transferStock(Store& store, std::string_view id, const std::string&
                               to.empty() ? "" : toName);
   summary.params.insert(summary.params.begin(), {"name", textField(before, "name")});
   Json entry = auditFor("inventory.transfer", std::string(id), summary);
-  const Json beforeAt = {{"stockAt", field(before, "stockAt") ? before["stockAt"] : Json::object()}};
+  const Value* at = field(before, "stockAt");
+  const Json beforeAt = {{"stockAt", at ? toJson(*at) : Json::object()}};
   const Json diff = computeAuditDiff(beforeAt, {{"stockAt", (*next)["stockAt"]}});
   if (!diff.is_null()) entry["diff"] = diff;
   products.replace(id, std::move(*next));
@@ -391,8 +395,8 @@ Result<bool> transferStock(Store& store, std::string_view id, const std::string&
 
 Result<bool> setCounterGodown(Store& store, const std::string& id) {
   if (!godownExists(store, id)) return keyedError("iv_err_no_godown");
-  const Json& business = store.getState().value("business");
-  Json profile = business.is_object() ? business : Json::object();
+  const Value& business = store.getState().value("business");
+  Json profile = business.is_object() ? toJson(business) : Json::object();
   const Json before = profile;
   profile["counterGodownId"] = id;
   FieldChanges changes;
@@ -423,7 +427,7 @@ Result<size_t> renameCategory(Store& store, const std::string& from, const std::
   size_t n = 0;
   for (const auto& item : *store.getState().list("products")) {
     if (!isProduct(*item) || trimText(textField(*item, "category")) != oldName) continue;
-    Json next = *item;
+    Json next = toJson(*item);
     next["category"] = newName;
     products.replace(textField(*item, "id"), std::move(next));
     ++n;
@@ -441,7 +445,7 @@ size_t removeCategory(Store& store, const std::string& name) {
   size_t n = 0;
   for (const auto& item : *store.getState().list("products")) {
     if (!isProduct(*item) || trimText(textField(*item, "category")) != clean) continue;
-    Json next = *item;
+    Json next = toJson(*item);
     next.erase("category");
     products.replace(textField(*item, "id"), std::move(next));
     ++n;
@@ -454,7 +458,7 @@ size_t removeCategory(Store& store, const std::string& name) {
 Result<bool> tagBatch(Store& store, std::string_view id, const std::string& no, const std::string& exp, double qty) {
   FieldChanges changes;
   ProductsEdit products(store, changes);
-  const Json* found = products.find(id);
+  const Value* found = products.find(id);
   if (!found) return false;
   if (!truthy(field(*found, "batchTrack"))) return keyedError("dt_batch_not_kept");
   auto checkedNo = checkedInventoryText(InventoryText::BatchNo, no);
@@ -468,7 +472,7 @@ Result<bool> tagBatch(Store& store, std::string_view id, const std::string& no, 
   if (!(q > 0)) return keyedError("iv_err_how_many");
   const double loose = looseQty(*found);
   if (q > loose + 1e-9) return keyedError("dt_batch_only", {{"qty", fmtQty(loose, *found)}});
-  Json next = *found;
+  Json next = toJson(*found);
   Json batches = field(next, "batches") && next["batches"].is_array() ? next["batches"] : Json::array();
   const std::string& month = expiry.value();
   bool merged = false;
@@ -495,9 +499,9 @@ Result<bool> tagBatch(Store& store, std::string_view id, const std::string& no, 
 Result<bool> writeOffBatch(Store& store, std::string_view id, const std::string& no) {
   const RecordPtr item = findById(store.getState().list("products"), id);
   if (!item) return false;
-  const Json* batches = field(*item, "batches");
+  const Value* batches = field(*item, "batches");
   if (batches && batches->is_array())
-    for (const auto& b : *batches) {
+    for (const Value& b : *batches) {
       if (textField(b, "no") != no || !(numOr0(b, "qty") > 0)) continue;
       if (!isExpired(b, store.today())) return keyedError("dt_write_off_expired");
       return adjustStock(store, id, -numOr0(b, "qty"), "wastage", "Expired, written off", no, "");
@@ -516,7 +520,7 @@ Result<size_t> saveStockCount(Store& store, const Json& counts) {
   size_t n = 0;
   Json diff = Json::object();  // item name -> {old, new} stock
   for (const auto& [id, v] : counts.items()) {
-    const Json* item = products.find(id);
+    const Value* item = products.find(id);
     if (!item || !isProduct(*item)) continue;
     const int p = precisionOf(*item);
     const double counted = roundQty(v.is_number() ? v.get<double>() : jsNumber(v), p);

@@ -36,23 +36,36 @@ long ProductsEdit::indexOf(std::string_view id) const {
   return it == index_.end() ? -1 : static_cast<long>(it->second);
 }
 
-const Json* ProductsEdit::find(std::string_view id) const {
+const Value* ProductsEdit::find(std::string_view id) const {
   const long i = indexOf(id);
   return i < 0 ? nullptr : items_[static_cast<size_t>(i)].get();
+}
+
+void ProductsEdit::put(size_t i, RecordPtr next) {
+  items_[i] = std::move(next);
+  changed_ = true;
 }
 
 bool ProductsEdit::replace(std::string_view id, Json next, bool stamp) {
   const long i = indexOf(id);
   if (i < 0) return false;
   if (stamp) next["updatedDate"] = now_;
-  items_[static_cast<size_t>(i)] = makeRecord(std::move(next));
-  changed_ = true;
+  put(static_cast<size_t>(i), makeRecord(next));
+  return true;
+}
+
+bool ProductsEdit::replace(std::string_view id, RecordPtr next, bool stamp) {
+  if (!next) return false;
+  if (stamp) return replace(id, toJson(*next), true);
+  const long i = indexOf(id);
+  if (i < 0) return false;
+  put(static_cast<size_t>(i), std::move(next));
   return true;
 }
 
 void ProductsEdit::add(Json item) {
   if (indexed_) index_.emplace(textField(item, "id"), items_.size());
-  items_.push_back(makeRecord(std::move(item)));
+  items_.push_back(makeRecord(item));
   changed_ = true;
 }
 
@@ -66,9 +79,9 @@ bool ProductsEdit::remove(std::string_view id) {
 }
 
 std::optional<Json> ProductsEdit::move(std::string_view id, const StockMove& m) {
-  const Json* item = find(id);
+  const Value* item = find(id);
   if (!item) return std::nullopt;
-  MoveOutcome out = applyMove(*item, m, at_);
+  MoveOutcome out = applyMove(toJson(*item), m, at_);
   replace(id, std::move(out.item));
   return std::move(out.taken);
 }

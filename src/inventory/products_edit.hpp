@@ -34,9 +34,16 @@ class ProductsEdit {
   ProductsEdit(Store& store, FieldChanges& changes);
 
   // The current record of item `id` (with this edit's changes), or nullptr.
-  const Json* find(std::string_view id) const;
-  // Replaces item `id`; `stamp` refreshes its updatedDate. False for an unknown id.
+  // It stays valid until item `id` is replaced or removed: read what is
+  // needed from it before then.
+  const Value* find(std::string_view id) const;
+  // Replaces item `id` with a record being built (a stored one's toJson,
+  // changed); `stamp` refreshes its updatedDate. False for an unknown id.
   bool replace(std::string_view id, Json next, bool stamp = true);
+  // Replaces item `id` with a record already built. Stamping its updatedDate
+  // copies it once more; a caller that changes other members too builds a
+  // Json and passes that instead. False for an unknown id or no record.
+  bool replace(std::string_view id, RecordPtr next, bool stamp = true);
   // Adds a new item at the end of the list.
   void add(Json item);
   // Removes item `id`; false for an unknown id.
@@ -53,6 +60,7 @@ class ProductsEdit {
 
  private:
   long indexOf(std::string_view id) const;
+  void put(size_t i, RecordPtr next);
 
   Store& store_;
   FieldChanges& changes_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/money.hpp"
+#include "inventory/item_read.hpp"
 
 namespace brisko {
 
@@ -60,45 +61,114 @@ Json unitsJson() {
   return {{"units", list}, {"groups", groups}};
 }
 
-bool isProduct(const Json& item) {
-  const Json* kind = field(item, "kind");
-  return !kind || kind->is_null() || (kind->is_string() && (kind->get_ref<const std::string&>() == "product" ||
-                                                            kind->get_ref<const std::string&>().empty()));
+namespace {
+
+const MemberName kKind{"kind"}, kStatus{"status"}, kUnitPrecision{"unitPrecision"}, kUnit{"unit"},
+    kLoose{"loose"}, kStock{"stock"}, kPack{"pack"}, kSize{"size"}, kPackSize{"packSize"}, kBatches{"batches"},
+    kQty{"qty"}, kStockAt{"stockAt"};
+
+template <class Item>
+bool productOf(const Item& item) {
+  const auto* kind = member(item, kKind);
+  return !kind || kind->is_null() || (kind->is_string() && (textOf(kind) == "product" || textOf(kind).empty()));
 }
 
-bool isArchived(const Json& item) {
-  const Json* status = field(item, "status");
-  return status && status->is_string() && status->get_ref<const std::string&>() == "archived";
+template <class Item>
+bool archivedOf(const Item& item) {
+  return textOf(member(item, kStatus)) == "archived";
 }
 
-int precisionOf(const Json& item) {
-  if (const Json* p = field(item, "unitPrecision"); p && p->is_number()) {
-    const double v = p->get<double>();
+template <class Item>
+int precisionOfItem(const Item& item) {
+  if (const auto* p = member(item, kUnitPrecision); p && p->is_number()) {
+    const double v = p->template get<double>();
     if (std::isfinite(v)) return static_cast<int>(std::clamp(jsRound(v), 0.0, 4.0));
   }
-  if (const Json* u = field(item, "unit"); u && u->is_string())
-    if (const UnitInfo* info = findUnit(u->get_ref<const std::string&>())) return info->precision;
-  return truthy(field(item, "loose")) ? 3 : 0;
+  if (const auto* u = member(item, kUnit); u && u->is_string())
+    if (const UnitInfo* info = findUnit(textOf(u))) return info->precision;
+  return truthy(member(item, kLoose)) ? 3 : 0;
 }
+
+template <class Item>
+double stockOfItem(const Item& item) {
+  return roundQty(numOr0(item, kStock), precisionOfItem(item));
+}
+
+template <class Line>
+double lineFactorOf(const Line& line) {
+  const double size = numOr0(line, kPackSize);
+  return size > 0 ? size : 1;
+}
+
+template <class Item>
+std::string unitShortOf(const Item& item) {
+  if (const auto* u = member(item, kUnit); u && u->is_string())
+    if (const UnitInfo* info = findUnit(textOf(u))) return info->shortName;
+  return truthy(member(item, kLoose)) ? "unit" : "pcs";
+}
+
+template <class Item>
+std::string fmtQtyOf(double qty, const Item& item) {
+  return fmtNumber(qty, precisionOfItem(item)) + " " + unitShortOf(item);
+}
+
+template <class Item>
+std::string fmtPacksOf(double qty, const Item& item) {
+  const auto* pack = member(item, kPack);
+  const double size = pack ? numOr0(*pack, kSize) : 0;
+  if (!(size > 1) || !(std::fabs(qty) >= size)) return fmtQtyOf(qty, item);
+  const int p = precisionOfItem(item);
+  const double whole = std::floor(std::fabs(qty) / size);
+  const double rest = roundQty(std::fabs(qty) - whole * size, p);
+  const std::string packUnit = memberText(*pack, kUnit);
+  const UnitInfo* info = findUnit(packUnit);
+  std::string out = qty < 0 ? "-" : "";
+  out += fmtNumber(whole, 0) + " " + (info ? info->shortName : packUnit);
+  if (rest > 0) out += " + " + fmtQtyOf(rest, item);
+  return out;
+}
+
+template <class Item>
+double looseQtyOf(const Item& item) {
+  const int p = precisionOfItem(item);
+  double inBatches = 0;
+  if (const auto* batches = member(item, kBatches); batches && batches->is_array())
+    for (const auto& b : *batches) inBatches += numOr0(b, kQty);
+  return std::max(0.0, roundQty(numOr0(item, kStock) - inBatches, p));
+}
+
+template <class Item>
+double stockInOf(const Item& item, std::string_view godownId) {
+  const int p = precisionOfItem(item);
+  const auto* at = member(item, kStockAt);
+  if (!godownId.empty()) return at ? roundQty(numOr0(*at, godownId), p) : 0;
+  double named = 0;
+  if (at && at->is_object())
+    for (const auto& [id, q] : at->items()) named += q.is_number() ? q.template get<double>() : 0;
+  return roundQty(numOr0(item, kStock) - named, p);
+}
+
+}  // namespace
+
+bool isProduct(const Json& item) { return productOf(item); }
+bool isProduct(const Value& item) { return productOf(item); }
+bool isArchived(const Json& item) { return archivedOf(item); }
+bool isArchived(const Value& item) { return archivedOf(item); }
+int precisionOf(const Json& item) { return precisionOfItem(item); }
+int precisionOf(const Value& item) { return precisionOfItem(item); }
 
 double roundQty(double x, int p) {
   return money_detail::roundScaled(x, kNumberEpsilon, kPow10[std::clamp(p, 0, 4)]);
 }
 
-double numOr0(const Json& record, std::string_view key) {
-  const Json* v = field(record, key);
-  if (!v) return 0;
-  const double d = v->is_number() ? v->get<double>() : jsNumber(*v);
-  return std::isfinite(d) ? d : 0;
-}
+double numOr0(const Json& record, std::string_view key) { return numberOr0(field(record, key)); }
+double numOr0(const Value& record, std::string_view key) { return numberOr0(field(record, key)); }
 
-double stockOf(const Json& item) { return roundQty(numOr0(item, "stock"), precisionOf(item)); }
+double stockOf(const Json& item) { return stockOfItem(item); }
+double stockOf(const Value& item) { return stockOfItem(item); }
 
-std::string unitShort(const Json& item) {
-  if (const Json* u = field(item, "unit"); u && u->is_string())
-    if (const UnitInfo* info = findUnit(u->get_ref<const std::string&>())) return info->shortName;
-  return truthy(field(item, "loose")) ? "unit" : "pcs";
-}
+std::string unitShort(const Json& item) { return unitShortOf(item); }
+std::string unitShort(const Value& item) { return unitShortOf(item); }
 
 std::string fmtNumber(double qty, int precision) {
   const double q = roundQty(qty, precision);
@@ -111,44 +181,17 @@ std::string fmtNumber(double qty, int precision) {
   return groupIndianDigits(text);
 }
 
-std::string fmtQty(double qty, const Json& item) { return fmtNumber(qty, precisionOf(item)) + " " + unitShort(item); }
+std::string fmtQty(double qty, const Json& item) { return fmtQtyOf(qty, item); }
+std::string fmtQty(double qty, const Value& item) { return fmtQtyOf(qty, item); }
+std::string fmtPacks(double qty, const Json& item) { return fmtPacksOf(qty, item); }
+std::string fmtPacks(double qty, const Value& item) { return fmtPacksOf(qty, item); }
 
-std::string fmtPacks(double qty, const Json& item) {
-  const Json* pack = field(item, "pack");
-  const double size = pack ? numOr0(*pack, "size") : 0;
-  if (!(size > 1) || !(std::fabs(qty) >= size)) return fmtQty(qty, item);
-  const int p = precisionOf(item);
-  const double whole = std::floor(std::fabs(qty) / size);
-  const double rest = roundQty(std::fabs(qty) - whole * size, p);
-  const std::string packUnit = textField(*pack, "unit");
-  const UnitInfo* info = findUnit(packUnit);
-  std::string out = qty < 0 ? "-" : "";
-  out += fmtNumber(whole, 0) + " " + (info ? info->shortName : packUnit);
-  if (rest > 0) out += " + " + fmtQty(rest, item);
-  return out;
-}
+double lineFactor(const Json& line) { return lineFactorOf(line); }
+double lineFactor(const Value& line) { return lineFactorOf(line); }
 
-double lineFactor(const Json& line) {
-  const double size = numOr0(line, "packSize");
-  return size > 0 ? size : 1;
-}
-
-double looseQty(const Json& item) {
-  const int p = precisionOf(item);
-  double inBatches = 0;
-  if (const Json* batches = field(item, "batches"); batches && batches->is_array())
-    for (const auto& b : *batches) inBatches += numOr0(b, "qty");
-  return std::max(0.0, roundQty(numOr0(item, "stock") - inBatches, p));
-}
-
-double stockIn(const Json& item, std::string_view godownId) {
-  const int p = precisionOf(item);
-  const Json* at = field(item, "stockAt");
-  if (!godownId.empty()) return at ? roundQty(numOr0(*at, godownId), p) : 0;
-  double named = 0;
-  if (at && at->is_object())
-    for (const auto& [id, q] : at->items()) named += q.is_number() ? q.get<double>() : 0;
-  return roundQty(numOr0(item, "stock") - named, p);
-}
+double looseQty(const Json& item) { return looseQtyOf(item); }
+double looseQty(const Value& item) { return looseQtyOf(item); }
+double stockIn(const Json& item, std::string_view godownId) { return stockInOf(item, godownId); }
+double stockIn(const Value& item, std::string_view godownId) { return stockInOf(item, godownId); }
 
 }  // namespace brisko

@@ -90,7 +90,7 @@ void registerViews(Registry& r) {
        [](OpContext& c, std::optional<In<contract::InventoryFilter>> filter) {
          const auto chosen = inventoryFilterFrom(filter ? filter->value : Json::object());
          std::vector<std::string> ids;
-         for (const Json* item : filterInventory(products(c), chosen)) ids.push_back(textField(*item, "id"));
+         for (const Value* item : filterInventory(products(c), chosen)) ids.push_back(textField(*item, "id"));
          return ids;
        });
   r.op("inventorySelection", {"ids"}, inventoryReads({"products"}), [](OpContext& c, std::optional<In<ItemIds>> ids) {

@@ -24,7 +24,7 @@ Json takeSaleStock(Store& store, FieldChanges& changes, const Json& sale);
 // batches first, then the rest without a batch, as `return` movements noted
 // "Sale deleted" into the sale's godown. In a restaurant the recipe
 // ingredients the sale lowered go back up as well (by the item's recipe as
-// it stands now).
-void returnSaleStock(Store& store, FieldChanges& changes, const Json& sale);
+// it stands now). The sale is the stored record being deleted.
+void returnSaleStock(Store& store, FieldChanges& changes, const Value& sale);
 
 }  // namespace brisko

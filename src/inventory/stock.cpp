@@ -10,6 +10,7 @@
 #include "core/field_rules.hpp"
 #include "core/money.hpp"
 #include "core/records.hpp"
+#include "inventory/item_read.hpp"
 #include "inventory/quantity.hpp"
 #include "shell/texts.hpp"
 
@@ -18,6 +19,18 @@ namespace brisko {
 namespace {
 
 constexpr double kQtyTolerance = 1e-9;
+
+const MemberName kId{"id"}, kName{"name"}, kCategory{"category"}, kStock{"stock"}, kCost{"cost"},
+    kPrice{"price"}, kLowAt{"lowAt"}, kBatchTrack{"batchTrack"}, kBatches{"batches"}, kQty{"qty"}, kExp{"exp"},
+    kNo{"no"}, kMrp{"mrp"};
+
+// The member `key` of an item being rebuilt, moved out because the caller
+// writes it back; `empty` when it is missing or of another kind than `empty`.
+Json takeMember(Json& item, const char* key, Json empty) {
+  auto it = item.find(key);
+  if (it == item.end() || it->type() != empty.type()) return empty;
+  return std::move(*it);
+}
 
 std::string withBatchNote(const std::string& note, const std::string& batch) {
   if (batch.empty()) return note;
@@ -40,11 +53,9 @@ Json logEntry(const StockMove& move, const MoveClock& at, double delta, double a
 }
 
 void appendLog(Json& item, Json entry) {
-  Json log = Json::array();
-  if (const Json* old = field(item, "stockLog"); old && old->is_array()) {
-    const size_t from = old->size() + 1 > kStockLogLimit ? old->size() + 1 - kStockLogLimit : 0;
-    for (size_t i = from; i < old->size(); ++i) log.push_back((*old)[i]);
-  }
+  Json log = takeMember(item, "stockLog", Json::array());
+  if (log.size() + 1 > kStockLogLimit)
+    log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() + 1 - kStockLogLimit));
   log.push_back(std::move(entry));
   item["stockLog"] = std::move(log);
 }
@@ -74,37 +85,47 @@ Json* findBatch(Json& batches, std::string_view no) {
 
 }  // namespace
 
-std::optional<std::string> moveRefusal(const Json& item, double delta) {
+std::optional<std::string> moveRefusal(const Value& item, double delta) {
   constexpr NumberRange kEitherWay{-kMaxQuantity, kMaxQuantity};
   if (auto why = numberRefusal("The quantity", delta, kEitherWay)) return why;
   const int p = precisionOf(item);
   return numberRefusal("Stock after the change", roundQty(numOr0(item, "stock") + delta, p), kEitherWay);
 }
 
-bool isExpired(const Json& batch, std::string_view today) {
-  const std::string exp = textField(batch, "exp");
+namespace {
+
+template <class Batch>
+bool expiredBatch(const Batch& batch, std::string_view today) {
+  const std::string exp = memberText(batch, kExp);
   return !exp.empty() && exp < today.substr(0, 7);
 }
 
-MoveOutcome applyMove(const Json& item, const StockMove& move, const MoveClock& at) {
+}  // namespace
+
+bool isExpired(const Json& batch, std::string_view today) { return expiredBatch(batch, today); }
+bool isExpired(const Value& batch, std::string_view today) { return expiredBatch(batch, today); }
+
+MoveOutcome applyMove(Json item, const StockMove& move, const MoveClock& at) {
   const int p = precisionOf(item);
   const double oldStock = numOr0(item, "stock");
   const double delta = std::isfinite(move.delta) ? move.delta : 0;
   const double newStock = roundQty(oldStock + delta, p);
 
-  MoveOutcome out{item, Json::array()};
+  // The stock log, godown stock and batches below are each read once and
+  // written back, so they are moved out of the item rather than copied.
+  MoveOutcome out{std::move(item), Json::array()};
   Json& next = out.item;
   next["stock"] = qtyJson(newStock);
   appendLog(next, logEntry(move, at, roundQty(delta, p), newStock, withBatchNote(move.note, move.batch)));
 
   if (!move.godown.empty()) {
-    Json stockAt = field(item, "stockAt") && item["stockAt"].is_object() ? item["stockAt"] : Json::object();
+    Json stockAt = takeMember(next, "stockAt", Json::object());
     stockAt[move.godown] = std::max(0.0, roundQty(numOr0(stockAt, move.godown) + delta, p));
     next["stockAt"] = std::move(stockAt);
   }
 
-  if (!truthy(field(item, "batchTrack"))) return out;
-  Json batches = field(item, "batches") && item["batches"].is_array() ? item["batches"] : Json::array();
+  if (!truthy(field(next, "batchTrack"))) return out;
+  Json batches = takeMember(next, "batches", Json::array());
   if (delta > 0 && !move.batch.empty()) {
     if (Json* held = findBatch(batches, move.batch)) {
       (*held)["qty"] = roundQty(numOr0(*held, "qty") + delta, p);
@@ -165,13 +186,13 @@ Said transferSaid(std::string_view stem, const std::string& qty, const std::stri
   return {key, {{"qty", qty}, {"from", from}, {"to", to}}};
 }
 
-std::optional<Json> transferMove(const Json& item, std::string_view from, std::string_view to, double qty,
+std::optional<Json> transferMove(const Value& item, std::string_view from, std::string_view to, double qty,
                                  std::string_view fromName, std::string_view toName, const MoveClock& at) {
   const int p = precisionOf(item);
   const double q = roundQty(qty, p);
   if (!(q > 0) || from == to || q > stockIn(item, from) + kQtyTolerance) return std::nullopt;
-  Json next = item;
-  Json stockAt = field(item, "stockAt") && item["stockAt"].is_object() ? item["stockAt"] : Json::object();
+  Json next = toJson(item);
+  Json stockAt = takeMember(next, "stockAt", Json::object());
   if (!from.empty()) stockAt[std::string(from)] = roundQty(numOr0(stockAt, from) - q, p);
   if (!to.empty()) stockAt[std::string(to)] = roundQty(numOr0(stockAt, to) + q, p);
   next["stockAt"] = std::move(stockAt);
@@ -183,14 +204,38 @@ std::optional<Json> transferMove(const Json& item, std::string_view from, std::s
   return next;
 }
 
-StockStatus stockStatus(const Json& item) {
+namespace {
+
+template <class Item>
+StockStatus statusOf(const Item& item) {
   if (!isProduct(item)) return StockStatus::Ok;
   const double stock = stockOf(item);
   if (stock <= 0) return StockStatus::Out;
-  const double lowAt = numOr0(item, "lowAt");
+  const double lowAt = numOr0(item, kLowAt);
   if (lowAt > 0 && stock <= lowAt) return StockStatus::Low;
   return StockStatus::Ok;
 }
+
+template <class Item>
+Margin marginOfItem(const Item& item) {
+  const double price = numOr0(item, kPrice);
+  const double cost = numOr0(item, kCost);
+  Margin m;
+  m.abs = price - cost;
+  m.pct = price > 0 ? m.abs / price * 100 : 0;
+  return m;
+}
+
+template <class Item>
+Json marginShown(const Item& item) {
+  if (!(numOr0(item, kCost) > 0)) return nullptr;
+  return jsRound(marginOfItem(item).pct);
+}
+
+}  // namespace
+
+StockStatus stockStatus(const Json& item) { return statusOf(item); }
+StockStatus stockStatus(const Value& item) { return statusOf(item); }
 
 const char* stockStatusKey(StockStatus s) {
   switch (s) {
@@ -210,29 +255,21 @@ const char* stockStatusLabel(StockStatus s) {
   return "In stock";
 }
 
-Margin marginOf(const Json& item) {
-  const double price = numOr0(item, "price");
-  const double cost = numOr0(item, "cost");
-  Margin m;
-  m.abs = price - cost;
-  m.pct = price > 0 ? m.abs / price * 100 : 0;
-  return m;
-}
-
-Json marginPctShown(const Json& item) {
-  if (!(numOr0(item, "cost") > 0)) return nullptr;
-  return jsRound(marginOf(item).pct);
-}
+Margin marginOf(const Json& item) { return marginOfItem(item); }
+Margin marginOf(const Value& item) { return marginOfItem(item); }
+Json marginPctShown(const Json& item) { return marginShown(item); }
+Json marginPctShown(const Value& item) { return marginShown(item); }
 
 InventoryValue inventoryValue(const Records& items) {
   InventoryValue v;
-  for (const auto& r : items) {
-    const Json& item = *r;
+  for (size_t i = 0; i < items.size(); ++i) {
+    prefetchAhead(items, i);
+    const Value& item = *items[i];
     if (!isProduct(item) || isArchived(item)) continue;
     const double stock = stockOf(item);
-    const double cost = numOr0(item, "cost");
+    const double cost = numOr0(item, kCost);
     v.atCost += stock * cost;
-    v.atRetail += stock * numOr0(item, "price");
+    v.atRetail += stock * numOr0(item, kPrice);
     ++v.items;
     switch (stockStatus(item)) {
       case StockStatus::Low:
@@ -275,19 +312,20 @@ Json expiringBatches(const Records& items, std::string_view today, int days) {
     Json row;
   };
   std::vector<Row> rows;
-  for (const auto& r : items) {
-    const Json& item = *r;
-    if (!truthy(field(item, "batchTrack")) || isArchived(item)) continue;
-    const Json* batches = field(item, "batches");
+  for (size_t i = 0; i < items.size(); ++i) {
+    prefetchAhead(items, i);
+    const Value& item = *items[i];
+    if (!truthy(member(item, kBatchTrack)) || isArchived(item)) continue;
+    const Value* batches = member(item, kBatches);
     if (!batches || !batches->is_array()) continue;
-    const double cost = numOr0(item, "cost");
-    for (const auto& b : *batches) {
-      const double qty = numOr0(b, "qty");
-      const std::string exp = textField(b, "exp");
+    const double cost = numOr0(item, kCost);
+    for (const Value& b : *batches) {
+      const double qty = numOr0(b, kQty);
+      const std::string exp = memberText(b, kExp);
       if (!(qty > 0) || exp.empty() || exp > cutoff) continue;
-      Json row = {{"itemId", textField(item, "id")}, {"name", textField(item, "name")}, {"no", textField(b, "no")},
+      Json row = {{"itemId", memberText(item, kId)}, {"name", memberText(item, kName)}, {"no", memberText(b, kNo)},
                   {"exp", exp},  {"qty", qty}, {"qtyText", fmtQty(qty, item)},
-                  {"mrp", field(b, "mrp") ? b["mrp"] : Json(nullptr)},
+                  {"mrp", jsonOrNull(member(b, kMrp))},
                   {"value", round2(qty * cost)}, {"expired", isExpired(b, today)}};
       rows.push_back({exp, std::move(row)});
     }
@@ -311,18 +349,18 @@ Json overStock(const Json& lines, const Records& items) {
     }
   Json out = Json::array();
   for (const auto& id : order) {
-    const Json* item = nullptr;
+    const Value* item = nullptr;
     for (const auto& r : items)
-      if (textField(*r, "id") == id) {
+      if (memberTextIs(*r, kId, id)) {
         item = r.get();
         break;
       }
     if (!item || !isProduct(*item)) continue;
     const int p = precisionOf(*item);
-    const double have = numOr0(*item, "stock");
+    const double have = numOr0(*item, kStock);
     const double want = roundQty(demand[id], p);
     if (want > roundQty(have, p))
-      out.push_back({{"productId", id}, {"name", textField(*item, "name")}, {"have", have}, {"want", want},
+      out.push_back({{"productId", id}, {"name", memberText(*item, kName)}, {"have", have}, {"want", want},
                      {"haveText", fmtQty(have, *item)}, {"wantText", fmtQty(want, *item)}});
   }
   return out;
@@ -330,9 +368,11 @@ Json overStock(const Json& lines, const Records& items) {
 
 std::vector<std::string> categoriesOf(const Records& items) {
   std::set<std::string> seen;
-  for (const auto& r : items) {
-    if (!isProduct(*r)) continue;
-    std::string c = trimText(textField(*r, "category"));
+  for (size_t i = 0; i < items.size(); ++i) {
+    prefetchAhead(items, i);
+    const Value& item = *items[i];
+    if (!isProduct(item)) continue;
+    std::string c = trimText(memberText(item, kCategory));
     if (!c.empty()) seen.insert(std::move(c));
   }
   return {seen.begin(), seen.end()};

@@ -51,17 +51,22 @@ struct MoveOutcome {
 // batch first, then from stock in no batch, then from unexpired batches by
 // earliest expiry (no expiry last); expired batches are never taken by
 // themselves, and whatever is still missing just lowers the stock.
-MoveOutcome applyMove(const Json& item, const StockMove& move, const MoveClock& at);
+//
+// The item is taken as a Json because the new item is one: a stored item is
+// converted once by the caller (toJson) and moved in, an item being built
+// (a new item's opening stock, an edit) is moved in as it is.
+MoveOutcome applyMove(Json item, const StockMove& move, const MoveClock& at);
 
 // Why a movement of `delta` cannot be applied to `item`, or nullopt: the
 // quantity is a number within 1,00,00,00,000 either way, and the stock after
 // it stays within that too. Stock may go below zero (a sale of what was not
 // counted in), never beyond what a number of stock can mean.
-std::optional<std::string> moveRefusal(const Json& item, double delta);
+std::optional<std::string> moveRefusal(const Value& item, double delta);
 
 // A batch is expired when it has an expiry month before the month of `today`
 // (a batch expiring this month is still sold).
 bool isExpired(const Json& batch, std::string_view today);
+bool isExpired(const Value& batch, std::string_view today);
 
 // A transfer said in the catalogue text `stem` ("Transfer {qty} {from} →
 // {to}"), or `stem`_from_main / _to_main when an end is the Main godown
@@ -72,13 +77,14 @@ Said transferSaid(std::string_view stem, const std::string& qty, const std::stri
 // total and logs a movement of 0 with the transfer note.
 // Refused (nullopt) when qty <= 0, from = to, or qty exceeds the source's
 // stock by more than 1e-9.
-std::optional<Json> transferMove(const Json& item, std::string_view from, std::string_view to, double qty,
+std::optional<Json> transferMove(const Value& item, std::string_view from, std::string_view to, double qty,
                                  std::string_view fromName, std::string_view toName, const MoveClock& at);
 
 enum class StockStatus { Ok, Low, Out };
 // Services are always ok; a product at or below 0 is out, at or below a
 // positive lowAt is low.
 StockStatus stockStatus(const Json& item);
+StockStatus stockStatus(const Value& item);
 const char* stockStatusKey(StockStatus s);    // "ok", "low", "out"
 const char* stockStatusLabel(StockStatus s);  // "In stock", "Low stock", "Out of stock"
 
@@ -87,9 +93,11 @@ struct Margin {
   double pct = 0;  // abs / price x 100 when price > 0
 };
 Margin marginOf(const Json& item);
+Margin marginOf(const Value& item);
 // The margin in whole percent as screens show it; null while the item has no
 // cost, since every price would otherwise read as a 100 % margin.
 Json marginPctShown(const Json& item);
+Json marginPctShown(const Value& item);
 
 struct InventoryValue {
   double atCost = 0, atRetail = 0;

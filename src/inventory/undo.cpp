@@ -9,9 +9,9 @@ namespace brisko {
 
 namespace {
 
-bool lineUses(const Json* lines, std::string_view id) {
+bool lineUses(const Value* lines, std::string_view id) {
   if (!lines || !lines->is_array()) return false;
-  return std::any_of(lines->begin(), lines->end(), [&](const Json& l) { return textField(l, "productId") == id; });
+  return std::any_of(lines->begin(), lines->end(), [&](const Value& l) { return textField(l, "productId") == id; });
 }
 
 // Is the item on any bill: a sale (its own productId or a line's), an
@@ -29,13 +29,14 @@ bool itemUsed(const State& state, std::string_view id) {
 }  // namespace
 
 UndoReversal productCreateReversal() {
-  return {[](const Json& entry, const State& state) -> UndoCheck {
+  // The entry is only read through textField, which reads either kind of record.
+  return {[](const auto& entry, const State& state) -> UndoCheck {
             const std::string id = textField(entry, "entityId");
             if (!findById(state.list("products"), id)) return {false, "und_why_gone", ""};
             if (itemUsed(state, id)) return {false, "und_why_item_used", ""};
             return {true, "", ""};
           },
-          [](Store& store, FieldChanges& changes, const Json& entry) {
+          [](Store& store, FieldChanges& changes, const auto& entry) {
             return deleteProductInto(store, changes, textField(entry, "entityId"));
           }};
 }

@@ -16,9 +16,10 @@ namespace brisko {
 
 namespace {
 
+// A copy of the profile to edit or to answer with: the one record is copied, never more.
 Json currentProfile(const Store& store) {
-  const Json& p = store.getState().value("business");
-  return p.is_object() ? p : emptyBusinessProfile();
+  const Value& p = store.getState().value("business");
+  return p.is_object() ? toJson(p) : emptyBusinessProfile();
 }
 
 std::string upperNoSpaces(std::string_view text) {
@@ -45,7 +46,8 @@ std::string joinAddress(const Json& p) {
 Json renamedRegistry(Store& store, const std::string& name) {
   const State& s = store.getState();
   const std::string id = s.value("activeBizId").get<std::string>();
-  Json businesses = s.value("businesses").is_array() ? s.value("businesses") : Json::array();
+  const Value& stored = s.value("businesses");
+  Json businesses = stored.is_array() ? toJson(stored) : Json::array();
   for (Json& e : businesses)
     if (textField(e, "id") == id) {
       e["name"] = name;

@@ -231,7 +231,7 @@ Json wizardStart(Store& store, DeviceStorage* storage) {
   // An old or unreadable draft is dropped so it cannot come back later.
   if (!stored.empty()) (void)setDevicePref(store, storage, prefkeys::kOnboardingDraft, std::nullopt);
   Json form = Json::object();
-  const Json& user = store.getState().value("user");
+  const Value& user = store.getState().value("user");
   if (user.is_object()) {
     const std::string name = trimText(textField(user, "name"));
     const size_t space = name.find(' ');

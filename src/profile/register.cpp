@@ -17,9 +17,10 @@ using namespace contract;
 
 Json orEmpty(const std::optional<In<WizardForm>>& form) { return form ? form->value : Json::object(); }
 
-// The profile argument, or the open business's profile when none is given.
-Json profileOr(OpContext& c, const std::optional<In<ProfileFields>>& profile) {
-  return profile ? profile->value : c.store.getState().value("business");
+// `read` of the profile argument, or of the open business's profile when none is given.
+template <class Read>
+auto aboutProfile(OpContext& c, const std::optional<In<ProfileFields>>& profile, Read read) {
+  return profile ? read(profile->value) : read(c.store.getState().value("business"));
 }
 
 // Answers about the business's profile when none is given: they follow it.
@@ -43,9 +44,13 @@ void registerWorkshops(Registry& r) {
   });
   r.op("workshopForType", {"type"}, pure(), [](const std::string& type) { return workshopForType(type); });
   r.op("layoutFor", {"profile"}, aboutTheProfile(),
-       [](OpContext& c, std::optional<In<ProfileFields>> profile) { return layoutFor(profileOr(c, profile)); });
+       [](OpContext& c, std::optional<In<ProfileFields>> profile) {
+         return aboutProfile(c, profile, [](const auto& p) { return layoutFor(p); });
+       });
   r.op("isJewelleryBiz", {"profile"}, aboutTheProfile(),
-       [](OpContext& c, std::optional<In<ProfileFields>> profile) { return isJewelleryBiz(profileOr(c, profile)); });
+       [](OpContext& c, std::optional<In<ProfileFields>> profile) {
+         return aboutProfile(c, profile, [](const auto& p) { return isJewelleryBiz(p); });
+       });
   r.op("bundledTemplate", {"id"}, pure(),
        [](const std::string& id) { return Out<WorkshopTemplate>(bundledTemplate(id)); });
 }
@@ -81,7 +86,7 @@ void registerBusinessSettings(Registry& r) {
   r.op("settingsOverview", {}, device().following({"locked", "session", "lastSaved"}), [](OpContext& c) {
     const State& s = c.store.getState();
     const bool owner = s.value("locked") == false && isOwnerSession(s);
-    return Out<SettingsOverview>(Json{{"owner", owner}, {"lastSaved", s.value("lastSaved")}});
+    return Out<SettingsOverview>(Json{{"owner", owner}, {"lastSaved", toJson(s.value("lastSaved"))}});
   });
   r.op("saveBankAccount", {"account"}, change,
        [](OpContext& c, In<BankAccountInput> account) { return saveBankAccount(c.store, account.value); });

@@ -111,7 +111,33 @@ bool isLayoutWorkshop(std::string_view w) {
   return w == "coaching" || w == "school" || w == "jewellery" || w == "clinic" || w == "salon";
 }
 
-bool nonEmptyList(const Json* v) { return v && v->is_array() && !v->empty(); }
+template <class J>
+bool nonEmptyList(const J* v) {
+  return v && v->is_array() && !v->empty();
+}
+
+// The page asks about a profile it is editing (a Json), the screens about
+// the stored one (a Value): one reading for both.
+template <class Profile>
+std::string layoutOf(const Profile& profile) {
+  const std::string workshop = profile.is_object() ? textField(profile, "workshop") : "";
+  if (isLayoutWorkshop(workshop)) return workshop;
+  const std::string fromType = workshopForType(profile.is_object() ? textField(profile, "type") : "");
+  if (isLayoutWorkshop(fromType)) return fromType;
+  return "default";
+}
+
+template <class Profile>
+bool isJewellery(const Profile& profile) {
+  if (!profile.is_object()) return false;
+  if (textField(profile, "workshop") == "jewellery") return true;
+  const std::string type = textField(profile, "type");
+  if (containsAny(lowerAscii(type), {"jewel", "gold", "silver", "gem", "ornament", "bullion", "kundan", "polki"}))
+    return true;
+  if (workshopForType(type) == "jewellery") return true;
+  const auto* config = field(profile, "jewellery");
+  return config && config->is_object() && (nonEmptyList(field(*config, "rates")) || nonEmptyList(field(*config, "purities")));
+}
 
 }  // namespace
 
@@ -144,23 +170,10 @@ std::string workshopForType(std::string_view type) {
   return "retail";
 }
 
-std::string layoutFor(const Json& profile) {
-  const std::string workshop = profile.is_object() ? textField(profile, "workshop") : "";
-  if (isLayoutWorkshop(workshop)) return workshop;
-  const std::string fromType = workshopForType(profile.is_object() ? textField(profile, "type") : "");
-  if (isLayoutWorkshop(fromType)) return fromType;
-  return "default";
-}
+std::string layoutFor(const Json& profile) { return layoutOf(profile); }
+std::string layoutFor(const Value& profile) { return layoutOf(profile); }
 
-bool isJewelleryBiz(const Json& profile) {
-  if (!profile.is_object()) return false;
-  if (textField(profile, "workshop") == "jewellery") return true;
-  const std::string type = textField(profile, "type");
-  if (containsAny(lowerAscii(type), {"jewel", "gold", "silver", "gem", "ornament", "bullion", "kundan", "polki"}))
-    return true;
-  if (workshopForType(type) == "jewellery") return true;
-  const Json* config = field(profile, "jewellery");
-  return config && config->is_object() && (nonEmptyList(field(*config, "rates")) || nonEmptyList(field(*config, "purities")));
-}
+bool isJewelleryBiz(const Json& profile) { return isJewellery(profile); }
+bool isJewelleryBiz(const Value& profile) { return isJewellery(profile); }
 
 }  // namespace brisko

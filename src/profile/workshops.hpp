@@ -32,10 +32,12 @@ std::string workshopForType(std::string_view type);
 // jewellery, clinic or salon; else the workshop of its type when that is one
 // of them; else "default".
 std::string layoutFor(const Json& profile);
+std::string layoutFor(const Value& profile);
 
 // A jewellery business: workshop jewellery, a type naming jewellery, gold,
 // silver, gems, ornaments, bullion, kundan or polki (or mapping to the
 // jewellery workshop), or a jewellery configuration with rates or purities.
 bool isJewelleryBiz(const Json& profile);
+bool isJewelleryBiz(const Value& profile);
 
 }  // namespace brisko

@@ -35,9 +35,9 @@ FieldChanges fieldsFor(Json prefs) {
   return {{"devicePrefs", Field::of(std::move(prefs))}, {"lang", Field::of(Json(lang))}, {"theme", Field::of(Json(theme))}};
 }
 
-Json currentPrefs(const Store& store) {
-  const Json& v = store.getState().value("devicePrefs");
-  return v.is_object() ? v : Json::object();
+const Value& currentPrefs(const Store& store) {
+  const Value& v = store.getState().value("devicePrefs");
+  return v.is_object() ? v : Value::emptyObject();
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ Result<bool> setDevicePref(Store& store, DeviceStorage* storage, std::string_vie
   const WriteFailure failed = value ? storage->setKv(key, *value) : storage->removeKv(key);
   if (failed == WriteFailure::Full) return Error{"The device's storage is full, so the preference was not kept."};
   if (failed != WriteFailure::None) return Error{"The preference could not be written to this device's storage."};
-  Json prefs = currentPrefs(store);
+  Json prefs = toJson(currentPrefs(store));
   if (value) prefs[std::string(key)] = std::move(*value);
   else prefs.erase(std::string(key));
   store.setState(fieldsFor(std::move(prefs)));
@@ -65,9 +65,8 @@ Result<bool> setDevicePref(Store& store, DeviceStorage* storage, std::string_vie
 }
 
 std::string devicePref(const Store& store, std::string_view key) {
-  const Json prefs = currentPrefs(store);
-  auto it = prefs.find(std::string(key));
-  return it != prefs.end() && it->is_string() ? it->get<std::string>() : std::string();
+  const Value* v = currentPrefs(store).find(key);
+  return v && v->is_string() ? std::string(v->string()) : std::string();
 }
 
 std::vector<std::string> devicePrefList(const Store& store, std::string_view key) {

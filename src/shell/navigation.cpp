@@ -23,7 +23,7 @@ bool isTeamApp(std::string_view href) {
 }
 
 bool individualMode(const Store& store) {
-  const Json& business = store.getState().value("business");
+  const Value& business = store.getState().value("business");
   return business.is_object() && textField(business, "staffMode") == "individual";
 }
 
@@ -114,13 +114,13 @@ const std::vector<std::string_view>& defaultSidebar() {
 
 // ---- Rights -------------------------------------------------------------------
 
-Viewer Viewer::fromSession(const Json& session) {
+Viewer Viewer::fromSession(const Value& session) {
   Viewer v;
   if (!session.is_object() || textField(session, "kind") != "staff") return v;
   v.owner = false;
-  if (const Json* perms = field(session, "perms"); perms && perms->is_array())
-    for (const Json& p : *perms)
-      if (p.is_string()) v.perms.push_back(p.get<std::string>());
+  if (const Value* perms = field(session, "perms"); perms && perms->is_array())
+    for (const Value& p : *perms)
+      if (p.is_string()) v.perms.emplace_back(p.string());
   v.linkedToStaff = !textField(session, "staffId").empty();
   v.name = textField(session, "name");
   return v;

@@ -58,7 +58,7 @@ struct Viewer {
   std::string name;
 
   // From the session field: null or an owner session is the owner.
-  static Viewer fromSession(const Json& session);
+  static Viewer fromSession(const Value& session);
   bool holds(std::string_view perm) const;
 };
 

@@ -116,8 +116,8 @@ void registerTexts(Registry& r) {
 void registerDevicePrefs(Registry& r) {
   // The preferences this device has set.
   r.op("devicePrefs", {}, device().following({"devicePrefs"}), [](OpContext& c) {
-    const Json& prefs = c.store.getState().value("devicePrefs");
-    return Out<DevicePrefs>(prefs.is_object() ? prefs : Json::object());
+    const Value& prefs = c.store.getState().value("devicePrefs");
+    return Out<DevicePrefs>(prefs.is_object() ? toJson(prefs) : Json::object());
   });
   // null or a missing value removes the key.
   r.op("setDevicePref", {"key", "value"}, device(),

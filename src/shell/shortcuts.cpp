@@ -106,14 +106,16 @@ bool isFunctionKey(std::string_view key) {
   return key[1] != '0' && n >= 1 && n <= 12;
 }
 
-Json overridesOf(const Store& store) {
-  const Json& v = store.getState().value("shortcuts");
-  return v.is_object() ? v : Json::object();
+const Value& overridesOf(const Store& store) {
+  const Value& v = store.getState().value("shortcuts");
+  return v.is_object() ? v : Value::emptyObject();
 }
 
-std::string comboFor(const Shortcut& s, const Json& overrides) {
-  auto it = overrides.find(std::string(s.id));
-  if (it != overrides.end() && it->is_string()) return it->get<std::string>();
+// The stored overrides (a Value) or the ones being edited (a Json).
+template <class Overrides>
+std::string comboFor(const Shortcut& s, const Overrides& overrides) {
+  const auto* v = field(overrides, s.id);
+  if (v && v->is_string()) return v->template get<std::string>();
   return std::string(s.combo);
 }
 
@@ -173,15 +175,14 @@ bool worksWhileTyping(std::string_view combo) {
   return p->ctrl || p->alt || isFunctionKey(p->key);
 }
 
-Json effectiveCombos(const Json& overrides) {
-  const Json& o = overrides.is_object() ? overrides : Json::object();
+Json effectiveCombos(const Value& overrides) {
   Json out = Json::object();
-  for (const Shortcut& s : shortcutTable()) out[std::string(s.id)] = comboFor(s, o);
+  for (const Shortcut& s : shortcutTable()) out[std::string(s.id)] = comboFor(s, overrides);
   return out;
 }
 
 Json shortcutsView(const Store& store) {
-  const Json overrides = overridesOf(store);
+  const Value& overrides = overridesOf(store);
   Json items = Json::array();
   int changed = 0;
   for (const Shortcut& s : shortcutTable()) {
@@ -206,7 +207,7 @@ Result<Json> setShortcut(Store& store, std::string_view id, std::optional<std::s
   const Shortcut* target = findShortcut(id);
   if (!target) return Error{"There is no shortcut named \"" + std::string(id) + "\"."};
 
-  Json overrides = overridesOf(store);
+  Json overrides = toJson(overridesOf(store));
   const std::string key(id);
   if (!combo) {
     overrides.erase(key);

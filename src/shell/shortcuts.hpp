@@ -54,7 +54,7 @@ bool worksWhileTyping(std::string_view combo);
 // Overrides applied to the defaults: {id: combination} for every shortcut in
 // table order, "" for one turned off. Unknown ids and values that are not
 // texts in `overrides` are ignored.
-Json effectiveCombos(const Json& overrides);
+Json effectiveCombos(const Value& overrides);
 
 // What the settings screen and the shell draw: {items: [{id, label,
 // labelKey, group, groupKey, default, combo, route, changed, whileTyping}],

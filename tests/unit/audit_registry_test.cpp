@@ -29,7 +29,7 @@ struct AuditRegistry : PageOnOpenBusiness {
   size_t entries() const { return store.getState().list("auditLogs")->size(); }
   std::string entryOf(const std::string& action) const {
     for (const auto& e : *store.getState().list("auditLogs"))
-      if (e->at("action") == action) return e->at("id");
+      if (e->at("action") == action) return e->at("id").get<std::string>();
     return "";
   }
 };
@@ -45,8 +45,8 @@ TEST_F(AuditRegistry, EveryOperationAnswersInTheShapeItDeclares) {
   addAuditLog(store, {{"action", "security.permission_denied"}, {"module", "security"}, {"outcome", "denied"},
                       {"actorType", "staff"}, {"actorId", "st_1"}, {"actorName", "Meena"}, {"reason", "No right"}});
   const auto sealed = replaceById(store.getState().list("auditLogs"), entryOf("security.permission_denied"),
-                                  [](const Json& e) {
-                                    Json copy = e;
+                                  [](const Value& e) {
+                                    Json copy = toJson(e);
                                     copy.erase("reason");
                                     copy["summary"] = "";
                                     copy["_o"] = "aXY=.Ym94";

@@ -56,7 +56,7 @@ TEST_F(AuditFixture, WhatTheCapDropsIsCountedWithTheTimeOfTheNewestDropped) {
   EXPECT_TRUE(auditView(store.getState(), Json::object(), clock.nowMs())["removed"].is_null());
 
   for (int i = 1000; i < 1003; ++i) entryAt(start + i * day, {{"action", "inventory.stock_adjust"}, {"summary", "new"}});
-  const Json trimmed = store.getState().value(kAuditTrimmedField);
+  const Value& trimmed = store.getState().value(kAuditTrimmedField);
   EXPECT_EQ(trimmed["count"], 3);
   EXPECT_EQ(trimmed["until"], isoInstant(start + 2 * day));  // the third entry, the newest of those dropped
   const Json removed = auditView(store.getState(), Json::object(), clock.nowMs())["removed"];
@@ -152,7 +152,8 @@ TEST_F(AuditFixture, YesterdayRunsFromItsMidnightUpToButNotIncludingTodays) {
   entryAt(1749839399000, {{"action", "a.before"}});
   auto actions = [&](const Json& filter) {
     std::vector<std::string> out;
-    for (const Json* e : filterAuditEntries(logs(), auditFilterFrom(filter), clock.nowMs())) out.push_back((*e)["action"]);
+    for (const Value* e : filterAuditEntries(logs(), auditFilterFrom(filter), clock.nowMs()))
+      out.push_back((*e)["action"].get<std::string>());
     return out;
   };
   EXPECT_EQ(actions({{"range", "yesterday"}}), std::vector<std::string>{"a.yesterday_start"});
@@ -203,6 +204,37 @@ TEST_F(AuditFixture, TheScreenFiltersCombineAndTheFiguresCountEverythingLoaded) 
   EXPECT_EQ(page["hasMore"], true);
 }
 
+// Entries the program writes hold their texts as texts, but a log read from
+// older data may hold a number where a text belongs: the filters and the
+// figures read it as its text, and a missing or null one as empty.
+TEST_F(AuditFixture, MembersHeldAsNumbersFilterAndCountAsTheirText) {
+  Records entries;
+  for (const Json& e : {Json{{"id", "aud_1"}, {"action", "sale.create"}, {"module", "sales"}, {"actorId", 7},
+                             {"actorName", "Meena"}, {"entityId", 4021}, {"correlationId", 99},
+                             {"outcome", "success"}, {"timestamp", "2025-06-15T06:00:00.000Z"}},
+                        Json{{"id", "aud_2"}, {"action", "sale.create"}, {"module", "sales"}, {"actorId", nullptr},
+                             {"actorName", 7}, {"entityId", "s_2"}, {"outcome", "success"},
+                             {"timestamp", "2025-06-15T05:00:00.000Z"}}})
+    entries.push_back(makeRecord(e));
+  store.setState({{"auditLogs", Field::of(makeList(std::move(entries)))}});
+
+  const struct {
+    Json filter;
+    size_t total;
+  } cases[] = {
+      {{{"trace", "99"}}, 1},
+      {{{"search", "402"}}, 1},
+      {{{"search", "7"}}, 1},  // aud_2's name; aud_1's actor id is not searched
+      {{{"module", "sales"}, {"range", "today"}}, 2},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(auditView(store.getState(), c.filter, clock.nowMs())["total"], c.total) << c.filter;
+  // One actor by id 7, one by name 7: told apart, so two.
+  EXPECT_EQ(auditView(store.getState(), Json::object(), clock.nowMs())["figures"]["activeActors"], 2);
+  const std::string csv = auditCsv(store.getState(), {{"trace", "99"}}, clock.nowMs())["text"];
+  EXPECT_NE(csv.find("\"Meena\",\"7\",\"sales\",\"sale.create\",\"\",\"4021\""), std::string::npos) << csv;
+}
+
 TEST_F(AuditFixture, TheCsvQuotesEveryCellAndDoublesQuotesInside) {
   store.setState({{"business", Field::of(Json{{"name", "Sharma  Traders / Pune"}})}});
   addAuditLog(store, {{"action", "inventory.product_create"}, {"module", "inventory"}, {"summary", "Added item \"Tea\""},
@@ -243,7 +275,7 @@ TEST(AuditVault, UnlockAndLockAreRecorded) {
     vault.checkVault();
     OpContext ctx{store, &vault};
     ASSERT_TRUE(operations().call(ctx, "setupPin", Json::array({"135790", {{"name", "Sharma Traders"}}})).ok());
-    const std::string bizId = store.getState().value("activeBizId");
+    const std::string bizId = store.getState().value("activeBizId").get<std::string>();
     ASSERT_TRUE(operations().call(ctx, "lock", Json::array()).ok());
     // unlock answers through its turn at the unlock guard.
     const auto unlock = [&](const char* pin) {

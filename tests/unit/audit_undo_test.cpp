@@ -23,10 +23,10 @@ struct UndoFixture : ::testing::Test {
   // The id of the newest entry with this action.
   std::string entryOf(const std::string& action) const {
     for (const auto& e : *store.getState().list("auditLogs"))
-      if (e->at("action") == action) return e->at("id");
+      if (e->at("action") == action) return e->at("id").get<std::string>();
     return "";
   }
-  Json entry(const std::string& id) const { return *findById(store.getState().list("auditLogs"), id); }
+  RecordPtr entry(const std::string& id) const { return findById(store.getState().list("auditLogs"), id); }
   bool hasItem(const std::string& id) const { return findById(store.getState().list("products"), id) != nullptr; }
   void setSales(Json sales) {
     Records list;
@@ -38,14 +38,14 @@ struct UndoFixture : ::testing::Test {
 TEST_F(UndoFixture, UndoingItemCreatedRemovesAnUnusedItemAndMarksTheEntry) {
   const std::string tea = addProduct(store, {{"name", "Tea"}, {"price", 10}}).value();
   const std::string created = entryOf("inventory.product_create");
-  EXPECT_TRUE(undoCheck(entry(created), store.getState()).ok);
+  EXPECT_TRUE(undoCheck(*entry(created), store.getState()).ok);
 
   EXPECT_EQ(undoActivity(store, created), "");
   EXPECT_FALSE(hasItem(tea));
-  const Json undone = entry(created);
-  EXPECT_EQ(undone["undoneBy"], "Ramesh");
-  EXPECT_EQ(undone["undoneAt"], "2025-06-15T06:30:00.000Z");
-  const Json& newest = *(*store.getState().list("auditLogs"))[0];
+  const RecordPtr undone = entry(created);
+  EXPECT_EQ((*undone)["undoneBy"], "Ramesh");
+  EXPECT_EQ((*undone)["undoneAt"], "2025-06-15T06:30:00.000Z");
+  const Value& newest = *(*store.getState().list("auditLogs"))[0];
   EXPECT_EQ(newest["action"], "activity.undo");
   EXPECT_EQ(newest["module"], "inventory");
   EXPECT_EQ(newest["entityId"], tea);
@@ -68,7 +68,7 @@ TEST_F(UndoFixture, AnItemAlreadyOnABillCannotBeUndoneUntilTheBillIsGone) {
   };
   for (const auto& use : uses) {
     store.setState({{use.list, Field::of(makeList({makeRecord(use.record)}))}});
-    EXPECT_EQ(undoCheck(entry(created), store.getState()).why, "und_why_item_used") << use.record;
+    EXPECT_EQ(undoCheck(*entry(created), store.getState()).why, "und_why_item_used") << use.record;
     EXPECT_EQ(undoActivity(store, created), "und_why_item_used") << use.record;
     EXPECT_TRUE(hasItem(tea));
     store.setState({{use.list, Field::of(emptyList())}});
@@ -79,9 +79,9 @@ TEST_F(UndoFixture, AnItemAlreadyOnABillCannotBeUndoneUntilTheBillIsGone) {
 
 TEST_F(UndoFixture, OnlyTheOwnerOrStaffWithTheUndoRightMayUndo) {
   const Json staff = {{"kind", "staff"}, {"staffId", "st_1"}, {"name", "Meena"}, {"perms", {"sales", "audit"}}};
-  EXPECT_TRUE(canUndoAs(nullptr));
-  EXPECT_TRUE(canUndoAs({{"kind", "owner"}}));
-  EXPECT_FALSE(canUndoAs(staff));
+  EXPECT_TRUE(canUndoAs(Value::null()));
+  EXPECT_TRUE(canUndoAs(*makeRecord(Json{{"kind", "owner"}})));
+  EXPECT_FALSE(canUndoAs(*makeRecord(staff)));
 
   openTestBusiness(store);
   RegistryCalls page(store);
@@ -99,7 +99,7 @@ TEST_F(UndoFixture, OnlyTheOwnerOrStaffWithTheUndoRightMayUndo) {
   EXPECT_EQ(page.ok("canUndoAs"), true);
   EXPECT_EQ(page.ok("undoActivity", {created}), nullptr);
   EXPECT_FALSE(hasItem(tea));
-  EXPECT_EQ(entry(created)["undoneBy"], "Meena");
+  EXPECT_EQ((*entry(created))["undoneBy"], "Meena");
   EXPECT_EQ(page.ok("undoActivity", {created}), "und_why_done");
 }
 
@@ -116,7 +116,7 @@ TEST_F(UndoFixture, EntriesThatCannotBeUndoneSayWhy) {
   EXPECT_EQ(undoActivity(store, entryOf("inventory.product_create")), "und_why_kind");
   EXPECT_EQ(undoActivity(store, "aud_missing"), "und_why_gone");
 
-  const std::string created = (*store.getState().list("auditLogs")).back()->at("id");  // the real creation
+  const std::string created = (*store.getState().list("auditLogs")).back()->at("id").get<std::string>();  // the real creation
   ASSERT_TRUE(deleteProduct(store, tea));
   EXPECT_EQ(undoActivity(store, created), "und_why_gone");
 }

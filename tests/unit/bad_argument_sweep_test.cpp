@@ -191,7 +191,7 @@ struct BadArgumentSweep : FolderTest {
   // Saves, starts again on the same file and opens the business with the PIN.
   void restartAndCompare(const Operation& op) {
     ASSERT_TRUE(device->store.flushSave()) << op.name;
-    const Json active = device->state().value("activeBizId");
+    const Json active = toJson(device->state().value("activeBizId"));
     const std::string saved = businessSnapshot(device->state());
     device = std::make_unique<VaultDevice>(file);
     ASSERT_TRUE(device->vault->unlock(pin).opened()) << "the business does not open again after " << op.name;

@@ -92,6 +92,37 @@ TEST(Crypto, EncryptingIntoBase64EqualsEncryptingThenEncoding) {
   EXPECT_FALSE(crypto::aesGcmEncryptToBase64(crypto::Bytes(16), iv, "x"));
 }
 
+// Storage hands the ciphertext over in slices of whatever length it read;
+// the tag is the last 16 bytes however the slices fall around it.
+TEST(Crypto, DecryptingSlicesOfAnyLengthEqualsDecryptingWhole) {
+  const auto key = crypto::randomBytes(32);
+  const auto iv = crypto::randomBytes(12);
+  for (size_t n : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{100}, size_t{5000}}) {
+    std::string text(n, 'x');
+    for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>((i * 131) & 0xff);
+    const std::string b64 = *crypto::aesGcmEncryptToBase64(key, iv, text);
+    for (size_t quads : {size_t{1}, size_t{2}, size_t{5}, size_t{6}, size_t{1000}}) {
+      crypto::SecretBuffer plain(b64.size());
+      crypto::GcmBase64Decryptor d(key, iv, plain);
+      bool fed = true;
+      for (size_t at = 0; at < b64.size(); at += 4 * quads) fed = fed && d.update(b64.substr(at, 4 * quads));
+      ASSERT_TRUE(fed) << n << " in slices of " << quads;
+      ASSERT_TRUE(d.finish()) << n << " in slices of " << quads;
+      EXPECT_EQ(plain.view(), text) << n << " in slices of " << quads;
+    }
+    // A wrong key opens nothing and leaves nothing readable behind.
+    crypto::SecretBuffer plain(b64.size());
+    crypto::GcmBase64Decryptor wrong(crypto::randomBytes(32), iv, plain);
+    (void)wrong.update(b64);
+    EXPECT_FALSE(wrong.finish()) << n;
+    EXPECT_EQ(plain.size(), 0u);
+  }
+  // More text than the buffer holds is refused, not written past its end.
+  crypto::SecretBuffer small(8);
+  crypto::GcmBase64Decryptor d(key, iv, small);
+  EXPECT_FALSE(d.update(*crypto::aesGcmEncryptToBase64(key, iv, std::string(64, 'y'))));
+}
+
 TEST(Crypto, VaultDerivationUsesSixHundredThousandIterationsOverUtf8) {
   // Cross-check figures computed with a browser-grade PBKDF2 for 600,000 iterations.
   const auto salt = crypto::hexDecode("a1b2c3d4e5f60718293a4b5c6d7e8f90").value();
@@ -106,7 +137,18 @@ TEST(Crypto, Base64RoundTripsAndRefusesGarbage) {
   }
   EXPECT_EQ(crypto::base64Encode(crypto::toBytes("Man")), "TWFu");
   EXPECT_EQ(crypto::base64Encode(crypto::toBytes("Ma")), "TWE=");
-  for (const char* bad : {"TWF", "TW=u", "T@Fu", "TQ==TWFu"}) EXPECT_FALSE(crypto::base64Decode(bad)) << bad;
+  for (const char* bad : {"TWF", "TW=u", "T@Fu", "TQ==TWFu", "TWFu=Q==", "====", "TWF\x80", "A===", "TWFuTWFu TWE"})
+    EXPECT_FALSE(crypto::base64Decode(bad)) << bad;
+  // Every byte value that is not one of the 64 characters is refused in every place of a quad.
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    if (std::isalnum(static_cast<unsigned char>(c)) || ch == '+' || ch == '/') continue;
+    for (int at = 0; at < 4; ++at) {
+      std::string text = "TWFuTWFu";
+      text[static_cast<size_t>(at)] = ch;
+      EXPECT_FALSE(crypto::base64Decode(text)) << c << " at " << at;
+    }
+  }
 }
 
 TEST(VaultKeys, JoinSplitAndKeyIds) {

@@ -34,6 +34,9 @@ class FaultyStorage final : public DeviceStorage {
   int writes() const { return writes_; }
 
   std::optional<std::string> get(StorageTable table, std::string_view key) override { return real_->get(table, key); }
+  std::unique_ptr<TextReader> openReader(StorageTable table, std::string_view key) override {
+    return real_->openReader(table, key);
+  }
   WriteFailure put(StorageTable table, std::string_view key, std::string_view value) override {
     if (const WriteFailure failure = injected(key); failure != WriteFailure::None) return failure;
     return passed(real_->put(table, key, value));

@@ -27,7 +27,7 @@ struct InventoryBadValues : PageOnOpenBusiness {
     rice = page.ok("addProduct", {{{"name", "Rice"}, {"price", 50}, {"cost", 40}, {"stock", 5}}});
     syrup = page.ok("addProduct", {{{"name", "Syrup"}, {"price", 60}, {"stock", 10}, {"batchTrack", true}}});
   }
-  Json item(const std::string& id) const { return *findById(store.getState().list("products"), id); }
+  Json item(const std::string& id) const { return toJson(*findById(store.getState().list("products"), id)); }
 };
 
 TEST_F(InventoryBadValues, EachBadValueIsRefusedWithTheSentenceOfItsFieldAndNothingChanges) {

@@ -27,7 +27,7 @@ Records shelf() {
 
 std::vector<std::string> ids(const Records& items, const Json& filter) {
   std::vector<std::string> out;
-  for (const Json* i : filterInventory(items, inventoryFilterFrom(filter))) out.push_back((*i)["id"]);
+  for (const Value* i : filterInventory(items, inventoryFilterFrom(filter))) out.push_back(textField(*i, "id"));
   return out;
 }
 

@@ -58,7 +58,7 @@ TEST(ItemForm, SavingAnEditClearsEmptiedFieldsAndLeavesStockAloneWhenBlank) {
   Store store{clock, random, timers};
   auto id = saveItemForm(store, {{"name", "Ghee"}, {"price", "600"}, {"mrp", "650"}, {"stock", "4"}}, "");
   ASSERT_TRUE(id.ok());
-  auto item = [&] { return *findById(store.getState().list("products"), id.value()); };
+  auto item = [&] { return toJson(*findById(store.getState().list("products"), id.value())); };
   EXPECT_EQ(item()["stock"], 4);
   EXPECT_EQ(item()["mrp"], 650);
 

@@ -23,9 +23,9 @@ struct InventoryOps : ::testing::Test {
   const State& state() const { return store.getState(); }
   Json item(const std::string& id) const {
     const RecordPtr r = findById(state().list("products"), id);
-    return r ? *r : Json(nullptr);
+    return r ? toJson(*r) : Json(nullptr);
   }
-  const Json& lastAudit() const { return *(*state().list("auditLogs"))[0]; }
+  Json lastAudit() const { return toJson(*(*state().list("auditLogs"))[0]); }
   size_t audits() const { return state().list("auditLogs")->size(); }
   std::string add(Json fields) {
     auto id = addProduct(store, fields);
@@ -130,7 +130,7 @@ TEST_F(InventoryOps, AGodownHoldingStockCannotBeDeleted) {
   ASSERT_TRUE(transferStock(store, rice, back, "", 2).value());
   Json oilNow = item(oil);
   oilNow["stockAt"] = {{back, -1}};
-  auto replaced = replaceById(state().list("products"), oil, [&](const Json&) { return oilNow; });
+  auto replaced = replaceById(state().list("products"), oil, [&](const Value&) { return oilNow; });
   store.setState({{"products", Field::of(*replaced)}});
   EXPECT_TRUE(deleteGodown(store, back));
   EXPECT_TRUE(state().list("godowns")->empty());
@@ -146,7 +146,7 @@ TEST_F(InventoryOps, GodownNamesAreUniqueIgnoringCaseAndMainIsTaken) {
   EXPECT_EQ(saveGodown(store, "main", "").error(), "main already exists");
   EXPECT_FALSE(saveGodown(store, "  ", "").ok());
   ASSERT_TRUE(saveGodown(store, "Back Store", back).ok());  // renaming itself is fine
-  EXPECT_EQ((*state().list("godowns"))[0]->at("name"), "Back Store");
+  EXPECT_EQ(textField(*(*state().list("godowns"))[0], "name"), "Back Store");
 }
 
 TEST_F(InventoryOps, CountingCorrectsOnlyTheTalliedItemsThatDiffer) {
@@ -166,7 +166,7 @@ TEST_F(InventoryOps, CountingCorrectsOnlyTheTalliedItemsThatDiffer) {
   EXPECT_EQ(findById(state().list("products"), b), bBefore);  // counted, same as the books
   EXPECT_EQ(findById(state().list("products"), c), cBefore);  // never counted
   // The count reaches the activity log with what it corrected.
-  const Json& logged = *state().list("auditLogs")->front();
+  const Json logged = toJson(*state().list("auditLogs")->front());
   EXPECT_EQ(logged["action"], "inventory.stock_count");
   EXPECT_EQ(logged["summary"], "Saved a stock count: 1 item corrected");
   EXPECT_EQ(logged["diff"], (Json{{"A", {{"old", 10}, {"new", 12}}}}));
@@ -243,15 +243,15 @@ TEST_F(InventoryOps, ASaleTakesStockAndDeletingItPutsBatchesAndRecipeIngredients
   EXPECT_EQ(taken["lines"][0]["taken"], Json::parse(R"([{"no":"T1","qty":2}])"));  // 5 loose first
   EXPECT_EQ(item(tea)["stock"], 2);
   EXPECT_FALSE(item(tea)["stockLog"].back().contains("note"));  // a walk-in leaves no name
-  EXPECT_DOUBLE_EQ((*state().list("ingredients"))[0]->at("stock").get<double>(), 0.95);
+  EXPECT_DOUBLE_EQ(numberField(*(*state().list("ingredients"))[0], "stock"), 0.95);
 
   FieldChanges back;
-  returnSaleStock(store, back, taken);
+  returnSaleStock(store, back, *makeRecord(taken));  // the sale as it was stored
   store.commit(back);
   EXPECT_EQ(item(tea)["stock"], 9);
   EXPECT_EQ(item(tea)["batches"][0]["qty"], 4);
   EXPECT_EQ(item(tea)["stockLog"].back()["note"], "Sale deleted");
-  EXPECT_DOUBLE_EQ((*state().list("ingredients"))[0]->at("stock").get<double>(), 2);
+  EXPECT_DOUBLE_EQ(numberField(*(*state().list("ingredients"))[0], "stock"), 2);
 }
 
 }  // namespace

@@ -46,8 +46,12 @@ TEST(InventoryQuantity, PrecisionAndUnitNames) {
       {Json::object(), 0, "pcs"},
   };
   for (const auto& c : cases) {
+    // An item being built and a stored one read alike.
+    const RecordPtr stored = makeRecord(c.item);
     EXPECT_EQ(precisionOf(c.item), c.precision) << c.item;
+    EXPECT_EQ(precisionOf(*stored), c.precision) << c.item;
     EXPECT_EQ(unitShort(c.item), c.unit) << c.item;
+    EXPECT_EQ(unitShort(*stored), c.unit) << c.item;
   }
   EXPECT_EQ(fmtQty(1234567.5, {{"unit", "kg"}}), "12,34,567.5 KG");
   EXPECT_EQ(fmtQty(-3, Json::object()), "-3 pcs");
@@ -59,7 +63,11 @@ TEST(InventoryQuantity, PackTextsCountWholePacksAndTheRest) {
     double qty;
     const char* text;
   } cases[] = {{50, "2 box + 2 pcs"}, {20, "20 pcs"}, {48, "2 box"}, {-50, "-2 box + 2 pcs"}, {24, "1 box"}};
-  for (const auto& c : cases) EXPECT_EQ(fmtPacks(c.qty, biscuits), c.text) << c.qty;
+  const RecordPtr stored = makeRecord(biscuits);
+  for (const auto& c : cases) {
+    EXPECT_EQ(fmtPacks(c.qty, biscuits), c.text) << c.qty;
+    EXPECT_EQ(fmtPacks(c.qty, *stored), c.text) << c.qty;
+  }
   EXPECT_EQ(fmtPacks(30, {{"pack", {{"unit", "dozen"}, {"size", 12}}}}), "2 dz + 6 pcs");
 }
 
@@ -153,7 +161,8 @@ TEST(InventoryMove, SellingMoreThanAGodownHoldsEmptiesItAndMainGoesNegative) {
 }
 
 TEST(InventoryMove, TransfersMoveStockBetweenGodownsWithoutChangingTheTotal) {
-  const Json rice = {{"name", "Rice"}, {"stock", 8}, {"stockAt", {{"gd_1", 5}}}};
+  const RecordPtr stored = makeRecord(Json{{"name", "Rice"}, {"stock", 8}, {"stockAt", {{"gd_1", 5}}}});
+  const Value& rice = *stored;
   const struct {
     const char* from;
     const char* to;

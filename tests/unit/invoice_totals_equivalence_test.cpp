@@ -34,13 +34,13 @@ double plainRound2(double x) {
   return r == 0 ? 0.0 : r;
 }
 
-double plainNum(const Json& line, const char* key) {
-  const Json* v = field(line, key);
+double plainNum(const Value& line, const char* key) {
+  const Value* v = field(line, key);
   const double d = v ? jsNumber(*v) : 0;
   return std::isfinite(d) ? d : 0;
 }
 
-LineTotals plainLineTotals(const Json& line, TaxType type) {
+LineTotals plainLineTotals(const Value& line, TaxType type) {
   const double qty = plainNum(line, "qty"), rate = plainNum(line, "rate"), discount = plainNum(line, "discount");
   const double gstRate = plainNum(line, "gstRate"), cessRate = plainNum(line, "cessRate");
   LineTotals t;
@@ -68,8 +68,8 @@ std::string sameLine(const LineTotals& a, const LineTotals& b) {
   return {};
 }
 
-// A figure in one of the forms records hold: a double, a whole number
-// (signed or not, as the reader stores them), text, or something else.
+// A figure in one of the forms a record is made from: a double, a whole
+// number (signed or not, as the general library holds it), or text.
 Json asStored(double x, std::mt19937_64& rng) {
   switch (rng() % 10) {
     case 0: return jsNumberText(x);  // typed text
@@ -122,12 +122,12 @@ TEST(LineTotalsShortcuts, EveryFigureIsTheDoubleThePlainFormulaGives) {
   Lines lines(7);
   int failures = 0;
   for (int i = 0; i < 300'000 && failures < 10; ++i) {
-    const Json line = lines.next();
+    const RecordPtr line = makeRecord(lines.next());
     for (TaxType type : {TaxType::CgstSgst, TaxType::Igst}) {
-      const std::string diff = sameLine(lineTotals(line, type), plainLineTotals(line, type));
+      const std::string diff = sameLine(lineTotals(*line, type), plainLineTotals(*line, type));
       if (!diff.empty()) {
         ++failures;
-        ADD_FAILURE() << line.dump() << " " << taxTypeName(type) << ": " << diff;
+        ADD_FAILURE() << toJsonText(*line) << " " << taxTypeName(type) << ": " << diff;
       }
     }
   }
@@ -146,13 +146,13 @@ TEST(LineTotalsShortcuts, ARoundedFigureBelowTheLimitRoundsToItself) {
   }
 }
 
-InvoiceTotals plainInvoiceTotals(const Json& invoice) {
+InvoiceTotals plainInvoiceTotals(const Value& invoice) {
   InvoiceTotals out;
-  const Json* items = field(invoice, "items");
+  const Value* items = field(invoice, "items");
   const TaxType type = taxTypeOf(field(invoice, "taxType"));
   double sums[7] = {};  // taxable, cgst, sgst, igst, cess, discount, total
   if (items && items->is_array())
-    for (const Json& line : *items) {
+    for (const Value& line : *items) {
       const LineTotals t = plainLineTotals(line, type);
       const double figures[7] = {t.taxable, t.cgst, t.sgst, t.igst, t.cess, t.discount, t.total};
       for (int k = 0; k < 7; ++k) sums[k] += figures[k];
@@ -167,13 +167,13 @@ InvoiceTotals plainInvoiceTotals(const Json& invoice) {
   out.total = plainRound2(sums[6]);
   double charges = 0;
   for (const char* key : {"shipping", "packaging", "otherCharges"}) {
-    const Json* v = field(invoice, key);
+    const Value* v = field(invoice, key);
     const double x = v ? jsNumber(*v) : 0;
     if (std::isfinite(x) && x > 0) charges += plainRound2(x);
   }
   out.charges = plainRound2(charges);
   const double subtotal = plainRound2(out.total + out.charges);
-  const Json* roundOff = field(invoice, "roundOff");
+  const Value* roundOff = field(invoice, "roundOff");
   out.roundOff = roundOff && roundOff->is_boolean() && roundOff->get<bool>() ? plainRound2(jsRound(subtotal) - subtotal) : 0;
   out.grandTotal = plainRound2(subtotal + out.roundOff);
   return out;
@@ -238,7 +238,7 @@ TEST(InvoiceTotalsShortcuts, InvoicesAddUpAsThePlainFormulaDoes) {
   for (const RecordPtr& inv : invoices) {
     if (!inv) continue;
     const std::string diff = sameInvoice(invoiceTotals(*inv, true), plainInvoiceTotals(*inv), true);
-    if (!diff.empty() && ++failures <= 10) ADD_FAILURE() << inv->dump() << ": " << diff;
+    if (!diff.empty() && ++failures <= 10) ADD_FAILURE() << toJsonText(*inv) << ": " << diff;
   }
 }
 

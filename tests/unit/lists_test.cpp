@@ -18,7 +18,7 @@ struct ListsFixture : ::testing::Test {
     for (const auto& p : *store.getState().list("projects"))
       if ((*p)["id"] == projectId)
         for (const auto& t : (*p)["tasks"])
-          if (t["id"] == taskId) return t;
+          if (t["id"] == taskId) return toJson(t);
     return nullptr;
   }
 };
@@ -44,7 +44,7 @@ TEST_F(ListsFixture, NewRecordsGoFirstAndUnknownIdsChangeNothing) {
 
 TEST_F(ListsFixture, TaskStatusAndDoneAlwaysAgree) {
   const std::string prj = addProject(store, {{"name", "Diwali stock"}});
-  const Json& project = *(*store.getState().list("projects"))[0];
+  const Value& project = *(*store.getState().list("projects"))[0];
   EXPECT_EQ(project["status"], "active");
   EXPECT_EQ(project["createdDate"], "2026-01-01");
 
@@ -106,9 +106,9 @@ TEST_F(ListsFixture, ChatKeepsThePreviewIgnoresDuplicatesAndIsNeverSaved) {
   const std::string longText(70, 'a');
   Json m = addChatMessage(store, {{"conversationId", conv}, {"text", longText}});
   EXPECT_EQ(m["status"], "sending");
-  const Json& c = *(*store.getState().list("chatConversations"))[0];
+  const Value& c = *(*store.getState().list("chatConversations"))[0];
   EXPECT_EQ(c["lastMessagePreview"], std::string(60, 'a'));
-  EXPECT_EQ(c["lastMessageAt"], m["createdAt"]);
+  EXPECT_EQ(c["lastMessageAt"], m["createdAt"].get<std::string>());
 
   Json incoming = Json::array({m, {{"id", "msg_x"}, {"conversationId", conv}, {"text", "नमस्ते"}}});
   EXPECT_EQ(receiveChatMessages(store, incoming), 1u);

@@ -15,8 +15,8 @@ namespace brisko {
 namespace {
 
 Pnl plainPnl(const State& s, const DateRange& range) {
-  auto inRange = [&](const Json& r) {
-    const Json* d = field(r, "date");
+  auto inRange = [&](const Value& r) {
+    const Value* d = field(r, "date");
     const std::string date = d && d->is_string() ? d->get<std::string>().substr(0, 10) : "";
     return range.contains(date);
   };

@@ -104,8 +104,8 @@ TEST(PnlInvoiceTax, SalesWithoutTheirOwnTaxTakeItFromTheirInvoice) {
 TEST(PnlAccumulator, RoundsOnceAtTheEndNotPerRecord) {
   Pnl p = emptyPnl();
   const InvoiceIndex none;
-  const Json sale = Json{{"amount", 0.333}, {"cost", 0.111}, {"tax", 0}};
-  for (int i = 0; i < 3; ++i) pnlAddSale(p, sale, none);
+  const RecordPtr sale = makeRecord(Json{{"amount", 0.333}, {"cost", 0.111}, {"tax", 0}});
+  for (int i = 0; i < 3; ++i) pnlAddSale(p, *sale, none);
   const Pnl done = finishPnl(p);
   EXPECT_EQ(done.revenue, 1.0);  // 0.999, not 3 x 0.33
   EXPECT_EQ(done.cost, 0.33);
@@ -115,7 +115,7 @@ TEST(PnlAccumulator, RoundsOnceAtTheEndNotPerRecord) {
 
 TEST(PnlAccumulator, ANoteWithoutItsTotalDoesNotCountItsValueAsTax) {
   Pnl p = emptyPnl();
-  pnlAddNote(p, Json::parse(R"({"taxType":"igst","items":[{"qty":2,"rate":50,"gstRate":12}],"cost":"40"})"));
+  pnlAddNote(p, *makeRecord(Json::parse(R"({"taxType":"igst","items":[{"qty":2,"rate":50,"gstRate":12}],"cost":"40"})")));
   const Pnl done = finishPnl(p);
   EXPECT_EQ(done.revenue, -100);
   EXPECT_EQ(done.gst, -12);

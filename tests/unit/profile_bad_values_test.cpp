@@ -24,7 +24,7 @@ struct ProfileBadValues : FolderTest {
     ASSERT_TRUE(d->vault->setupPin("123456", {{"name", "Gupta Traders"}}).ok());
   }
   Result<Json> call(std::string_view op, Json args) { return operations().call(*ctx, op, args); }
-  Json profile() const { return d->state().value("business"); }
+  Json profile() const { return toJson(d->state().value("business")); }
   std::string refusal(std::string_view op, Json args) {
     auto r = call(op, std::move(args));
     return r.ok() ? "(accepted)" : r.error();
@@ -64,10 +64,10 @@ TEST_F(ProfileBadValues, FieldsTheProfileDoesNotHaveAndValuesBeyondTheirLimitsAr
       {"createBusiness", {{{"name", tenMegabytes}}, false}, "Business name must be text of at most 120 characters."},
   };
   const Json before = profile();
-  const Json businesses = d->state().value("businesses");
+  const Json businesses = toJson(d->state().value("businesses"));
   for (const auto& c : cases) EXPECT_EQ(refusal(c.op, c.args), c.says) << c.op << " " << c.args.dump().substr(0, 200);
   EXPECT_EQ(profile(), before);
-  EXPECT_EQ(d->state().value("businesses"), businesses);
+  EXPECT_EQ(toJson(d->state().value("businesses")), businesses);
 }
 
 TEST_F(ProfileBadValues, TheWizardsProfileAndTheSettingsEditsStillGoThroughAndOlderFieldsStay) {

@@ -44,7 +44,7 @@ struct BusinessSettings : ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   Result<Json> call(std::string_view op, Json args) { return operations().call(ctx, op, args); }
-  Json profile() { return store.getState().value("business"); }
+  Json profile() { return toJson(store.getState().value("business")); }
   Json ok(std::string_view op, Json args) {
     auto r = call(op, std::move(args));
     EXPECT_TRUE(r.ok()) << op << ": " << (r.ok() ? "" : r.error());
@@ -85,12 +85,12 @@ TEST_F(BusinessSettings, EveryProfileEditIsRecordedInTheActivityLog) {
   ok("saveBankAccount", {{{"bankName", "HDFC"}, {"accountNumber", "5010 0012 3456"}, {"ifsc", "hdfc0001234"}}});
   const Records& logs = *store.getState().list("auditLogs");
   ASSERT_GE(logs.size(), 2u);
-  const Json& bank = *logs[0];
-  const Json& rename = *logs[1];
+  const Value& bank = *logs[0];
+  const Value& rename = *logs[1];
   EXPECT_EQ(rename["action"], "settings.business_update");
   EXPECT_EQ(rename["module"], "settings");
   EXPECT_EQ(rename["summary"], "Updated business profile: Gupta & Sons");
-  EXPECT_EQ(rename["diff"]["name"], (Json{{"old", "Gupta Traders"}, {"new", "Gupta & Sons"}}));
+  EXPECT_EQ(toJson(rename["diff"]["name"]), (Json{{"old", "Gupta Traders"}, {"new", "Gupta & Sons"}}));
   EXPECT_EQ(rename["diff"]["smtpPass"]["new"], "[REDACTED]");
   EXPECT_EQ(toJsonText(rename).find("abcdefghijklmnop"), std::string::npos);
   EXPECT_EQ(bank["action"], "settings.business_update");

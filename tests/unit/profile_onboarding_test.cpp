@@ -59,10 +59,14 @@ TEST(Workshops, LayoutAndJewelleryFollowWorkshopThenTypeThenConfiguration) {
       {R"({"workshop":"coaching"})", "coaching", false},
       {R"({})", "default", false},
   };
+  // The page asks about the profile it edits, the screens about the stored one: both read alike.
   for (const auto& c : cases) {
     const Json p = parseJson(c.profile).value();
     EXPECT_EQ(layoutFor(p), c.layout) << c.profile;
     EXPECT_EQ(isJewelleryBiz(p), c.jewellery) << c.profile;
+    const RecordPtr stored = parseRecord(c.profile).value();
+    EXPECT_EQ(layoutFor(*stored), c.layout) << c.profile;
+    EXPECT_EQ(isJewelleryBiz(*stored), c.jewellery) << c.profile;
   }
 }
 

@@ -131,7 +131,7 @@ TEST_F(Shortcuts, ReservedAndSingleKeyCombinationsAreRefusedWithTheirSentence) {
     EXPECT_EQ(r.value()["textKey"], c.textKey) << c.combo;
   }
   EXPECT_EQ(call("setShortcut", {"order.new", "Ctrl+C"}).value()["params"], (Json{{"combo", "Ctrl+C"}}));
-  EXPECT_EQ(combos(), effectiveCombos(Json::object()));
+  EXPECT_EQ(combos(), effectiveCombos(Value::emptyObject()));
   EXPECT_FALSE(store.savePending());
   // Not single keys: shifted letters and symbols outside a text field.
   EXPECT_EQ(call("setShortcut", {"order.new", "Shift+O"}).value()["message"], "Set.");
@@ -150,7 +150,7 @@ TEST_F(Shortcuts, TurningOffAndPuttingBackTheDefault) {
   ASSERT_TRUE(call("setShortcut", {"nav.1", "Ctrl+1"}).ok());
   ASSERT_TRUE(call("setShortcut", {"app.search", "Ctrl+P"}).ok());
   EXPECT_EQ(call("resetShortcuts").value(), 2);
-  EXPECT_EQ(combos(), effectiveCombos(Json::object()));
+  EXPECT_EQ(combos(), effectiveCombos(Value::emptyObject()));
   EXPECT_EQ(call("shortcuts").value()["changedCount"], 0);
 }
 

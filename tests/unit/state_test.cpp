@@ -42,10 +42,10 @@ TEST(Snapshot, ChatListsAndSessionFieldsAreNeverStored) {
 }
 
 TEST(Snapshot, LoadedDataIsLaidOverTheEmptyStateAndAbsentListsAreWrittenEmpty) {
-  auto stored = parseJson(R"({"business":{"name":"Old Shop"},"sales":[{"id":"sale_1","amount":10}],
+  auto stored = parseRecord(R"({"business":{"name":"Old Shop"},"sales":[{"id":"sale_1","amount":10}],
                               "invoicePrefs":{"prefix":"GST-","pad":5},"chatMessages":[{"id":"x"}]})");
   ASSERT_TRUE(stored.ok());
-  State s = initialState().with(loadBusinessFields(stored.value()));
+  State s = initialState().with(loadBusinessFields(*stored.value()));
   EXPECT_EQ(s.value("business")["name"], "Old Shop");
   ASSERT_EQ(s.list("sales")->size(), 1u);
   EXPECT_EQ((*s.list("sales"))[0]->at("amount"), 10);

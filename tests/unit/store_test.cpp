@@ -83,7 +83,7 @@ TEST_F(StoreFixture, ASuccessfulSavePutsTheBusinessFirstInTheRegistry) {
   store.setState({{"businesses", Field::of(Json::array({{{"id", "biz_0"}, {"name", "Old"}, {"updatedAt", "x"}},
                                                          {{"id", "biz_1"}, {"name", "Stale"}, {"updatedAt", "x"}}}))}});
   ASSERT_TRUE(store.flushSave());
-  const Json& list = store.getState().value("businesses");
+  const Value& list = store.getState().value("businesses");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0]["id"], "biz_1");
   EXPECT_EQ(list[0]["name"], "Sharma Traders");

@@ -7,10 +7,11 @@
 namespace brisko {
 namespace {
 
-Json parse(const char* text) {
-  auto r = parseJson(text);
+// The record the text reads as, as a stored record is read.
+RecordPtr parse(const char* text) {
+  auto r = parseRecord(text);
   EXPECT_TRUE(r.ok()) << text;
-  return r.ok() ? r.value() : Json();
+  return r.ok() ? r.value() : nullRecord();
 }
 
 TEST(LineTotals, SplitsTaxByTaxTypeAndRoundsEachHalfOnItsOwn) {
@@ -36,7 +37,7 @@ TEST(LineTotals, SplitsTaxByTaxTypeAndRoundsEachHalfOnItsOwn) {
       {R"({})", TaxType::Igst, {0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
-    const LineTotals t = lineTotals(parse(c.line), c.type);
+    const LineTotals t = lineTotals(*parse(c.line), c.type);
     SCOPED_TRACE(std::string(c.line) + " " + taxTypeName(c.type));
     EXPECT_EQ(t.gross, c.want.gross);
     EXPECT_EQ(t.discount, c.want.discount);
@@ -56,7 +57,7 @@ TEST(TaxType, OnlyIgstIsInterState) {
 }
 
 TEST(InvoiceTotals, SumsTheRoundedLineFiguresAndAddsUntaxedCharges) {
-  const Json inv = parse(R"({
+  const RecordPtr inv = parse(R"({
     "taxType": "cgst-sgst",
     "items": [
       {"qty": 1, "rate": 10.1, "gstRate": 5},
@@ -65,7 +66,7 @@ TEST(InvoiceTotals, SumsTheRoundedLineFiguresAndAddsUntaxedCharges) {
     ],
     "shipping": 40, "packaging": 10.005, "otherCharges": -50
   })");
-  const InvoiceTotals t = invoiceTotals(inv);
+  const InvoiceTotals t = invoiceTotals(*inv);
   ASSERT_EQ(t.lines.size(), 3u);
   EXPECT_EQ(t.lines[1].taxable, 1.01);  // 3 x 0.335 = 1.005 rounds up with the epsilon
   EXPECT_EQ(t.lines[1].cgst, 0.09);
@@ -79,7 +80,7 @@ TEST(InvoiceTotals, SumsTheRoundedLineFiguresAndAddsUntaxedCharges) {
   EXPECT_EQ(t.roundOff, 0);
   EXPECT_EQ(t.grandTotal, 186.75);
   // Charges carry no GST: the tax is the lines' tax alone.
-  EXPECT_EQ(invoiceTax(inv), 20.63);
+  EXPECT_EQ(invoiceTax(*inv), 20.63);
 }
 
 TEST(InvoiceTotals, RoundOffOnlyWhenAskedForWithTrue) {
@@ -95,7 +96,7 @@ TEST(InvoiceTotals, RoundOffOnlyWhenAskedForWithTrue) {
       {R"({"items":[{"qty":1,"rate":1000}],"shipping":234.5,"roundOff":true})", 0.5, 1235},
   };
   for (const auto& c : cases) {
-    const InvoiceTotals t = invoiceTotals(parse(c.invoice));
+    const InvoiceTotals t = invoiceTotals(*parse(c.invoice));
     EXPECT_EQ(t.roundOff, c.roundOff) << c.invoice;
     EXPECT_EQ(t.grandTotal, c.grandTotal) << c.invoice;
   }
@@ -103,8 +104,8 @@ TEST(InvoiceTotals, RoundOffOnlyWhenAskedForWithTrue) {
 
 TEST(InvoiceTotals, ChargesThatAreNotPositiveNumbersAddNothing) {
   for (const char* shipping : {"-50", "\"abc\"", "null", "0", "\"\""}) {
-    const Json inv = parse((std::string(R"({"items":[{"qty":1,"rate":100,"gstRate":18}],"shipping":)") + shipping + "}").c_str());
-    const InvoiceTotals t = invoiceTotals(inv);
+    const RecordPtr inv = parse((std::string(R"({"items":[{"qty":1,"rate":100,"gstRate":18}],"shipping":)") + shipping + "}").c_str());
+    const InvoiceTotals t = invoiceTotals(*inv);
     EXPECT_EQ(t.charges, 0) << shipping;
     EXPECT_EQ(t.grandTotal, 118) << shipping;
   }
@@ -112,7 +113,7 @@ TEST(InvoiceTotals, ChargesThatAreNotPositiveNumbersAddNothing) {
 
 TEST(InvoiceTotals, AnInvoiceWithoutItemsTotalsZero) {
   for (const char* inv : {R"({})", R"({"items":null})", R"({"items":"none"})"}) {
-    const InvoiceTotals t = invoiceTotals(parse(inv));
+    const InvoiceTotals t = invoiceTotals(*parse(inv));
     EXPECT_TRUE(t.lines.empty()) << inv;
     EXPECT_EQ(t.grandTotal, 0) << inv;
   }
@@ -122,7 +123,7 @@ TEST(InvoiceTotals, AWholeRegisterTotalsEachInvoiceInOrder) {
   Records invoices;
   for (const char* inv : {R"({"items":[{"qty":1,"rate":105,"gstRate":18}],"taxType":"igst"})",
                           R"({"items":[{"qty":1,"rate":1234.49}],"roundOff":true})", R"({})"})
-    invoices.push_back(makeRecord(parse(inv)));
+    invoices.push_back(parse(inv));
   invoices.push_back(nullptr);
   const std::vector<InvoiceTotals> all = invoiceTotalsAll(invoices, true);
   ASSERT_EQ(all.size(), 4u);
@@ -135,10 +136,10 @@ TEST(InvoiceTotals, AWholeRegisterTotalsEachInvoiceInOrder) {
 }
 
 TEST(ItemsTotal, RoundsTheSumOfLineTotals) {
-  const Json lines = parse(R"([{"qty":1,"rate":10.1,"gstRate":5},{"qty":1,"rate":10.1,"gstRate":5}])");
-  EXPECT_EQ(itemsTotal(lines, TaxType::CgstSgst), 21.2);
-  EXPECT_EQ(itemsTotal(lines, TaxType::Igst), 21.22);
-  EXPECT_EQ(itemsTotal(Json(), TaxType::Igst), 0);
+  const RecordPtr lines = parse(R"([{"qty":1,"rate":10.1,"gstRate":5},{"qty":1,"rate":10.1,"gstRate":5}])");
+  EXPECT_EQ(itemsTotal(*lines, TaxType::CgstSgst), 21.2);
+  EXPECT_EQ(itemsTotal(*lines, TaxType::Igst), 21.22);
+  EXPECT_EQ(itemsTotal(Value::null(), TaxType::Igst), 0);
 }
 
 TEST(CounterSaleTax, SpreadsTheBillTotalOverTheLinesInProportion) {
@@ -156,7 +157,7 @@ TEST(CounterSaleTax, SpreadsTheBillTotalOverTheLinesInProportion) {
       // A line without gst carries no tax but still takes its share of the bill.
       {R"([{"qty":1,"price":500},{"qty":1,"price":500,"gst":18}])", 1000, 76.27},
   };
-  for (const auto& c : cases) EXPECT_EQ(counterSaleTax(parse(c.lines), c.amount), c.want) << c.lines;
+  for (const auto& c : cases) EXPECT_EQ(counterSaleTax(*parse(c.lines), c.amount), c.want) << c.lines;
   EXPECT_EQ(inclusiveTax(118, 18), 18);
   EXPECT_EQ(inclusiveTax(118, 0), 0);
   EXPECT_EQ(inclusiveTax(118, -5), 0);
@@ -165,8 +166,8 @@ TEST(CounterSaleTax, SpreadsTheBillTotalOverTheLinesInProportion) {
 class SaleTaxTest : public ::testing::Test {
  protected:
   // One invoice with 18 % on 1000 (tax 180) and the index over it.
-  Json invoices = parse(R"([{"id":"inv_1","items":[{"qty":1,"rate":1000,"gstRate":18}]}])");
-  InvoiceIndex index = indexInvoices(invoices);
+  RecordPtr invoices = parse(R"([{"id":"inv_1","items":[{"qty":1,"rate":1000,"gstRate":18}]}])");
+  InvoiceIndex index = indexInvoices(*invoices);
 };
 
 TEST_F(SaleTaxTest, OwnTaxFirstThenTheInvoiceThenNothing) {
@@ -187,26 +188,33 @@ TEST_F(SaleTaxTest, OwnTaxFirstThenTheInvoiceThenNothing) {
       {R"({"amount":99.995,"tax":0})", 100, 100},
   };
   for (const auto& c : cases) {
-    const Json sale = parse(c.sale);
-    EXPECT_EQ(saleNet(sale, index), c.net) << c.sale;
-    EXPECT_EQ(saleProfit(sale, index), c.profit) << c.sale;
+    const RecordPtr sale = parse(c.sale);
+    EXPECT_EQ(saleNet(*sale, index), c.net) << c.sale;
+    EXPECT_EQ(saleProfit(*sale, index), c.profit) << c.sale;
   }
 }
 
 TEST_F(SaleTaxTest, IndexSkipsInvoicesWithoutIdAndLaterDuplicatesWin) {
-  const Json list = parse(R"([{"id":"a","n":1},{"n":2},{"id":"a","n":3},{"id":"b","n":4}])");
-  const InvoiceIndex idx = indexInvoices(list);
+  const char* text = R"([{"id":"a","n":1},{"n":2},{"id":"a","n":3},{"id":"b","n":4}])";
+  const RecordPtr list = parse(text);
+  const InvoiceIndex idx = indexInvoices(*list);
   ASSERT_EQ(idx.size(), 2u);
-  EXPECT_EQ(idx.at("a")->at("n"), 3);
-  const Json asJson = indexInvoicesJson(list);
+  EXPECT_EQ((*idx.at("a"))["n"].number(), 3);
+  // A whole register indexes alike.
+  Records stored;
+  for (const Value& inv : *list) stored.push_back(makeRecord(inv));
+  const InvoiceIndex fromRecords = indexInvoices(stored);
+  ASSERT_EQ(fromRecords.size(), 2u);
+  EXPECT_EQ((*fromRecords.at("a"))["n"].number(), 3);
+  const Json asJson = indexInvoicesJson(parseJson(text).value());
   EXPECT_EQ(toJsonText(asJson), R"({"a":{"id":"a","n":3},"b":{"id":"b","n":4}})");
 }
 
 TEST(NoteNet, TaxableValueOfTheReturnedItemsWithTheNotesTaxType) {
-  const Json note = parse(R"({"taxType":"igst","items":[
+  const RecordPtr note = parse(R"({"taxType":"igst","items":[
       {"qty":1,"rate":10.1,"gstRate":5},{"qty":2,"rate":50,"discount":10,"gstRate":18}]})");
-  EXPECT_EQ(noteNet(note), 100.1);
-  EXPECT_EQ(noteNet(parse(R"({})")), 0);
+  EXPECT_EQ(noteNet(*note), 100.1);
+  EXPECT_EQ(noteNet(*parse(R"({})")), 0);
 }
 
 TEST(IsStockExpense, CategoryTrimmedAndLowerCasedMustBeStock) {
@@ -218,7 +226,7 @@ TEST(IsStockExpense, CategoryTrimmedAndLowerCasedMustBeStock) {
       {R"({"category":"Stock purchase"})", false}, {R"({"category":"Rent"})", false}, {R"({})", false},
       {R"({"category":5})", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(isStockExpense(parse(c.expense)), c.want) << c.expense;
+  for (const auto& c : cases) EXPECT_EQ(isStockExpense(*parse(c.expense)), c.want) << c.expense;
 }
 
 TEST(GstStatus, MissingReadsAsRegisteredAndOnlyRegisteredOrUnsureShowGst) {
@@ -235,8 +243,8 @@ TEST(GstStatus, MissingReadsAsRegisteredAndOnlyRegisteredOrUnsureShowGst) {
       {R"({"gstStatus":"composition"})", "composition", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(gstStatusOf(parse(c.business)), c.status) << c.business;
-    EXPECT_EQ(showGstOnDocs(parse(c.business)), c.shows) << c.business;
+    EXPECT_EQ(gstStatusOf(*parse(c.business)), c.status) << c.business;
+    EXPECT_EQ(showGstOnDocs(*parse(c.business)), c.shows) << c.business;
   }
 }
 

@@ -40,8 +40,9 @@ struct OwnerDevice : VaultDevice {
 
 // Records compared field by field, whatever the order of their fields.
 nlohmann::json plain(const Json& v) { return nlohmann::json::parse(toJsonText(v)); }
+nlohmann::json plain(const Value& v) { return nlohmann::json::parse(toJsonText(v)); }
 
-const Json* byId(const State& s, const char* list, const std::string& id) {
+const Value* byId(const State& s, const char* list, const std::string& id) {
   for (const auto& r : *s.list(list))
     if (textField(*r, "id") == id) return r.get();
   return nullptr;
@@ -100,7 +101,7 @@ struct StaffCopyFixture : ::testing::Test {
     OwnerDevice owner(file);
     Saved out;
     out.bizId = owner.vault->setupPin(kPin, {{"name", "Sharma Traders"}}).value();
-    owner.store.commit(ownerBusiness(owner.store.getState().value("business")));
+    owner.store.commit(ownerBusiness(toJson(owner.store.getState().value("business"))));
     out.ownerSnapshot = businessSnapshotJson(owner.store.getState());
     EXPECT_TRUE(owner.vault->lock().ok());  // saves, then forgets the keys
     out.record = owner.record(out.bizId);
@@ -156,7 +157,7 @@ TEST_F(StaffCopyFixture, AStaffSaveKeepsEverythingTheOwnerSealedAndLeavesTheOwne
                              ? makeRecord({{"id", "p_2"}, {"name", "Atta 5kg"}, {"unit", "pcs"}, {"price", 45},
                                            {"stock", 50}, {"cost", 0}})
                              : r);
-    Records team = {makeRecord(mergePatch(*byId(s, "staff", "st_1"), {{"phone", "9876511111"}}))};
+    Records team = {makeRecord(mergePatch(toJson(*byId(s, "staff", "st_1")), {{"phone", "9876511111"}}))};
     staff.store.setState({{"products", Field::of(makeList(std::move(products)))},
                           {"staff", Field::of(makeList(std::move(team)))}});
   }
@@ -197,14 +198,14 @@ TEST_F(StaffCopyFixture, AStaffSaveKeepsEverythingTheOwnerSealedAndLeavesTheOwne
     }
   }
   EXPECT_GT(s.list("auditLogs")->size(), 1u);  // the staff's own entries are there too
-  const Json& ghee = *byId(s, "products", "p_1");
+  const Value& ghee = *byId(s, "products", "p_1");
   EXPECT_EQ(ghee["name"], "Desi Ghee");
   EXPECT_EQ(ghee["cost"], 410.5);
   EXPECT_EQ(plain(ghee["costHistory"]), plain(before["products"][0]["costHistory"]));
-  const Json& atta = *byId(s, "products", "p_2");
+  const Value& atta = *byId(s, "products", "p_2");
   EXPECT_EQ(atta["name"], "Atta 5kg");
   EXPECT_EQ(atta["cost"], 32);
-  const Json* salt = nullptr;
+  const Value* salt = nullptr;
   for (const auto& r : *s.list("products"))
     if (textField(*r, "name") == "Rock salt") salt = r.get();
   ASSERT_NE(salt, nullptr);
@@ -269,7 +270,7 @@ TEST_F(StaffCopyFixture, WhatTheListHoldsAtSaveTimeWinsOverWhatWasSetAside) {
   // A merged copy brings the salary record back into the list and a newer
   // box for an item: neither is duplicated nor replaced by what open saw.
   const RecordPtr setAside = copy.withheld().at("salaries")[0];
-  Json newer = *byId(s, "products", "p_1");
+  Json newer = toJson(*byId(s, "products", "p_1"));
   const std::string box = textField(newer, "_o");
   newer["_o"] = box.substr(0, box.find('.')) + ".bmV3ZXI=";
   Records products = *s.list("products");

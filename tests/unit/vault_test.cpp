@@ -315,7 +315,7 @@ TEST_F(VaultFixture, CreatingABusinessReplacesOnlyTheSetupPlaceholder) {
   const std::string placeholder = d.vault->setupPin("123456", Json::object()).value();
   const std::string real = d.vault->createBusiness({{"name", "My Business"}}, false).value();
   Json names = Json::array();
-  for (const auto& e : d.state().value("businesses")) names.push_back(e["id"]);
+  for (const Value& e : d.state().value("businesses")) names.push_back(toJson(e["id"]));
   EXPECT_EQ(names, Json::array({real}));  // the placeholder is gone
   EXPECT_FALSE(d.storage->getVault(vaultkeys::vaultKey(placeholder)));  // with its record
   EXPECT_TRUE(d.storage->getVault(vaultkeys::vaultKey(real)));
@@ -496,7 +496,7 @@ TEST_F(VaultFixture, ABusinessThatOpensButDoesNotReadIsDamagedNeverAWrongPin) {
 TEST_F(VaultFixture, TheStaffCopyHidesOwnerOnlyValuesAndKeepsThemThroughAStaffSave) {
   Device d(file);
   d.vault->setupPin("123456", {{"name", "Costly"}}).value();
-  Json profile = d.state().value("business");
+  Json profile = toJson(d.state().value("business"));
   profile["securityQuestion"] = {{"id", "pet"}, {"answer", "Moti"}};
   d.store.setState({{"business", Field::of(profile)},
                     {"products", Field::of(makeList({makeRecord({{"id", "p_1"}, {"name", "Ghee"}, {"cost", 410.5}})}))},
@@ -511,7 +511,7 @@ TEST_F(VaultFixture, TheStaffCopyHidesOwnerOnlyValuesAndKeepsThemThroughAStaffSa
   EXPECT_EQ(text.find("Moti"), std::string::npos);
 
   // Without the owner key: costs read 0, salary records are withheld, secrets absent.
-  auto asStaff = openSealed(vc, std::nullopt, loadBusinessFields(parseJson(text).value()));
+  auto asStaff = openSealed(vc, std::nullopt, readBusinessSnapshot(text).value());
   const State staffView = initialState().with(asStaff.fields);
   EXPECT_EQ((*staffView.list("products"))[0]->at("cost"), 0);
   EXPECT_TRUE(staffView.list("salaries")->empty());
@@ -519,7 +519,7 @@ TEST_F(VaultFixture, TheStaffCopyHidesOwnerOnlyValuesAndKeepsThemThroughAStaffSa
   EXPECT_FALSE(staffView.value("business").contains("securityQuestion"));
 
   // With it, everything comes back.
-  auto asOwner = openSealed(vc, ownerKey, loadBusinessFields(parseJson(text).value()));
+  auto asOwner = openSealed(vc, ownerKey, readBusinessSnapshot(text).value());
   const State ownerView = initialState().with(asOwner.fields);
   EXPECT_EQ((*ownerView.list("products"))[0]->at("cost"), 410.5);
   EXPECT_EQ((*ownerView.list("salaries"))[0]->at("amount"), 15000);

@@ -38,10 +38,11 @@ std::optional<Json> openBox(VaultCrypto& crypto, const std::string& ownerKey, co
   return std::move(box).value();
 }
 
-// Seals `fields` (and line costs) of one record; the record itself when nothing is sealed.
-std::optional<Json> sealFields(VaultCrypto& crypto, const std::string& ownerKey, const Json& record,
+// Seals `fields` (and line costs) of one record. Nothing when sealing
+// failed; a null when the record holds nothing to seal.
+std::optional<Json> sealFields(VaultCrypto& crypto, const std::string& ownerKey, const Value& record,
                                const std::vector<const char*>& fields, bool lineCosts) {
-  Json open = record;
+  Json open = toJson(record);
   Json v = Json::object();
   for (const char* f : fields)
     if (auto it = open.find(f); it != open.end()) {
@@ -58,7 +59,7 @@ std::optional<Json> sealFields(VaultCrypto& crypto, const std::string& ownerKey,
     }
     box["lc"] = std::move(lc);
   }
-  if (box["v"].empty() && !box.contains("lc")) return record;
+  if (box["v"].empty() && !box.contains("lc")) return Json(nullptr);
   auto sealed = sealBox(crypto, ownerKey, box);
   if (!sealed) return std::nullopt;
   open["_o"] = *sealed;
@@ -68,48 +69,49 @@ std::optional<Json> sealFields(VaultCrypto& crypto, const std::string& ownerKey,
 }  // namespace
 
 RecordPtr Sealer::sealOne(VaultCrypto& crypto, const std::string& ownerKey, const SealRule& rule,
-                          const RecordPtr& record) {
-  if (auto it = cache_.find(record.get()); it != cache_.end()) {
-    if (it->second.source.lock() == record) return it->second.sealed;
-    cache_.erase(it);
+                          const RecordPtr& record, Cache& next) {
+  if (auto it = cache_.find(record.get()); it != cache_.end() && it->second.source == record) {
+    next.emplace(record.get(), it->second);
+    return it->second.sealed;
   }
   std::optional<Json> sealed;
   if (rule.whole) {
-    Json v = *record;
+    Json v = toJson(*record);
     Json id = v.contains("id") ? v["id"] : Json(nullptr);
     v.erase("id");
     if (auto box = sealBox(crypto, ownerKey, {{"v", std::move(v)}})) sealed = Json{{"id", id}, {"_o", *box}};
   } else {
     sealed = sealFields(crypto, ownerKey, *record, rule.fields, rule.lineCosts);
   }
-  // A record that cannot be sealed is left out rather than written in clear.
-  RecordPtr out = sealed ? makeRecord(std::move(*sealed)) : nullptr;
-  if (out) cache_[record.get()] = {record, out};
+  // A record that cannot be sealed is left out rather than written in clear;
+  // one with nothing to seal is written as it is.
+  RecordPtr out = !sealed ? nullptr : sealed->is_null() ? record : makeRecord(*sealed);
+  if (out) next.emplace(record.get(), Entry{record, out});
   return out;
 }
 
 State Sealer::seal(VaultCrypto& crypto, const std::string& ownerKey, const State& state) {
   FieldChanges changes;
+  Cache next;
   for (const SealRule& rule : sealRules()) {
     const Field& f = state.get(rule.list);
     if (!f.list || f.list->empty()) continue;
     Records sealed;
     sealed.reserve(f.list->size());
     for (const auto& r : *f.list)
-      if (RecordPtr s = sealOne(crypto, ownerKey, rule, r)) sealed.push_back(std::move(s));
+      if (RecordPtr s = sealOne(crypto, ownerKey, rule, r, next)) sealed.push_back(std::move(s));
     changes.emplace_back(rule.list, Field::of(makeList(std::move(sealed))));
   }
-  const Json& profile = state.value("business");
+  const Value& profile = state.value("business");
   bool hasSecret = false;
   for (const char* s : profileSecretFields()) hasSecret = hasSecret || profile.contains(s);
   if (hasSecret) {
     auto sealedProfile = sealFields(crypto, ownerKey, profile, profileSecretFields(), false);
-    Json safe = profile;
+    Json safe = toJson(profile);
     for (const char* s : profileSecretFields()) safe.erase(s);
-    changes.emplace_back("business", Field::of(sealedProfile ? std::move(*sealedProfile) : std::move(safe)));
+    changes.emplace_back("business", Field::of(sealedProfile ? *sealedProfile : safe));
   }
-  // Forget boxes of records that no longer exist.
-  std::erase_if(cache_, [](const auto& e) { return e.second.source.expired(); });
+  cache_.swap(next);
   return state.with(changes);
 }
 
@@ -161,7 +163,7 @@ OpenedStaffCopy openSealed(VaultCrypto& crypto, const std::optional<std::string>
     if (name == "business" && field.value) {
       bool withhold = false;
       static const SealRule profileRule{"business", false, profileSecretFields()};
-      field = Field::of(openRecord(crypto, ownerKey, ownerKey ? &profileRule : nullptr, *field.value, withhold));
+      field = Field::of(openRecord(crypto, ownerKey, ownerKey ? &profileRule : nullptr, toJson(*field.value), withhold));
       continue;
     }
     if (!rule || !field.list) continue;
@@ -173,7 +175,7 @@ OpenedStaffCopy openSealed(VaultCrypto& crypto, const std::optional<std::string>
         continue;
       }
       bool withhold = false;
-      Json rec = openRecord(crypto, ownerKey, rule, *r, withhold);
+      Json rec = openRecord(crypto, ownerKey, rule, toJson(*r), withhold);
       if (withhold) out.withheld[name].push_back(r);
       else opened.push_back(makeRecord(std::move(rec)));
     }

@@ -38,11 +38,17 @@ class Sealer {
 
  private:
   struct Entry {
-    std::weak_ptr<const Json> source;
+    RecordPtr source;
     RecordPtr sealed;
   };
-  RecordPtr sealOne(VaultCrypto& crypto, const std::string& ownerKey, const SealRule& rule, const RecordPtr& record);
-  std::unordered_map<const Json*, Entry> cache_;
+  using Cache = std::unordered_map<const Value*, Entry>;
+  // Seals one record, or takes its box from the last call; either way it
+  // goes into `next`, the cache for the next call.
+  RecordPtr sealOne(VaultCrypto& crypto, const std::string& ownerKey, const SealRule& rule, const RecordPtr& record,
+                    Cache& next);
+  // The records of the last call and their sealed forms: only records still
+  // in the state, so the cache never keeps a deleted record alive.
+  Cache cache_;
 };
 
 // Result of opening a staff copy.

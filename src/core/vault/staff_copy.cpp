@@ -22,17 +22,19 @@ const SealRule& profileRule() {
   return rule;
 }
 
-const std::string* boxOf(const Json& record) {
-  const Json* o = field(record, "_o");
-  return o && o->is_string() ? &o->get_ref<const std::string&>() : nullptr;
+// The record's `_o` box, or nothing.
+std::optional<std::string_view> boxOf(const Value& record) {
+  const Value* o = field(record, "_o");
+  if (!o || !o->is_string()) return std::nullopt;
+  return o->string();
 }
 
-bool hasSealedValues(const Json& record, const SealRule& rule) {
+bool hasSealedValues(const Value& record, const SealRule& rule) {
   for (const char* f : rule.fields)
     if (record.contains(f)) return true;
   if (rule.lineCosts)
-    if (const Json* lines = field(record, "lines"); lines && lines->is_array())
-      for (const auto& line : *lines)
+    if (const Value* lines = field(record, "lines"); lines && lines->is_array())
+      for (const Value& line : *lines)
         if (line.is_object() && line.contains("cost")) return true;
   return false;
 }
@@ -40,8 +42,8 @@ bool hasSealedValues(const Json& record, const SealRule& rule) {
 // The record without the values its box holds. What the staff view showed in
 // their place were defaults; writing them would give the owner a 0 where the
 // sealed record had no value at all.
-Json withoutSealed(const Json& record, const SealRule& rule) {
-  Json out = record;
+Json withoutSealed(const Value& record, const SealRule& rule) {
+  Json out = toJson(record);
   for (const char* f : rule.fields) out.erase(f);
   if (rule.lineCosts)
     if (auto it = out.find("lines"); it != out.end() && it->is_array())
@@ -79,30 +81,30 @@ Result<FieldChanges> StaffCopy::open(VaultCrypto& crypto, const Json& record, co
     return Error{"The owner key given for the staff copy is not a usable key."};
   auto text = crypto.decryptWithKey(businessKeyB64, *sealed);
   if (!text) return Error{"The staff copy could not be opened: the key does not fit or the copy is damaged."};
-  auto data = parseJson(*text);
+  auto data = readBusinessSnapshot(*text);
   crypto::wipe(*text);
-  if (!data.ok() || !data.value().is_object()) return Error{"The staff copy is damaged and could not be read."};
+  if (!data.ok()) return Error{"The staff copy is damaged and could not be read."};
 
-  OpenedStaffCopy opened = openSealed(crypto, ownerKeyB64, loadBusinessFields(std::move(data).value()));
+  OpenedStaffCopy opened = openSealed(crypto, ownerKeyB64, std::move(data).value());
   businessKey_ = businessKeyB64;
   ownerKey_ = ownerKeyB64;
   withheld_ = std::move(opened.withheld);
   for (const auto& [name, f] : opened.fields) {
     if (name == kProfile) {
       if (f.value)
-        if (const std::string* box = boxOf(*f.value)) boxes_[kProfile][""] = *box;
+        if (auto box = boxOf(*f.value)) boxes_[kProfile][""] = std::string(*box);
       continue;
     }
     if (!f.list || !partRule(name)) continue;
     for (const auto& r : *f.list)
-      if (const std::string* box = boxOf(*r); box && !textField(*r, "id").empty())
-        boxes_[name][textField(*r, "id")] = *box;
+      if (auto box = boxOf(*r); box && !textField(*r, "id").empty())
+        boxes_[name][textField(*r, "id")] = std::string(*box);
   }
   return std::move(opened.fields);
 }
 
 State StaffCopy::prepare(const State& state) {
-  std::erase_if(stripped_, [](const auto& e) { return e.second.first.expired(); });
+  decltype(stripped_) stripped;
   FieldChanges changes;
   for (const SealRule& rule : sealRules()) {
     if (rule.whole) continue;
@@ -114,14 +116,15 @@ State StaffCopy::prepare(const State& state) {
     for (const RecordPtr& r : *list) {
       const std::string id = textField(*r, "id");
       RecordPtr next = r;
-      if (const std::string* box = boxOf(*r)) {
+      if (auto box = boxOf(*r)) {
         // A box that arrived later (a merged copy) is the one to keep from now on.
-        if (!id.empty()) known[id] = *box;
-        if (auto c = stripped_.find(r.get()); c != stripped_.end() && c->second.first.lock() == r) {
+        if (!id.empty()) known[id] = std::string(*box);
+        if (auto c = stripped_.find(r.get()); c != stripped_.end() && c->second.first == r) {
           next = c->second.second;
+          stripped.emplace(r.get(), c->second);
         } else if (hasSealedValues(*r, rule)) {
           next = makeRecord(withoutSealed(*r, rule));
-          stripped_[r.get()] = {r, next};
+          stripped.emplace(r.get(), std::pair{r, next});
         }
       } else if (auto it = id.empty() ? known.end() : known.find(id); it != known.end()) {
         // An edit rebuilt the record without its box: the sealed values are
@@ -136,11 +139,13 @@ State StaffCopy::prepare(const State& state) {
     if (changed) changes.emplace_back(rule.list, Field::of(makeList(std::move(out))));
   }
 
-  const Json& profile = state.value(kProfile);
+  stripped_.swap(stripped);
+
+  const Value& profile = state.value(kProfile);
   if (profile.is_object()) {
     auto& known = boxes_[kProfile];
-    if (const std::string* box = boxOf(profile)) {
-      known[""] = *box;
+    if (auto box = boxOf(profile)) {
+      known[""] = std::string(*box);
       if (hasSealedValues(profile, profileRule()))
         changes.emplace_back(kProfile, Field::of(withoutSealed(profile, profileRule())));
     } else if (auto it = known.find(""); it != known.end()) {
@@ -227,14 +232,15 @@ Result<std::string> StaffCopy::recordText(VaultCrypto& crypto, const Json& exist
     text += ':';
     writeJson(text, value);
   };
+  // The small members first, as the owner's saves write them.
   member("v", 2);
   member("salt", salt ? *salt : Json(nullptr));
-  if (owner) member("owner", *owner);  // a conditional expression here would copy it
-  else member("owner", versionOne ? versionOne->toJson() : Json(nullptr));
-  member("staff", Json{{"iv", std::move(staff->iv)}, {"data", std::move(staff->data)}});
   member("wraps", wraps ? *wraps : Json::object());
   member("ownerWrap", ownerWrap ? *ownerWrap : Json(nullptr));
   member("jw", Json{{"owner", ownerMarks ? *ownerMarks : Json{{"seq", 0}, {"srv", 0}}}, {"staff", journalMarks}});
+  if (owner) member("owner", *owner);  // a conditional expression here would copy it
+  else member("owner", versionOne ? versionOne->toJson() : Json(nullptr));
+  member("staff", Json{{"iv", std::move(staff->iv)}, {"data", std::move(staff->data)}});
   text += '}';
   return text;
 }

@@ -72,7 +72,8 @@ class StaffCopy {
   std::unordered_map<std::string, std::unordered_map<std::string, std::string>> boxes_;
   // Records already written without the staff view's defaults, by the
   // identity of the record they came from: a save rebuilds only new ones.
-  std::unordered_map<const Json*, std::pair<std::weak_ptr<const Json>, RecordPtr>> stripped_;
+  // Holds the records of the last save only, so it never keeps a deleted one alive.
+  std::unordered_map<const Value*, std::pair<RecordPtr, RecordPtr>> stripped_;
   Sealer sealer_;
 };
 

@@ -1,10 +1,36 @@
 #include "core/vault/stored_record.hpp"
 
+#include <cstring>
+
+#include "platform/storage/device_storage.hpp"
+
 namespace brisko {
 
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// True when any byte of `s` is a quote, a backslash or a control character.
+// The encrypted copies are hundreds of megabytes of base64, so this looks at
+// eight bytes at a time.
+bool anyQuoteBackslashOrControl(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  auto special = [&](uint64_t x) {
+    return ((x - 0x20 * kOnes) & ~x & kHighs) | hasZero(x ^ (0x22 * kOnes)) | hasZero(x ^ (0x5C * kOnes));
+  };
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    if (special(x)) return true;
+  }
+  for (; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == '"' || c == '\\') return true;
+  }
+  return false;
+}
 
 // Walks the top level of a JSON object, giving each member's key text and raw
 // value text. It only finds where values end; every value is still checked
@@ -54,6 +80,15 @@ class TopLevel {
   }
   bool skipString() {
     if (!take('"')) return false;
+    // Most strings have no escapes: find the closing quote at memchr's speed
+    // and check that no backslash comes before it.
+    if (const void* q = std::memchr(s_.data() + i_, '"', s_.size() - i_)) {
+      const size_t end = static_cast<size_t>(static_cast<const char*>(q) - s_.data());
+      if (!std::memchr(s_.data() + i_, '\\', end - i_)) {
+        i_ = end + 1;
+        return true;
+      }
+    }
     while (i_ < s_.size()) {
       const char c = s_[i_++];
       if (c == '\\') ++i_;
@@ -90,9 +125,7 @@ class TopLevel {
 std::optional<std::string_view> plainString(std::string_view raw) {
   if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') return std::nullopt;
   const std::string_view inner = raw.substr(1, raw.size() - 2);
-  if (inner.find_first_of("\"\\") != std::string_view::npos) return std::nullopt;
-  for (const char c : inner)
-    if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+  if (anyQuoteBackslashOrControl(inner)) return std::nullopt;
   return inner;
 }
 
@@ -180,6 +213,81 @@ Json StoredRecord::toJson() const {
   for (const auto& [member, c] : ciphers_) out[member] = Json{{"iv", c.iv}, {"data", c.data}};
   if (topData_) out["data"] = std::string(*topData_);
   return out;
+}
+
+// ---- The owner copy read in slices ----------------------------------------------
+
+namespace {
+
+// Where the owner copy starts, in a record that keeps its small members first.
+constexpr std::string_view kOwnerStart = R"(,"owner":{"iv":")";
+constexpr std::string_view kDataStart = R"(","data":")";
+// The small members are a few kilobytes; a record whose front runs longer
+// than this before its owner copy is read whole instead.
+constexpr size_t kLongestFront = size_t{4} << 20;
+constexpr size_t kSlice = size_t{1} << 20;  // read from storage at a time; a multiple of 4
+
+}  // namespace
+
+OwnerCopyStream::OwnerCopyStream(OwnerCopyStream&&) noexcept = default;
+OwnerCopyStream& OwnerCopyStream::operator=(OwnerCopyStream&&) noexcept = default;
+OwnerCopyStream::~OwnerCopyStream() = default;
+
+std::optional<OwnerCopyStream> OwnerCopyStream::open(DeviceStorage& storage, const std::string& key) {
+  OwnerCopyStream s;
+  s.reader_ = storage.openReader(StorageTable::Vault, key);
+  if (!s.reader_) return std::nullopt;
+  std::string front;
+  size_t at = std::string_view::npos;
+  for (size_t want = 64 * 1024; at == std::string_view::npos; want *= 4) {
+    const size_t n = std::min({want, kLongestFront, s.reader_->size()});
+    front.resize(n);
+    if (s.reader_->read(0, n, front.data()) != n) return std::nullopt;
+    at = front.find(kOwnerStart);
+    if (at == std::string_view::npos && (n == s.reader_->size() || n == kLongestFront)) return std::nullopt;
+  }
+  // What comes before must be a whole object of small members: the pattern
+  // found inside a nested value would leave it unclosed.
+  auto small = parseJson(front.substr(0, at) + "}");
+  if (!small.ok() || !small.value().is_object() || small.value().contains("owner") || small.value().contains("staff"))
+    return std::nullopt;
+  const size_t ivAt = at + kOwnerStart.size();
+  const size_t ivEnd = front.find('"', ivAt);
+  if (ivEnd == std::string::npos || ivEnd - ivAt > 64 || front.compare(ivEnd, kDataStart.size(), kDataStart) != 0)
+    return std::nullopt;
+  s.iv_ = front.substr(ivAt, ivEnd - ivAt);
+  if (anyQuoteBackslashOrControl(s.iv_)) return std::nullopt;
+  s.small_ = std::move(small).value();
+  s.dataAt_ = ivEnd + kDataStart.size();
+  return s;
+}
+
+size_t OwnerCopyStream::maxBytes() const { return (reader_->size() - dataAt_) / 4 * 3 + 3; }
+
+bool OwnerCopyStream::stream(const std::function<bool(std::string_view)>& take) {
+  std::string buffer(kSlice + 4, '\0');
+  size_t carried = 0;  // characters of an unfinished quad from the slice before
+  for (size_t offset = dataAt_;;) {
+    const size_t n = reader_->read(offset, kSlice, buffer.data() + carried);
+    if (n == 0) return false;  // the text ended (or a read failed) inside the copy
+    offset += n;
+    const std::string_view got(buffer.data() + carried, n);
+    const size_t quote = got.find('"');
+    const size_t usable = carried + (quote == std::string_view::npos ? n : quote);
+    const std::string_view piece(buffer.data(), usable);
+    if (anyQuoteBackslashOrControl(piece)) return false;
+    if (quote != std::string_view::npos) {
+      // The copy ends here; what follows must close it (perhaps in the next slice).
+      char next = 0;
+      if (quote + 1 < n) next = got[quote + 1];
+      else if (reader_->read(offset, 1, &next) != 1) return false;
+      return next == '}' && take(piece);
+    }
+    const size_t whole = usable / 4 * 4;
+    if (whole && !take(piece.substr(0, whole))) return false;
+    carried = usable - whole;
+    std::memmove(buffer.data(), buffer.data() + whole, carried);
+  }
 }
 
 }  // namespace brisko

@@ -153,12 +153,29 @@ std::optional<StoredRecord> Vault::readRecord(const std::string& bizId) const {
   return StoredRecord::parse(std::move(*text));
 }
 
+std::optional<KeyPair> Vault::openOwnerWrap(const Json& record, const std::string& secret, const std::string& salt,
+                                            uint32_t* iterationsUsed) {
+  const Json* wrap = field(record, "ownerWrap");
+  if (!wrap || !wrap->is_object()) return std::nullopt;
+  auto c = CipherText::from(*wrap);
+  if (!c) return std::nullopt;
+  auto joined = crypto_.decryptVault(secret, salt, *c, iterationsUsed);
+  if (!joined) return std::nullopt;
+  KeyPair pair = splitKeys(*joined);
+  if (!pair.ok) pair.ok = randomKeyB64();
+  return pair;
+}
+
 std::optional<Vault::Opened> Vault::openWithSecret(const std::string& bizId, const std::string& secret,
-                                                   const std::string& registrySalt, OpenFailure* why) {
+                                                   const std::string& registrySalt, OpenFailure* why,
+                                                   bool secretKnownRight) {
+  if (auto stream = OwnerCopyStream::open(storage_, vaultkeys::vaultKey(bizId)))
+    return openStreamed(bizId, secret, registrySalt, *stream, why, secretKnownRight);
   const auto failed = [why](OpenFailure failure) {
     if (why) *why = failure;
     return std::nullopt;
   };
+  // A record in another layout (an older one, or written elsewhere) is read whole.
   auto stored = readRecord(bizId);
   if (!stored) return failed(OpenFailure::Missing);
   Json record = stored->small();
@@ -169,36 +186,61 @@ std::optional<Vault::Opened> Vault::openWithSecret(const std::string& bizId, con
   auto text = crypto_.decryptVault(secret, salt, *sealed);
   stored.reset();  // the encrypted text is not needed any more
   if (!text) return failed(OpenFailure::NotOpened);
-  auto data = parseJson(*text);
+  auto fields = readBusinessSnapshot(*text);
   crypto::wipe(*text);
-  if (!data.ok() || !data.value().is_object()) return failed(OpenFailure::Unreadable);
+  if (!fields.ok()) return failed(OpenFailure::Unreadable);
 
   // The owner wrap gives the business key and the owner key; a failure here
   // only means the keys are made afresh at the next save.
   keys_.erase(bizId);
-  if (const Json* wrap = field(record, "ownerWrap"); wrap && wrap->is_object()) {
-    if (auto c = CipherText::from(*wrap))
-      if (auto joined = crypto_.decryptVault(secret, salt, *c)) {
-        KeyPair pair = splitKeys(*joined);
-        if (!pair.ok) pair.ok = randomKeyB64();
-        keys_[bizId] = pair;
-      }
-  }
-  FieldChanges fields = loadBusinessFields(std::move(data).value());
+  if (auto pair = openOwnerWrap(record, secret, salt)) keys_[bizId] = *pair;
   rememberParts(bizId, record);
-  return Opened{std::move(fields), salt, std::move(record)};
+  return Opened{std::move(fields).value(), salt, std::move(record)};
+}
+
+std::optional<Vault::Opened> Vault::openStreamed(const std::string& bizId, const std::string& secret,
+                                                 const std::string& registrySalt, OwnerCopyStream& stream,
+                                                 OpenFailure* why, bool secretKnownRight) {
+  const auto failed = [why](OpenFailure failure) {
+    if (why) *why = failure;
+    return std::nullopt;
+  };
+  Json record = stream.small();
+  const std::string salt = record.value("salt", Json()).is_string() ? record["salt"].get<std::string>() : registrySalt;
+  uint32_t iterations = kVaultIterations;
+  const std::optional<KeyPair> keys = openOwnerWrap(record, secret, salt, &iterations);
+  if (!keys && record.contains("ownerWrap") && !secretKnownRight) return failed(OpenFailure::NotOpened);
+  const auto iv = crypto::base64Decode(stream.iv());
+  if (!iv) return failed(OpenFailure::Missing);
+  // The copy is tried with the wrap's iteration count first; an older copy
+  // (or one without a wrap) may need the other count, and a second reading.
+  const uint32_t counts[] = {iterations, iterations == kVaultIterations ? kLegacyVaultIterations : kVaultIterations};
+  crypto::SecretBuffer plain(stream.maxBytes());
+  bool opened = false;
+  for (uint32_t count : counts) {
+    const auto* key = crypto_.vaultKey(secret, salt, count);
+    if (!key) return failed(OpenFailure::Missing);
+    crypto::GcmBase64Decryptor decryptor(*key, *iv, plain);
+    if (stream.stream([&decryptor](std::string_view slice) { return decryptor.update(slice); }) &&
+        decryptor.finish()) {
+      opened = true;
+      break;
+    }
+  }
+  if (!opened) return failed(OpenFailure::NotOpened);
+  auto fields = readBusinessSnapshot(plain.view());
+  plain = crypto::SecretBuffer();  // the plain text is wiped and given back as soon as it is read
+  if (!fields.ok()) return failed(OpenFailure::Unreadable);
+  keys_.erase(bizId);
+  if (keys) keys_[bizId] = *keys;
+  rememberParts(bizId, record);
+  return Opened{std::move(fields).value(), salt, std::move(record)};
 }
 
 KeyPair Vault::businessKeys(const std::string& bizId, const Json& record, const std::string& secret,
                             const std::string& salt) {
   if (auto it = keys_.find(bizId); it != keys_.end()) return it->second;
-  if (const Json* wrap = field(record, "ownerWrap"); wrap && wrap->is_object())
-    if (auto c = CipherText::from(*wrap))
-      if (auto joined = crypto_.decryptVault(secret, salt, *c)) {
-        KeyPair pair = splitKeys(*joined);
-        if (!pair.ok) pair.ok = randomKeyB64();
-        return keys_[bizId] = pair;
-      }
+  if (auto pair = openOwnerWrap(record, secret, salt)) return keys_[bizId] = *pair;
   return keys_[bizId] = KeyPair{randomKeyB64(), randomKeyB64()};
 }
 
@@ -214,27 +256,29 @@ bool Vault::buildRecord(const std::string& bizId, const State& state, const std:
 
   // The record is written piece by piece: the two encrypted copies are most
   // of its size, so they are encrypted straight into the text as base64
-  // (the text equals the writer's output for the same record).
+  // (the text equals the writer's output for the same record). The small
+  // members come first, so an unlock reads them and the owner copy from the
+  // front of the record and never the staff copy (OwnerCopyStream).
   text.clear();
   // Both copies are about the snapshot's size, as base64 (4 characters per 3 bytes).
   text.reserve((snapshot.size() + 32) / 3 * 8 + 1024);
   text += R"({"v":2,"salt":)";
   writeJson(text, Json(salt));
-  text += R"(,"owner":)";
-  if (!crypto_.appendVaultCipher(secret, salt, snapshot, text)) return false;
-  text += R"(,"staff":)";
-  // The sealed copy's snapshot lives in a buffer kept between saves, wiped
-  // as soon as it is encrypted (clear keeps the capacity).
-  appendBusinessSnapshot(sealedText_, sealer_.seal(crypto_, *keys.ok, state));
-  const bool sealedOk = crypto_.appendKeyCipher(keys.sk, sealedText_, text);
-  crypto::wipe(sealedText_);
-  if (!sealedOk) return false;
   for (const char* key : {"wraps", "ownerWrap", "jw"}) {
     text += ",\"";
     text += key;
     text += "\":";
     writeJson(text, parts[key]);
   }
+  text += R"(,"owner":)";
+  if (!crypto_.appendVaultCipher(secret, salt, snapshot, text)) return false;
+  text += R"(,"staff":)";
+  // The sealed copy's snapshot, wiped and given back as soon as it is encrypted.
+  appendBusinessSnapshot(sealedText_, sealer_.seal(crypto_, *keys.ok, state));
+  const bool sealedOk = crypto_.appendKeyCipher(keys.sk, sealedText_, text);
+  crypto::wipe(sealedText_);
+  std::string().swap(sealedText_);
+  if (!sealedOk) return false;
   text += '}';
   parts_[bizId] = std::move(parts);
   return true;
@@ -243,7 +287,7 @@ bool Vault::buildRecord(const std::string& bizId, const State& state, const std:
 // ---- The save path -----------------------------------------------------------
 
 bool Vault::staffSession() const {
-  const Json& session = store_.getState().value("session");
+  const Value& session = store_.getState().value("session");
   return session.is_object() && textField(session, "kind") == "staff";
 }
 
@@ -277,7 +321,9 @@ BusinessVault::WriteOutcome Vault::write(const std::string& bizId, const State& 
     writeFailure_ = "the business could not be encrypted";
     return WriteOutcome::Failed;
   }
-  return written(storage_.setVault(vaultkeys::vaultKey(bizId), recordText_));
+  const WriteFailure failure = storage_.setVault(vaultkeys::vaultKey(bizId), recordText_);
+  std::string().swap(recordText_);
+  return written(failure);
 }
 
 BusinessVault::WriteOutcome Vault::writeStaffCopy(const std::string& bizId, const State& state) {
@@ -306,7 +352,7 @@ void Vault::storeRegistry(const Json& businesses) {
   Json registry = readRegistry().value_or(Json{{"salt", salt_}, {"activeId", nullptr}});
   registry["salt"] = salt_;
   registry["businesses"] = businesses;
-  if (!registry.contains("activeId")) registry["activeId"] = store_.getState().value("activeBizId");
+  if (!registry.contains("activeId")) registry["activeId"] = toJson(store_.getState().value("activeBizId"));
   writeRegistry(registry);
 }
 
@@ -458,25 +504,32 @@ UnlockOutcome Vault::unlock(const std::string& secret) {
   auto registry = readRegistry();
   if (!registry) return wrongSecret();
   const std::string registrySalt = (*registry)["salt"].get<std::string>();
-  const SecretCheck check = checkSecret(*registry, secret);
-  if (check == SecretCheck::Wrong) {
-    guard_.wrongSecret(store_.now());
-    return wrongSecret();
-  }
   const Json businesses = registry->value("businesses", Json::array());
   std::string bizId = textField(*registry, "activeId");
   if (bizId.empty() && businesses.is_array() && !businesses.empty()) bizId = textField(businesses[0], "id");
   if (bizId.empty()) {
+    const SecretCheck check = checkSecret(*registry, secret);
+    if (check == SecretCheck::Wrong) guard_.wrongSecret(store_.now());
     if (check != SecretCheck::Right) return wrongSecret();
     guard_.rightSecret();
     return openEmptyVault(secret, *registry);
   }
+  // The business itself tells a right secret (its owner wrap opens), so the
+  // registry's check value, a key derivation of its own, is asked only when
+  // it does not open: to tell a wrong secret from a damaged record.
   OpenFailure why = OpenFailure::Missing;
-  auto opened = openWithSecret(bizId, secret, registrySalt, &why);
+  auto opened = openWithSecret(bizId, secret, registrySalt, &why, false);
+  SecretCheck check = SecretCheck::Unknown;
   if (!opened) {
-    // Only a record that is there and does not open may mean a wrong secret,
-    // and not even that when the check value has just opened with it.
-    if (why == OpenFailure::NotOpened && check != SecretCheck::Right) {
+    check = checkSecret(*registry, secret);
+    // The secret is right but the wrap did not open: the copy may still.
+    if (why == OpenFailure::NotOpened && check == SecretCheck::Right)
+      opened = openWithSecret(bizId, secret, registrySalt, &why, true);
+  }
+  if (!opened) {
+    // The check value refusing the secret settles it; without one, only a
+    // record that is there and does not open may mean a wrong secret.
+    if (check == SecretCheck::Wrong || (why == OpenFailure::NotOpened && check != SecretCheck::Right)) {
       guard_.wrongSecret(store_.now());
       return wrongSecret();
     }
@@ -499,7 +552,7 @@ void Vault::unlockInTurn(const std::string& secret, std::function<void(UnlockOut
   guard_.inTurn([this, secret, answer = std::move(answer)] { answer(unlock(secret)); });
 }
 
-void Vault::completeRegistry(const std::string& openedId, const Json& openedProfile) {
+void Vault::completeRegistry(const std::string& openedId, const Value& openedProfile) {
   auto registry = readRegistry();
   if (!registry) return;
   Json reg = *registry;
@@ -578,7 +631,7 @@ Result<std::nullptr_t> Vault::lock(bool discardUnsaved) {
 }
 
 bool Vault::verifyOwnerPin(const std::string& secret) const {
-  const Json& session = store_.getState().value("session");
+  const Value& session = store_.getState().value("session");
   const bool owner = session.is_null() || textField(session, "kind") == "owner";
   return owner && !secret_.empty() && secret == secret_;
 }
@@ -588,7 +641,7 @@ bool Vault::usesPassword() const { return storage_.getKv(vaultkeys::kUsesPasswor
 // ---- Changing the owner secret ------------------------------------------------
 
 bool Vault::changeOwnerPin(const std::string& next) {
-  const Json& session = store_.getState().value("session");
+  const Value& session = store_.getState().value("session");
   const bool owner = session.is_null() || textField(session, "kind") == "owner";
   if (secret_.empty() || salt_.empty() || !owner || !(pinRule(next) || passRule(next))) return false;
   if (!store_.flushSave() && store_.getState().value("activeBizId").is_string()) return false;
@@ -634,7 +687,7 @@ bool Vault::changeOwnerPin(const std::string& next) {
 }
 
 Result<bool> Vault::changeOwnerPinWithCurrent(const std::string& current, const std::string& next) {
-  const Json& session = store_.getState().value("session");
+  const Value& session = store_.getState().value("session");
   if (!(session.is_null() || textField(session, "kind") == "owner") || secret_.empty())
     return keyedError("sec_err_owner_session");
   if (!verifyOwnerPin(current)) return keyedError("sec_err_current_wrong");
@@ -659,9 +712,9 @@ Result<std::string> Vault::createBusiness(const Json& profile, bool demo) {
 
   const std::string placeholder = storage_.getKv(vaultkeys::kSetupPlaceholder).value_or("");
   Json businesses = Json::array({entryFor(id, name, store_.now())});
-  for (const auto& e : store_.getState().value("businesses")) {
+  for (const Value& e : store_.getState().value("businesses")) {
     const std::string eid = textField(e, "id");
-    if (eid != id && eid != placeholder) businesses.push_back(e);
+    if (eid != id && eid != placeholder) businesses.push_back(toJson(e));
   }
   if (!placeholder.empty()) {
     // The unnamed business of set-up never held anything; its record goes with its entry.
@@ -680,7 +733,7 @@ Result<std::string> Vault::createBusiness(const Json& profile, bool demo) {
 }
 
 Result<bool> Vault::switchBusiness(const std::string& id) {
-  const Json& active = store_.getState().value("activeBizId");
+  const Value& active = store_.getState().value("activeBizId");
   if (active.is_string() && active.get<std::string>() == id) {
     setPickBiz(false);
     return true;
@@ -695,7 +748,7 @@ Result<bool> Vault::switchBusiness(const std::string& id) {
   reg["activeId"] = id;
   writeRegistry(reg);
   sealer_.forget();
-  loadBusiness(id, std::move(opened->fields), store_.getState().value("businesses"), false);
+  loadBusiness(id, std::move(opened->fields), toJson(store_.getState().value("businesses")), false);
   return true;
 }
 
@@ -713,14 +766,14 @@ void Vault::selectLockBusiness(const std::string& id) {
 void Vault::setPickBiz(bool flag) { store_.setState({{"pickBiz", Field::of(Json(flag))}}); }
 
 void Vault::deleteBusiness(const std::string& id) {
-  const Json& active = store_.getState().value("activeBizId");
+  const Value& active = store_.getState().value("activeBizId");
   const bool wasActive = active.is_string() && active.get<std::string>() == id;
   if (wasActive) store_.discardUnsaved();  // never write the business being deleted back
   storage_.removeVault(vaultkeys::vaultKey(id));
   keys_.erase(id);
   parts_.erase(id);
 
-  const Json before = store_.getState().value("businesses");
+  const Json before = toJson(store_.getState().value("businesses"));
   const Json businesses = withoutEntry(before, id);
   const bool listed = businesses.size() != (before.is_array() ? before.size() : 0);
   if (auto registry = readRegistry()) {

@@ -134,8 +134,19 @@ class Vault : public BusinessVault {
   bool staffSession() const;
   WriteOutcome writeStaffCopy(const std::string& bizId, const State& state);
   WriteOutcome written(WriteFailure failure);
+  // Opens the owner copy of `bizId`. A record whose owner wrap does not
+  // open with the secret is taken for a wrong secret at once (the wrap
+  // answers in microseconds, the copy only after reading all of it), unless
+  // `secretKnownRight` says the secret was checked already.
   std::optional<Opened> openWithSecret(const std::string& bizId, const std::string& secret,
-                                       const std::string& registrySalt, OpenFailure* why = nullptr);
+                                       const std::string& registrySalt, OpenFailure* why = nullptr,
+                                       bool secretKnownRight = true);
+  std::optional<Opened> openStreamed(const std::string& bizId, const std::string& secret,
+                                     const std::string& registrySalt, OwnerCopyStream& stream, OpenFailure* why,
+                                     bool secretKnownRight);
+  // The business key pair in an owner wrap opened with the secret; nothing when it does not open.
+  std::optional<KeyPair> openOwnerWrap(const Json& record, const std::string& secret, const std::string& salt,
+                                       uint32_t* iterationsUsed = nullptr);
   std::optional<Json> ownerCheck(const std::string& secret);
   SecretCheck checkSecret(const Json& registry, const std::string& secret);
   UnlockOutcome openEmptyVault(const std::string& secret, const Json& registry);
@@ -143,7 +154,7 @@ class Vault : public BusinessVault {
   FieldChanges unlockedSessionFields();
   // After an owner unlock: the registry gains its check value if it had
   // none, and the businesses of a rebuilt registry get their names back.
-  void completeRegistry(const std::string& openedId, const Json& openedProfile);
+  void completeRegistry(const std::string& openedId, const Value& openedProfile);
   // The business key pair of `bizId`: memory, else the record's owner wrap, else new.
   KeyPair businessKeys(const std::string& bizId, const Json& record, const std::string& secret,
                        const std::string& salt);

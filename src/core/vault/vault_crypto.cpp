@@ -104,6 +104,11 @@ bool VaultCrypto::appendKeyCipher(const std::string& keyB64, std::string_view te
   return key && appendRaw(*key, text, out);
 }
 
+const std::vector<uint8_t>* VaultCrypto::vaultKey(const std::string& secret, const std::string& saltB64,
+                                                  uint32_t iterations) {
+  return derive(std::string(labels::kApp) + secret, saltB64, iterations);
+}
+
 std::optional<std::string> VaultCrypto::decryptRaw(const std::vector<uint8_t>& key, CipherView c) {
   auto iv = crypto::base64Decode(c.iv);
   if (!iv) return std::nullopt;

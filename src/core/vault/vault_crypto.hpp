@@ -65,6 +65,8 @@ class VaultCrypto {
                                             const std::string& keyB64);
   std::optional<std::string> unwrapRecoveryKey(const std::string& answer, const std::string& saltB64,
                                                const CipherText& c);
+  // The vault key of a secret and salt (derived once, then cached); nullptr for a bad salt.
+  const std::vector<uint8_t>* vaultKey(const std::string& secret, const std::string& saltB64, uint32_t iterations);
   // Forgets every cached derived and imported key, wiping them.
   void clearKeyCache();
   size_t derivedKeysCached() const { return derived_.size(); }

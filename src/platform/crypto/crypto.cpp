@@ -6,7 +6,9 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <memory>
+#include <sys/mman.h>
 
 namespace brisko::crypto {
 
@@ -60,38 +62,59 @@ std::string base64Encode(const Bytes& b) {
   return out;
 }
 
-std::optional<Bytes> base64Decode(std::string_view text) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  if (text.size() % 4 != 0) return std::nullopt;
-  Bytes out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int v[4];
-    int pad = 0;
-    for (int j = 0; j < 4; ++j) {
-      const char c = text[i + j];
-      if (c == '=' && last && j >= 2) {
-        v[j] = 0;
-        ++pad;
-        continue;
-      }
-      if (pad) return std::nullopt;  // data after padding
-      v[j] = value(c);
-      if (v[j] < 0) return std::nullopt;
-    }
-    const uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    out.push_back(static_cast<uint8_t>(n >> 16));
-    if (pad < 2) out.push_back(static_cast<uint8_t>((n >> 8) & 0xFF));
-    if (pad < 1) out.push_back(static_cast<uint8_t>(n & 0xFF));
+namespace {
+
+// Each character's six bits, or kBad for a character that is not base64.
+constexpr uint32_t kBad = 0x80000000u;
+struct DecodeTable {
+  uint32_t v[256];
+  constexpr DecodeTable() : v() {
+    for (uint32_t& x : v) x = kBad;
+    for (uint32_t i = 0; i < 64; ++i) v[static_cast<unsigned char>(kB64[i])] = i;
   }
+};
+constexpr DecodeTable kDecode;
+
+// Decodes whole quads without padding into `out`; false at the first
+// character that is not base64. A business's copy is over a hundred
+// megabytes of base64, so this is a loop of table reads and shifts with
+// one test per quad.
+bool decodeQuads(const char* in, size_t quads, uint8_t* out) {
+  const auto* u = reinterpret_cast<const unsigned char*>(in);
+  for (size_t q = 0; q < quads; ++q, u += 4, out += 3) {
+    const uint32_t n = kDecode.v[u[0]] << 18 | kDecode.v[u[1]] << 12 | kDecode.v[u[2]] << 6 | kDecode.v[u[3]];
+    // A bad character's flag lands in bit 31 (or above it, dropped): test the inputs instead.
+    if ((kDecode.v[u[0]] | kDecode.v[u[1]] | kDecode.v[u[2]] | kDecode.v[u[3]]) & kBad) return false;
+    out[0] = static_cast<uint8_t>(n >> 16);
+    out[1] = static_cast<uint8_t>(n >> 8);
+    out[2] = static_cast<uint8_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<size_t> base64DecodeInto(std::string_view text, uint8_t* out) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  if (text.empty()) return 0;
+  const size_t quads = text.size() / 4;
+  if (!decodeQuads(text.data(), quads - 1, out)) return std::nullopt;
+  // The last quad may end in one or two "=".
+  const char* last = text.data() + text.size() - 4;
+  const size_t pad = last[3] != '=' ? 0 : last[2] != '=' ? 1 : 2;
+  char quad[4] = {last[0], last[1], pad == 2 ? 'A' : last[2], pad ? 'A' : last[3]};
+  uint8_t bytes[3];
+  if (!decodeQuads(quad, 1, bytes)) return std::nullopt;
+  const size_t n = 3 - pad;
+  std::memcpy(out + (quads - 1) * 3, bytes, n);
+  return (quads - 1) * 3 + n;
+}
+
+std::optional<Bytes> base64Decode(std::string_view text) {
+  Bytes out(text.size() / 4 * 3);
+  auto n = base64DecodeInto(text, out.data());
+  if (!n) return std::nullopt;
+  out.resize(*n);
   return out;
 }
 
@@ -248,42 +271,116 @@ std::optional<Bytes> aesGcmDecrypt(const Bytes& key, const Bytes& iv, const Byte
 }
 
 std::optional<std::string> aesGcmDecryptFromBase64(const Bytes& key, const Bytes& iv, std::string_view b64) {
-  if (key.size() != 32 || iv.empty() || b64.size() % 4 != 0) return std::nullopt;
-  const size_t pad = b64.ends_with("==") ? 2 : b64.ends_with("=") ? 1 : 0;
-  const size_t total = b64.size() / 4 * 3 - pad;
-  if (total < kTagSize) return std::nullopt;
-  const size_t ctLen = total - kTagSize;
-  CipherCtx c;
-  if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1 ||
-      EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key.data(), iv.data()) != 1)
-    return std::nullopt;
-  std::string out(ctLen + kTagSize, '\0');
-  auto* o = reinterpret_cast<uint8_t*>(out.data());
-  uint8_t tag[kTagSize];
-  size_t at = 0, written = 0, tagged = 0;
+  if (b64.size() % 4 != 0) return std::nullopt;
+  SecretBuffer plain(std::max<size_t>(b64.size() / 4 * 3, 1));
+  GcmBase64Decryptor decryptor(key, iv, plain);
   constexpr size_t kSlice = 4 * 16 * 1024;  // base64 characters, whole quads
-  for (size_t from = 0; from < b64.size(); from += kSlice) {
-    auto bytes = base64Decode(b64.substr(from, kSlice));
-    if (!bytes) return std::nullopt;
-    const size_t n = bytes->size();
-    const size_t toCipher = at < ctLen ? std::min(n, ctLen - at) : 0;
-    int len = 0;
-    if (toCipher && EVP_DecryptUpdate(c.ctx, o + written, &len, bytes->data(), static_cast<int>(toCipher)) != 1)
-      return std::nullopt;
-    written += static_cast<size_t>(len);
-    for (size_t i = toCipher; i < n && tagged < kTagSize; ++i) tag[tagged++] = (*bytes)[i];
-    at += n;
+  for (size_t from = 0; from < b64.size(); from += kSlice)
+    if (!decryptor.update(b64.substr(from, kSlice))) return std::nullopt;
+  if (!decryptor.finish()) return std::nullopt;
+  return std::string(plain.view());
+}
+
+// ---- Plain text of a business ----------------------------------------------------
+
+SecretBuffer::SecretBuffer(size_t capacity) {
+  if (capacity == 0) return;
+  void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return;
+  ::madvise(p, capacity, MADV_HUGEPAGE);  // a request only; ordinary pages otherwise
+  data_ = static_cast<char*>(p);
+  capacity_ = capacity;
+}
+
+SecretBuffer::SecretBuffer(SecretBuffer&& o) noexcept : data_(o.data_), capacity_(o.capacity_), size_(o.size_) {
+  o.data_ = nullptr;
+  o.capacity_ = o.size_ = 0;
+}
+
+SecretBuffer& SecretBuffer::operator=(SecretBuffer&& o) noexcept {
+  if (this != &o) {
+    release();
+    std::swap(data_, o.data_);
+    std::swap(capacity_, o.capacity_);
+    std::swap(size_, o.size_);
   }
-  if (at != total || tagged != kTagSize) return std::nullopt;
+  return *this;
+}
+
+SecretBuffer::~SecretBuffer() { release(); }
+
+void SecretBuffer::release() {
+  if (!data_) return;
+  OPENSSL_cleanse(data_, size_);
+  ::munmap(data_, capacity_);
+  data_ = nullptr;
+  capacity_ = size_ = 0;
+}
+
+GcmBase64Decryptor::GcmBase64Decryptor(const Bytes& key, const Bytes& iv, SecretBuffer& out) : out_(out) {
+  auto* c = EVP_CIPHER_CTX_new();
+  ctx_ = c;
+  out_.setSize(0);
+  ok_ = c && key.size() == 32 && !iv.empty() && out_ &&
+        EVP_DecryptInit_ex(c, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) == 1 &&
+        EVP_DecryptInit_ex(c, nullptr, nullptr, key.data(), iv.data()) == 1;
+}
+
+GcmBase64Decryptor::~GcmBase64Decryptor() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
+
+// Decrypts everything but the last 16 bytes seen so far.
+bool GcmBase64Decryptor::feed(const uint8_t* bytes, size_t n) {
+  auto* c = static_cast<EVP_CIPHER_CTX*>(ctx_);
+  auto decrypt = [&](const uint8_t* p, size_t len) {
+    if (len == 0) return true;
+    if (out_.size() + len > out_.capacity()) return false;
+    int written = 0;
+    if (EVP_DecryptUpdate(c, reinterpret_cast<uint8_t*>(out_.data()) + out_.size(), &written, p,
+                          static_cast<int>(len)) != 1)
+      return false;
+    out_.setSize(out_.size() + static_cast<size_t>(written));
+    return true;
+  };
+  if (n >= 16) {
+    // What was held back is no tag after all; the new last 16 bytes may be.
+    if (!decrypt(held_, heldCount_) || !decrypt(bytes, n - 16)) return false;
+    std::memcpy(held_, bytes + n - 16, 16);
+    heldCount_ = 16;
+    return true;
+  }
+  // A short slice: the held bytes and the new ones together; all but the
+  // last 16 of them are ciphertext.
+  uint8_t joined[32];
+  std::memcpy(joined, held_, heldCount_);
+  std::memcpy(joined + heldCount_, bytes, n);
+  const size_t total = heldCount_ + n;
+  const size_t cipher = total > 16 ? total - 16 : 0;
+  if (!decrypt(joined, cipher)) return false;
+  std::memcpy(held_, joined + cipher, total - cipher);
+  heldCount_ = total - cipher;
+  return true;
+}
+
+bool GcmBase64Decryptor::update(std::string_view base64) {
+  if (!ok_) return false;
+  slice_.resize(base64.size() / 4 * 3);
+  auto n = base64DecodeInto(base64, slice_.data());
+  ok_ = n && feed(slice_.data(), *n);
+  return ok_;
+}
+
+bool GcmBase64Decryptor::finish() {
+  auto* c = static_cast<EVP_CIPHER_CTX*>(ctx_);
   int len = 0;
-  if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1) return std::nullopt;
-  if (EVP_DecryptFinal_ex(c.ctx, o + written, &len) != 1) {
-    OPENSSL_cleanse(out.data(), out.size());
-    return std::nullopt;
+  ok_ = ok_ && heldCount_ == 16 && EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_TAG, 16, held_) == 1 &&
+        EVP_DecryptFinal_ex(c, reinterpret_cast<uint8_t*>(out_.data()) + out_.size(), &len) == 1;
+  if (!ok_) {
+    OPENSSL_cleanse(out_.data(), out_.size());
+    out_.setSize(0);
   }
-  out.resize(written + static_cast<size_t>(len));
-  return out;
+  OPENSSL_cleanse(slice_.data(), slice_.size());
+  return ok_;
 }
 
 void wipe(std::string& secret) {

@@ -22,6 +22,9 @@ std::string base64Encode(const Bytes& bytes);
 void base64Append(std::string& out, const uint8_t* data, size_t n);
 // nullopt for text that is not base64 (white space is not accepted).
 std::optional<Bytes> base64Decode(std::string_view text);
+// Decodes into `out` (room for text.size() / 4 * 3 bytes); the bytes written,
+// or nullopt for text that is not base64.
+std::optional<size_t> base64DecodeInto(std::string_view text, uint8_t* out);
 
 std::string hexEncode(const Bytes& bytes);
 std::optional<Bytes> hexDecode(std::string_view hex);
@@ -51,6 +54,59 @@ std::optional<Bytes> aesGcmDecrypt(const Bytes& key, const Bytes& iv, const Byte
 // The same from the base64 of ciphertext-and-tag, decoded and decrypted in
 // slices straight into the plain text; nullopt also for text that is not base64.
 std::optional<std::string> aesGcmDecryptFromBase64(const Bytes& key, const Bytes& iv, std::string_view base64);
+
+// Memory for a business's plain text, which runs to a hundred megabytes:
+// mapped afresh, in huge pages where the system allows (bringing it in then
+// costs a few faults instead of one per 4 KB page), and wiped and given back
+// when it goes. Capacity is reserved, not touched: pages count only once written.
+class SecretBuffer {
+ public:
+  SecretBuffer() = default;
+  explicit SecretBuffer(size_t capacity);
+  SecretBuffer(SecretBuffer&& o) noexcept;
+  SecretBuffer& operator=(SecretBuffer&& o) noexcept;
+  SecretBuffer(const SecretBuffer&) = delete;
+  SecretBuffer& operator=(const SecretBuffer&) = delete;
+  ~SecretBuffer();
+
+  char* data() { return data_; }
+  size_t capacity() const { return capacity_; }
+  size_t size() const { return size_; }
+  void setSize(size_t n) { size_ = n; }
+  std::string_view view() const { return {data_, size_}; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  void release();
+  char* data_ = nullptr;
+  size_t capacity_ = 0, size_ = 0;
+};
+
+// AES-256-GCM decryption of the base64 of ciphertext-and-tag handed over in
+// slices (as it is read from storage), into `out`. The last 16 decoded bytes
+// are the tag, so they are held back until the end.
+class GcmBase64Decryptor {
+ public:
+  GcmBase64Decryptor(const Bytes& key, const Bytes& iv, SecretBuffer& out);
+  ~GcmBase64Decryptor();
+  GcmBase64Decryptor(const GcmBase64Decryptor&) = delete;
+  GcmBase64Decryptor& operator=(const GcmBase64Decryptor&) = delete;
+  // A slice of whole base64 quads; only the last slice may end in padding.
+  // False when the text is not base64 or would overrun the buffer.
+  bool update(std::string_view base64);
+  // True when the tag matches: `out` then holds the plain text. On false
+  // whatever was written is wiped.
+  bool finish();
+
+ private:
+  bool feed(const uint8_t* bytes, size_t n);
+  void* ctx_ = nullptr;  // EVP_CIPHER_CTX, owned
+  SecretBuffer& out_;
+  std::vector<uint8_t> slice_;
+  uint8_t held_[16] = {};
+  size_t heldCount_ = 0;
+  bool ok_ = true;
+};
 
 // Overwrites a secret before its memory is released.
 void wipe(std::string& secret);

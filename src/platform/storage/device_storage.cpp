@@ -1,6 +1,7 @@
 #include "platform/storage/device_storage.hpp"
 
 #include <fcntl.h>
+#include <algorithm>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ class SqliteStorage final : public DeviceStorage {
   ~SqliteStorage() override { sqlite3_close(db_); }
 
   std::optional<std::string> get(StorageTable table, std::string_view key) override;
+  std::unique_ptr<TextReader> openReader(StorageTable table, std::string_view key) override;
   WriteFailure put(StorageTable table, std::string_view key, std::string_view value) override;
   WriteFailure remove(StorageTable table, std::string_view key) override;
   WriteFailure clearVaults() override { return exec("DELETE FROM vault"); }
@@ -73,6 +75,38 @@ std::optional<std::string> SqliteStorage::get(StorageTable table, std::string_vi
   if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
   return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)));
+}
+
+// SQLite's incremental reading of one value: the record's pages are read as
+// the pieces are asked for, never all at once. Owns the blob handle.
+class BlobReader final : public TextReader {
+ public:
+  explicit BlobReader(sqlite3_blob* blob) : blob_(blob) {}
+  ~BlobReader() override { sqlite3_blob_close(blob_); }
+  size_t size() const override { return static_cast<size_t>(sqlite3_blob_bytes(blob_)); }
+  size_t read(size_t offset, size_t n, char* out) override {
+    const size_t total = size();
+    if (offset >= total) return 0;
+    const size_t count = std::min(n, total - offset);
+    return sqlite3_blob_read(blob_, out, static_cast<int>(count), static_cast<int>(offset)) == SQLITE_OK ? count : 0;
+  }
+
+ private:
+  sqlite3_blob* blob_;
+};
+
+std::unique_ptr<TextReader> SqliteStorage::openReader(StorageTable table, std::string_view key) {
+  Statement st(db_, std::string("SELECT rowid FROM ") + tableName(table) + " WHERE key = ?1");
+  if (!st) return nullptr;
+  st.bind(1, key);
+  if (sqlite3_step(st.get()) != SQLITE_ROW) return nullptr;
+  sqlite3_blob* blob = nullptr;
+  if (sqlite3_blob_open(db_, "main", tableName(table), "value", sqlite3_column_int64(st.get(), 0), 0, &blob) !=
+      SQLITE_OK) {
+    sqlite3_blob_close(blob);
+    return nullptr;
+  }
+  return std::make_unique<BlobReader>(blob);
 }
 
 WriteFailure SqliteStorage::put(StorageTable table, std::string_view key, std::string_view value) {

@@ -44,6 +44,17 @@ class WriteBatch {
   std::vector<Write> writes_;
 };
 
+// Reads a stored text piece by piece, so a vault record of hundreds of
+// megabytes need not be held whole. Valid until the next write of its key.
+class TextReader {
+ public:
+  virtual ~TextReader() = default;
+  virtual size_t size() const = 0;
+  // Up to `n` bytes from `offset` into `out`: the bytes read, 0 past the end
+  // or when the read failed.
+  virtual size_t read(size_t offset, size_t n, char* out) = 0;
+};
+
 class DeviceStorage {
  public:
   // Opens (creating if needed) the SQLite database file; ":memory:" for a throw-away store.
@@ -57,6 +68,8 @@ class DeviceStorage {
   virtual WriteFailure put(StorageTable table, std::string_view key, std::string_view value) = 0;
   virtual WriteFailure remove(StorageTable table, std::string_view key) = 0;
   virtual WriteFailure clearVaults() = 0;
+  // A reader of the value of `key`, or nullptr when it is absent or cannot be read.
+  virtual std::unique_ptr<TextReader> openReader(StorageTable table, std::string_view key) = 0;
   // The keys of `table` that begin with `prefix`, in order.
   virtual std::vector<std::string> keysWithPrefix(StorageTable table, std::string_view prefix) = 0;
   // Runs `writes` (calls of put and remove on this storage) as one

@@ -30,6 +30,9 @@ export function OnboardingWizard({ titleId, onCancel }: Props) {
   const { refresh } = useShellState();
   const [loaded, setLoaded] = useState(false);
   const [form, setForm] = useState<WizardForm>({});
+  // The form as it is now, for answers that arrive after more typing.
+  const latestForm = useRef(form);
+  latestForm.current = form;
   const [step, setStep] = useState<WizardStep>('you');
   const refusals = useFieldErrors<HTMLFormElement>();
   const { refusal, show: showRefusal, clear: clearRefusal } = refusals;
@@ -157,7 +160,11 @@ export function OnboardingWizard({ titleId, onCancel }: Props) {
     setFailure(null);
     setBusy(true);
     try {
-      const refused = await call('onboardingStepError', step, form);
+      const checked = form;
+      const refused = await call('onboardingStepError', step, checked);
+      // Typed into meanwhile: the answer is about a form that is gone, so it
+      // neither flags a field nor moves on; the next Continue checks again.
+      if (latestForm.current !== checked) return;
       if (refused) {
         showRefusal(refused.field, refused.error);
         return;
