@@ -51,6 +51,14 @@ test('choosing हिन्दी changes the open screen, the sidebar and an op
   await expect(grid).toContainText(
     '4 languages. Every screen speaks each of them; what you type stays as you typed it.',
   );
+  // Every save (the first follows the unlock's own entry) gives the shell a
+  // new list of businesses, and it reads its fields again: let that happen now.
+  const refreshed = page
+    .waitForRequest((r) => r.url().endsWith('/api/call') && (r.postData() ?? '').includes('"business"'))
+    .catch(() => null);
+  expect((await coreCall('flushSave')).ok).toBe(true);
+  await refreshed;
+  await settled(page);
   await page.evaluate(() => {
     (window as unknown as { stayed: boolean }).stayed = true;
   });
