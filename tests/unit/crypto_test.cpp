@@ -92,6 +92,26 @@ TEST(Crypto, EncryptingIntoBase64EqualsEncryptingThenEncoding) {
   EXPECT_FALSE(crypto::aesGcmEncryptToBase64(crypto::Bytes(16), iv, "x"));
 }
 
+// A save writes its copy as the snapshot is written, in slices of any
+// length; the text must be the same as one encryption of the whole.
+TEST(Crypto, EncryptingSlicesOfAnyLengthEqualsEncryptingWhole) {
+  const auto key = crypto::randomBytes(32);
+  const auto iv = crypto::randomBytes(12);
+  std::string text(200000, '\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>((i * 7919) & 0xff);
+  const std::string whole = *crypto::aesGcmEncryptToBase64(key, iv, text);
+  for (size_t step : {size_t{1}, size_t{2}, size_t{3}, size_t{1000}, size_t{49151}, size_t{49153}, text.size()}) {
+    crypto::GcmBase64Encryptor e(key, iv);
+    std::string out;
+    for (size_t at = 0; at < text.size(); at += step) ASSERT_TRUE(e.update(text.substr(at, step), out)) << step;
+    ASSERT_TRUE(e.finish(out)) << step;
+    EXPECT_EQ(out, whole) << step;
+  }
+  crypto::GcmBase64Encryptor none(crypto::Bytes(16), iv);
+  std::string out;
+  EXPECT_FALSE(none.update("x", out) && none.finish(out));
+}
+
 // Storage hands the ciphertext over in slices of whatever length it read;
 // the tag is the last 16 bytes however the slices fall around it.
 TEST(Crypto, DecryptingSlicesOfAnyLengthEqualsDecryptingWhole) {

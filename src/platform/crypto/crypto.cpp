@@ -211,39 +211,57 @@ std::optional<std::string> aesGcmEncryptToBase64(const Bytes& key, const Bytes& 
 }
 
 bool aesGcmEncryptAppendBase64(const Bytes& key, const Bytes& iv, std::string_view plaintext, std::string& out) {
-  if (key.size() != 32 || iv.empty()) return false;
-  CipherCtx c;
-  if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1 ||
-      EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.data(), iv.data()) != 1)
-    return false;
   const size_t start = out.size();
-  auto fail = [&] {
-    out.resize(start);
-    return false;
-  };
-  // Slices are a multiple of 3 bytes so their base64 joins without padding;
-  // GCM is a stream mode, so each slice gives exactly its own length.
+  GcmBase64Encryptor encryptor(key, iv);
+  if (encryptor.update(plaintext, out) && encryptor.finish(out)) return true;
+  out.resize(start);
+  return false;
+}
+
+GcmBase64Encryptor::GcmBase64Encryptor(const Bytes& key, const Bytes& iv) {
+  auto* c = EVP_CIPHER_CTX_new();
+  ctx_ = c;
+  ok_ = c && key.size() == 32 && !iv.empty() &&
+        EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) == 1 &&
+        EVP_EncryptInit_ex(c, nullptr, nullptr, key.data(), iv.data()) == 1;
+}
+
+GcmBase64Encryptor::~GcmBase64Encryptor() { EVP_CIPHER_CTX_free(static_cast<EVP_CIPHER_CTX*>(ctx_)); }
+
+bool GcmBase64Encryptor::update(std::string_view plaintext, std::string& out) {
+  auto* c = static_cast<EVP_CIPHER_CTX*>(ctx_);
+  // GCM is a stream mode: each slice gives exactly its own length, and the
+  // base64 is written in whole groups of 3 bytes, the rest carried over.
   constexpr size_t kSlice = 3 * 16 * 1024;
-  uint8_t buf[kSlice + kTagSize];
+  uint8_t buf[kSlice + 2];
   const auto* in = reinterpret_cast<const uint8_t*>(plaintext.data());
-  size_t done = 0;
-  while (plaintext.size() - done > kSlice) {
+  for (size_t done = 0; ok_ && done < plaintext.size();) {
+    const size_t n = std::min(kSlice, plaintext.size() - done);
+    std::memcpy(buf, carry_, carried_);
     int len = 0;
-    if (EVP_EncryptUpdate(c.ctx, buf, &len, in + done, static_cast<int>(kSlice)) != 1 ||
-        static_cast<size_t>(len) != kSlice)
-      return fail();
-    base64Append(out, buf, kSlice);
-    done += kSlice;
+    ok_ = EVP_EncryptUpdate(c, buf + carried_, &len, in + done, static_cast<int>(n)) == 1 &&
+          static_cast<size_t>(len) == n;
+    if (!ok_) break;
+    const size_t have = carried_ + n, whole = have / 3 * 3;
+    base64Append(out, buf, whole);
+    carried_ = have - whole;
+    std::memcpy(carry_, buf + whole, carried_);
+    done += n;
   }
-  int len = 0, fin = 0;
-  const size_t rest = plaintext.size() - done;
-  if (rest > 0 && EVP_EncryptUpdate(c.ctx, buf, &len, in + done, static_cast<int>(rest)) != 1) return fail();
-  if (EVP_EncryptFinal_ex(c.ctx, buf + len, &fin) != 1) return fail();
-  const size_t tail = static_cast<size_t>(len + fin);
-  if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, buf + tail) != 1) return fail();
-  base64Append(out, buf, tail + kTagSize);
-  return true;
+  return ok_;
+}
+
+bool GcmBase64Encryptor::finish(std::string& out) {
+  auto* c = static_cast<EVP_CIPHER_CTX*>(ctx_);
+  uint8_t tail[2 + 16 + 16];
+  std::memcpy(tail, carry_, carried_);
+  int fin = 0;
+  ok_ = ok_ && EVP_EncryptFinal_ex(c, tail + carried_, &fin) == 1 &&
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_GET_TAG, kTagSize, tail + carried_ + fin) == 1;
+  if (ok_) base64Append(out, tail, carried_ + static_cast<size_t>(fin) + kTagSize);
+  carried_ = 0;
+  return ok_;
 }
 
 std::optional<Bytes> aesGcmDecrypt(const Bytes& key, const Bytes& iv, const Bytes& data) {

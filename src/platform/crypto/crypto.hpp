@@ -82,6 +82,28 @@ class SecretBuffer {
   size_t capacity_ = 0, size_ = 0;
 };
 
+// AES-256-GCM encryption of plain text handed over in slices, written as the
+// base64 of ciphertext-and-tag: a business's copy goes to storage as it is
+// made, never held whole.
+class GcmBase64Encryptor {
+ public:
+  GcmBase64Encryptor(const Bytes& key, const Bytes& iv);
+  ~GcmBase64Encryptor();
+  GcmBase64Encryptor(const GcmBase64Encryptor&) = delete;
+  GcmBase64Encryptor& operator=(const GcmBase64Encryptor&) = delete;
+  // Appends the base64 of the slice's ciphertext to `out` (up to two bytes
+  // wait for the next slice); false when encryption failed.
+  bool update(std::string_view plaintext, std::string& out);
+  // Appends the rest and the tag, with padding; false when encryption failed.
+  bool finish(std::string& out);
+
+ private:
+  void* ctx_ = nullptr;  // EVP_CIPHER_CTX, owned
+  uint8_t carry_[2] = {};
+  size_t carried_ = 0;
+  bool ok_ = true;
+};
+
 // AES-256-GCM decryption of the base64 of ciphertext-and-tag handed over in
 // slices (as it is read from storage), into `out`. The last 16 decoded bytes
 // are the tag, so they are held back until the end.
