@@ -1,6 +1,7 @@
 // The device database's batches through a real SQLite file: a batch lands
 // whole or not at all, and a failed one leaves the storage writing as before.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "device_fixture.hpp"
 #include "faulty_storage.hpp"
@@ -90,6 +91,135 @@ TEST_F(DeviceStorageBatch, ATransactionInsideAnotherIsRefusedAndTheOuterOneStill
   EXPECT_EQ(inner, WriteFailure::Other);
   EXPECT_EQ(outer, WriteFailure::None);
   EXPECT_EQ(DeviceStorage::open(file()).value()->getKv("k.new"), "outer");
+}
+
+}  // namespace
+}  // namespace brisko
+
+// ---- Records written in parts, and the journal ------------------------------------
+
+namespace brisko {
+namespace {
+
+struct DeviceStorageParts : FolderTest {
+  std::string file() const { return (dir / "brisko.db").string(); }
+  // A record of several parts (a part is a mebibyte), with text that tells
+  // every position apart.
+  static std::string bigRecord(size_t n, char salt) {
+    std::string s(n, ' ');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 31 + static_cast<size_t>(salt)) % 26);
+    return s;
+  }
+  static std::string readAll(TextReader& r) {
+    std::string out(r.size(), '\0');
+    // Pieces of an odd size, so reads cross the parts' edges.
+    for (size_t at = 0; at < out.size(); at += 333333)
+      if (r.read(at, std::min<size_t>(333333, out.size() - at), out.data() + at) == 0) return "read failed";
+    return out;
+  }
+};
+
+TEST_F(DeviceStorageParts, ARecordWrittenInPartsReadsBackWholeAndInPiecesOnlyOnceCommitted) {
+  auto storage = DeviceStorage::open(file()).value();
+  ASSERT_EQ(storage->setVault("v.one", "the old record"), WriteFailure::None);
+  const std::string text = bigRecord(3'500'000, 1);
+  {
+    auto writer = storage->writeRecord("v.one");
+    ASSERT_TRUE(writer);
+    for (size_t at = 0; at < text.size(); at += 700001) ASSERT_EQ(writer->append(text.substr(at, 700001)), WriteFailure::None);
+    // Until the commit every reader, on any connection, finds the old record.
+    EXPECT_EQ(storage->getVault("v.one"), "the old record");
+    EXPECT_EQ(DeviceStorage::open(file()).value()->getVault("v.one"), "the old record");
+    ASSERT_EQ(writer->commit(), WriteFailure::None);
+  }
+  EXPECT_EQ(storage->getVault("v.one"), text);
+  auto reader = storage->openReader(StorageTable::Vault, "v.one");
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->size(), text.size());
+  EXPECT_EQ(readAll(*reader), text);
+  EXPECT_EQ(DeviceStorage::open(file()).value()->getVault("v.one"), text);
+
+  // A writer dropped before its commit (a save that failed) changes nothing.
+  {
+    auto writer = storage->writeRecord("v.one");
+    ASSERT_EQ(writer->append(bigRecord(2'500'000, 2)), WriteFailure::None);
+  }
+  EXPECT_EQ(storage->getVault("v.one"), text);
+
+  // Written whole again, the record lives in its row; removed, it is gone in every form.
+  ASSERT_EQ(storage->setVault("v.one", "small again"), WriteFailure::None);
+  EXPECT_EQ(storage->getVault("v.one"), "small again");
+  EXPECT_EQ(readAll(*storage->openReader(StorageTable::Vault, "v.one")), "small again");
+  auto writer = storage->writeRecord("v.two");
+  ASSERT_EQ(writer->append(text), WriteFailure::None);
+  ASSERT_EQ(writer->commit(), WriteFailure::None);
+  ASSERT_EQ(storage->removeVault("v.two"), WriteFailure::None);
+  EXPECT_FALSE(storage->getVault("v.two"));
+  EXPECT_FALSE(storage->openReader(StorageTable::Vault, "v.two"));
+  EXPECT_EQ(storage->vaultKeysWithPrefix("v."), std::vector<std::string>{"v.one"});
+}
+
+TEST_F(DeviceStorageParts, ADiskThatFillsUpMidRecordLeavesTheOldRecord) {
+  FaultyStorage storage(DeviceStorage::open(file()).value());
+  ASSERT_EQ(storage.setVault("v.one", "the old record"), WriteFailure::None);
+  for (int nth = 1; nth <= 4; ++nth) {
+    storage.failWritesFrom(nth, WriteFailure::Full);
+    auto writer = storage.writeRecord("v.one");
+    WriteFailure failed = WriteFailure::None;
+    for (int i = 0; i < 3 && failed == WriteFailure::None; ++i) failed = writer->append(bigRecord(1'200'000, 3));
+    if (failed == WriteFailure::None) failed = writer->commit();
+    EXPECT_EQ(failed, WriteFailure::Full) << nth;
+    writer.reset();
+    storage.heal();
+    EXPECT_EQ(storage.getVault("v.one"), "the old record") << nth;
+  }
+}
+
+TEST_F(DeviceStorageParts, JournalEntriesComeInOrderAndPruneAsAsked) {
+  auto storage = DeviceStorage::open(file()).value();
+  for (int64_t seq : {30, 10, 20, 40})
+    ASSERT_EQ(storage->putJournalEntry("biz_a", {seq, seq * 100, seq == 20 ? std::optional<int64_t>(7) : std::nullopt,
+                                                 "entry " + std::to_string(seq)}),
+              WriteFailure::None);
+  ASSERT_EQ(storage->putJournalEntry("biz_b", {10, 1000, std::nullopt, "other business"}), WriteFailure::None);
+  auto seqs = [&](std::string_view biz) {
+    std::vector<int64_t> out;
+    for (const JournalRow& r : storage->journalEntries(biz)) out.push_back(r.seq);
+    return out;
+  };
+  EXPECT_EQ(seqs("biz_a"), (std::vector<int64_t>{10, 20, 30, 40}));
+  EXPECT_EQ(storage->journalEntries("biz_a")[1].srv, 7);
+  EXPECT_EQ(storage->journalEntries("biz_a")[1].entry, "entry 20");
+  // Keeping what the service has not got: only 20 has a service sequence.
+  ASSERT_EQ(storage->pruneJournal("biz_a", 30, 99999, true), WriteFailure::None);
+  EXPECT_EQ(seqs("biz_a"), (std::vector<int64_t>{10, 30, 40}));
+  // Entries written too recently stay (30 was written at 3000).
+  ASSERT_EQ(storage->pruneJournal("biz_a", 30, 3000, false), WriteFailure::None);
+  EXPECT_EQ(seqs("biz_a"), (std::vector<int64_t>{30, 40}));
+  ASSERT_EQ(storage->removeJournal("biz_a"), WriteFailure::None);
+  EXPECT_TRUE(seqs("biz_a").empty());
+  EXPECT_EQ(seqs("biz_b"), (std::vector<int64_t>{10}));
+}
+
+// A data file of an older release (its tables without the newer columns)
+// opens, keeps its rows and takes the new ones.
+TEST_F(DeviceStorageParts, AnOlderDataFileIsBroughtUpToDate) {
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE vault (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                           "CREATE TABLE ops (biz TEXT NOT NULL, seq INTEGER NOT NULL, entry TEXT NOT NULL,"
+                           " PRIMARY KEY (biz, seq));"
+                           "INSERT INTO vault VALUES ('v.one', 'an old record');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  auto storage = DeviceStorage::open(file()).value();
+  EXPECT_EQ(storage->getVault("v.one"), "an old record");
+  ASSERT_EQ(storage->putJournalEntry("biz_a", {1, 2, std::nullopt, "x"}), WriteFailure::None);
+  EXPECT_EQ(storage->journalEntries("biz_a").size(), 1u);
 }
 
 }  // namespace

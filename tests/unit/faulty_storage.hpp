@@ -37,6 +37,27 @@ class FaultyStorage final : public DeviceStorage {
   std::unique_ptr<TextReader> openReader(StorageTable table, std::string_view key) override {
     return real_->openReader(table, key);
   }
+  // A record written in parts: each append and the commit is one write, as
+  // a whole put was (so a disk that fills up mid-save fails it).
+  std::unique_ptr<RecordWriter> writeRecord(std::string_view key) override {
+    auto real = real_->writeRecord(key);
+    return real ? std::make_unique<Writer>(*this, std::move(real), std::string(key)) : nullptr;
+  }
+  std::vector<JournalRow> journalEntries(std::string_view biz) override { return real_->journalEntries(biz); }
+  WriteFailure putJournalEntry(std::string_view biz, const JournalRow& row) override {
+    if (const WriteFailure failure = injected(journalKey(biz)); failure != WriteFailure::None) return failure;
+    return passed(real_->putJournalEntry(biz, row));
+  }
+  WriteFailure pruneJournal(std::string_view biz, int64_t upToSeq, int64_t writtenBefore, bool keepUnsent) override {
+    if (const WriteFailure failure = injected(journalKey(biz)); failure != WriteFailure::None) return failure;
+    return passed(real_->pruneJournal(biz, upToSeq, writtenBefore, keepUnsent));
+  }
+  WriteFailure removeJournal(std::string_view biz) override {
+    if (const WriteFailure failure = injected(journalKey(biz)); failure != WriteFailure::None) return failure;
+    return passed(real_->removeJournal(biz));
+  }
+  // The key failKey() takes for the journal of a business.
+  static std::string journalKey(std::string_view biz) { return "journal:" + std::string(biz); }
   WriteFailure put(StorageTable table, std::string_view key, std::string_view value) override {
     if (const WriteFailure failure = injected(key); failure != WriteFailure::None) return failure;
     return passed(real_->put(table, key, value));
@@ -65,6 +86,35 @@ class FaultyStorage final : public DeviceStorage {
   const std::string& lastError() const override { return error_; }
 
  private:
+  class Writer final : public RecordWriter {
+   public:
+    Writer(FaultyStorage& owner, std::unique_ptr<RecordWriter> real, std::string key)
+        : owner_(owner), real_(std::move(real)), key_(std::move(key)) {}
+    WriteFailure append(std::string_view text) override {
+      return write([&] { return real_->append(text); });
+    }
+    WriteFailure commit() override {
+      return write([&] { return real_->commit(); });
+    }
+    const std::string& lastError() const override { return error_; }
+
+   private:
+    template <class Real>
+    WriteFailure write(Real&& real) {
+      if (const WriteFailure failure = owner_.injected(key_); failure != WriteFailure::None) {
+        error_ = owner_.error_;
+        return failure;
+      }
+      const WriteFailure failure = real();
+      if (failure != WriteFailure::None) error_ = real_->lastError();
+      return failure;
+    }
+    FaultyStorage& owner_;
+    std::unique_ptr<RecordWriter> real_;
+    std::string key_;
+    std::string error_;
+  };
+
   static std::string injectedText(WriteFailure failure) {
     return failure == WriteFailure::Full ? "database or disk is full (injected)" : "disk I/O error (injected)";
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -30,55 +31,73 @@ class Statement {
 constexpr const char* kSchema = R"sql(
   CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value TEXT NOT NULL);
   CREATE TABLE IF NOT EXISTS vault (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+  CREATE TABLE IF NOT EXISTS vault_parts (key TEXT NOT NULL, gen INTEGER NOT NULL, part INTEGER NOT NULL,
+                                          value TEXT NOT NULL, PRIMARY KEY (key, gen, part));
   CREATE TABLE IF NOT EXISTS ops (biz TEXT NOT NULL, seq INTEGER NOT NULL, entry TEXT NOT NULL,
                                   PRIMARY KEY (biz, seq));
   CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
   CREATE TABLE IF NOT EXISTS sync_base (biz TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
 
-const char* tableName(StorageTable table) { return table == StorageTable::Kv ? "kv" : "vault"; }
+// Columns added after the tables first shipped, each with what it holds
+// for the rows written before it.
+struct AddedColumn {
+  const char* table;
+  const char* column;
+  const char* definition;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    {"vault", "gen", "INTEGER NOT NULL DEFAULT 0"},    // the generation of its parts
+    {"vault", "parts", "INTEGER NOT NULL DEFAULT 0"},  // 0: the record is in `value`
+    {"ops", "t", "INTEGER NOT NULL DEFAULT 0"},
+    {"ops", "srv", "INTEGER"},
+};
+
+// A record of a save is written in parts of this size (or less).
+constexpr size_t kRecordPart = size_t{1} << 20;
+
+const char* tableName(StorageTable table) {
+  switch (table) {
+    case StorageTable::Kv: return "kv";
+    case StorageTable::Vault: return "vault";
+    case StorageTable::Meta: return "meta";
+  }
+  return "kv";
+}
 
 WriteFailure failureOf(int code) { return code == SQLITE_FULL ? WriteFailure::Full : WriteFailure::Other; }
 
-// The database file behind DeviceStorage.
-class SqliteStorage final : public DeviceStorage {
- public:
-  explicit SqliteStorage(sqlite3* db) : db_(db) {}
-  ~SqliteStorage() override { sqlite3_close(db_); }
+std::string columnText(sqlite3_stmt* st, int i) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+  return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st, i)));
+}
 
-  std::optional<std::string> get(StorageTable table, std::string_view key) override;
-  std::unique_ptr<TextReader> openReader(StorageTable table, std::string_view key) override;
-  WriteFailure put(StorageTable table, std::string_view key, std::string_view value) override;
-  WriteFailure remove(StorageTable table, std::string_view key) override;
-  WriteFailure clearVaults() override { return exec("DELETE FROM vault"); }
-  std::vector<std::string> keysWithPrefix(StorageTable table, std::string_view prefix) override;
-  WriteFailure transaction(const std::function<WriteFailure()>& writes) override;
-  const std::string& lastError() const override { return lastError_; }
+// Runs SQL without results on `db`, keeping SQLite's sentence in `error`.
+WriteFailure execOn(sqlite3* db, const char* sql, std::string& error) {
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return WriteFailure::None;
+  error = message ? message : sqlite3_errstr(rc);
+  sqlite3_free(message);
+  return failureOf(rc);
+}
 
-  WriteFailure exec(const char* sql);
-
- private:
-  WriteFailure failure(int code) {
-    lastError_ = sqlite3_errmsg(db_);
-    return failureOf(code);
-  }
-  void rollback();
-
-  sqlite3* db_;  // owned; closed in the destructor
-  std::string lastError_;
+// Where a vault record lives: in its row, or in `parts` parts of generation `gen`.
+struct RecordPlace {
+  std::string value;
+  int64_t gen = 0, parts = 0;
 };
 
-std::optional<std::string> SqliteStorage::get(StorageTable table, std::string_view key) {
-  Statement st(db_, std::string("SELECT value FROM ") + tableName(table) + " WHERE key = ?1");
+std::optional<RecordPlace> recordPlace(sqlite3* db, std::string_view key) {
+  Statement st(db, "SELECT value, gen, parts FROM vault WHERE key = ?1");
   if (!st) return std::nullopt;
   st.bind(1, key);
   if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-  return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)));
+  return RecordPlace{columnText(st.get(), 0), sqlite3_column_int64(st.get(), 1), sqlite3_column_int64(st.get(), 2)};
 }
 
-// SQLite's incremental reading of one value: the record's pages are read as
-// the pieces are asked for, never all at once. Owns the blob handle.
+// SQLite's incremental reading of one value: its pages are read as the
+// pieces are asked for, never all at once. Owns the blob handle.
 class BlobReader final : public TextReader {
  public:
   explicit BlobReader(sqlite3_blob* blob) : blob_(blob) {}
@@ -95,7 +114,261 @@ class BlobReader final : public TextReader {
   sqlite3_blob* blob_;
 };
 
+// A record kept in parts, read part by part; the part last read is kept, so
+// reading front to back asks SQLite for each part once.
+class PartsReader final : public TextReader {
+ public:
+  PartsReader(sqlite3* db, std::string key, int64_t gen, std::vector<size_t> sizes)
+      : db_(db), key_(std::move(key)), gen_(gen), sizes_(std::move(sizes)) {
+    size_t at = 0;
+    for (size_t n : sizes_) {
+      starts_.push_back(at);
+      at += n;
+    }
+    total_ = at;
+  }
+  size_t size() const override { return total_; }
+  size_t read(size_t offset, size_t n, char* out) override {
+    size_t done = 0;
+    while (done < n && offset + done < total_) {
+      const size_t at = offset + done;
+      const size_t part = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+      if (!load(part)) return 0;
+      const size_t from = at - starts_[part];
+      const size_t count = std::min(n - done, current_.size() - from);
+      std::memcpy(out + done, current_.data() + from, count);
+      done += count;
+    }
+    return done;
+  }
+
+ private:
+  bool load(size_t part) {
+    if (loaded_ == part) return true;
+    Statement st(db_, "SELECT value FROM vault_parts WHERE key = ?1 AND gen = ?2 AND part = ?3");
+    if (!st) return false;
+    st.bind(1, key_);
+    sqlite3_bind_int64(st.get(), 2, gen_);
+    sqlite3_bind_int64(st.get(), 3, static_cast<int64_t>(part));
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return false;
+    current_ = columnText(st.get(), 0);
+    if (current_.size() != sizes_[part]) return false;
+    loaded_ = part;
+    return true;
+  }
+
+  sqlite3* db_;
+  std::string key_;
+  int64_t gen_;
+  std::vector<size_t> sizes_, starts_;
+  size_t total_ = 0;
+  std::string current_;
+  size_t loaded_ = SIZE_MAX;
+};
+
+// Writes a record in parts on the writer connection (see RecordWriter).
+class PartsWriter final : public RecordWriter {
+ public:
+  PartsWriter(sqlite3* db, std::string key) : db_(db), key_(std::move(key)) {
+    // Parts a writer left behind (the program ended mid-save) go first; the
+    // new generation is above every one this record ever had.
+    Statement st(db_, "SELECT COALESCE(MAX(gen), 0) FROM (SELECT gen FROM vault WHERE key = ?1 "
+                      "UNION ALL SELECT gen FROM vault_parts WHERE key = ?1)");
+    if (st) {
+      st.bind(1, key_);
+      if (sqlite3_step(st.get()) == SQLITE_ROW) gen_ = sqlite3_column_int64(st.get(), 0) + 1;
+    }
+    dropPartsBut(currentGen());
+  }
+  ~PartsWriter() override {
+    if (!committed_) dropPartsBut(currentGen());
+  }
+
+  WriteFailure append(std::string_view text) override {
+    if (failed_ != WriteFailure::None) return failed_;
+    buffer_.append(text);
+    size_t at = 0;
+    while (buffer_.size() - at >= kRecordPart) {
+      if (const WriteFailure f = writePart(std::string_view(buffer_).substr(at, kRecordPart)); f != WriteFailure::None)
+        return failed_ = f;
+      at += kRecordPart;
+    }
+    buffer_.erase(0, at);
+    return WriteFailure::None;
+  }
+
+  WriteFailure commit() override {
+    if (failed_ != WriteFailure::None) return failed_;
+    if (!buffer_.empty() || parts_ == 0)
+      if (const WriteFailure f = writePart(buffer_); f != WriteFailure::None) return failed_ = f;
+    std::string().swap(buffer_);
+    // The switch to the new record is the one write that must be durable
+    // before the save counts as done; the parts before it become durable
+    // with it (they are earlier in the same log).
+    execOn(db_, "PRAGMA synchronous=FULL", error_);
+    const WriteFailure f = switchToParts();
+    execOn(db_, "PRAGMA synchronous=NORMAL", error_);
+    if (f != WriteFailure::None) return failed_ = f;
+    committed_ = true;
+    // The record's pages go from the log into the file here, on this thread.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return WriteFailure::None;
+  }
+
+  const std::string& lastError() const override { return error_; }
+
+ private:
+  WriteFailure failure(int code) {
+    error_ = sqlite3_errmsg(db_);
+    return failureOf(code);
+  }
+
+  WriteFailure writePart(std::string_view text) {
+    Statement st(db_, "INSERT INTO vault_parts (key, gen, part, value) VALUES (?1, ?2, ?3, ?4)");
+    if (!st) return failure(sqlite3_errcode(db_));
+    st.bind(1, key_);
+    sqlite3_bind_int64(st.get(), 2, gen_);
+    sqlite3_bind_int64(st.get(), 3, parts_);
+    st.bind(4, text);
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_DONE) return failure(rc);
+    ++parts_;
+    return WriteFailure::None;
+  }
+
+  WriteFailure switchToParts() {
+    if (const WriteFailure begun = execOn(db_, "BEGIN IMMEDIATE", error_); begun != WriteFailure::None) return begun;
+    Statement st(db_, "INSERT INTO vault (key, value, gen, parts) VALUES (?1, '', ?2, ?3) ON CONFLICT(key) DO "
+                      "UPDATE SET value = '', gen = excluded.gen, parts = excluded.parts");
+    int rc = SQLITE_ERROR;
+    if (st) {
+      st.bind(1, key_);
+      sqlite3_bind_int64(st.get(), 2, gen_);
+      sqlite3_bind_int64(st.get(), 3, parts_);
+      rc = sqlite3_step(st.get());
+    }
+    WriteFailure f = rc == SQLITE_DONE ? WriteFailure::None : failure(rc);
+    if (f == WriteFailure::None) f = dropPartsBut(gen_);
+    if (f == WriteFailure::None) f = execOn(db_, "COMMIT", error_);
+    if (f != WriteFailure::None && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return f;
+  }
+
+  int64_t currentGen() {
+    const auto place = recordPlace(db_, key_);
+    return place && place->parts > 0 ? place->gen : -1;
+  }
+
+  WriteFailure dropPartsBut(int64_t keep) {
+    Statement st(db_, "DELETE FROM vault_parts WHERE key = ?1 AND gen != ?2");
+    if (!st) return failure(sqlite3_errcode(db_));
+    st.bind(1, key_);
+    sqlite3_bind_int64(st.get(), 2, keep);
+    const int rc = sqlite3_step(st.get());
+    return rc == SQLITE_DONE ? WriteFailure::None : failure(rc);
+  }
+
+  sqlite3* db_;
+  std::string key_;
+  int64_t gen_ = 1;
+  int64_t parts_ = 0;
+  std::string buffer_;
+  std::string error_;
+  WriteFailure failed_ = WriteFailure::None;
+  bool committed_ = false;
+};
+
+// The database file behind DeviceStorage: one connection for the core
+// thread, one for the record writer of the save thread.
+class SqliteStorage final : public DeviceStorage {
+ public:
+  SqliteStorage(sqlite3* db, sqlite3* writer) : db_(db), writer_(writer) {}
+  ~SqliteStorage() override {
+    sqlite3_close(writer_);
+    sqlite3_close(db_);
+  }
+
+  std::optional<std::string> get(StorageTable table, std::string_view key) override;
+  std::unique_ptr<TextReader> openReader(StorageTable table, std::string_view key) override;
+  std::unique_ptr<RecordWriter> writeRecord(std::string_view key) override {
+    return writer_ ? std::make_unique<PartsWriter>(writer_, std::string(key)) : nullptr;
+  }
+  WriteFailure put(StorageTable table, std::string_view key, std::string_view value) override;
+  WriteFailure remove(StorageTable table, std::string_view key) override;
+  WriteFailure clearVaults() override {
+    const WriteFailure f = exec("DELETE FROM vault");
+    return f == WriteFailure::None ? exec("DELETE FROM vault_parts") : f;
+  }
+  std::vector<std::string> keysWithPrefix(StorageTable table, std::string_view prefix) override;
+  std::vector<JournalRow> journalEntries(std::string_view biz) override;
+  WriteFailure putJournalEntry(std::string_view biz, const JournalRow& row) override;
+  WriteFailure pruneJournal(std::string_view biz, int64_t upToSeq, int64_t writtenBefore, bool keepUnsent) override;
+  WriteFailure removeJournal(std::string_view biz) override;
+  WriteFailure transaction(const std::function<WriteFailure()>& writes) override;
+  const std::string& lastError() const override { return lastError_; }
+
+  WriteFailure exec(const char* sql) { return execOn(db_, sql, lastError_); }
+  // Brings a database made by an older release up to this one's tables.
+  WriteFailure upgrade();
+
+ private:
+  WriteFailure failure(int code) {
+    lastError_ = sqlite3_errmsg(db_);
+    return failureOf(code);
+  }
+  WriteFailure step(Statement& st) {
+    const int rc = sqlite3_step(st.get());
+    return rc == SQLITE_DONE ? WriteFailure::None : failure(rc);
+  }
+  WriteFailure dropParts(std::string_view key);
+  void rollback();
+
+  sqlite3* db_;      // owned; the core thread's
+  sqlite3* writer_;  // owned; the record writer's, or nullptr
+  std::string lastError_;
+};
+
+std::optional<std::string> SqliteStorage::get(StorageTable table, std::string_view key) {
+  if (table == StorageTable::Vault) {
+    auto place = recordPlace(db_, key);
+    if (!place) return std::nullopt;
+    if (place->parts == 0) return std::move(place->value);
+    Statement st(db_, "SELECT value FROM vault_parts WHERE key = ?1 AND gen = ?2 ORDER BY part");
+    if (!st) return std::nullopt;
+    st.bind(1, key);
+    sqlite3_bind_int64(st.get(), 2, place->gen);
+    std::string text;
+    int64_t parts = 0;
+    while (sqlite3_step(st.get()) == SQLITE_ROW) {
+      text.append(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)),
+                  static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)));
+      ++parts;
+    }
+    if (parts != place->parts) return std::nullopt;  // a part is missing: the record cannot be read
+    return text;
+  }
+  Statement st(db_, std::string("SELECT value FROM ") + tableName(table) + " WHERE key = ?1");
+  if (!st) return std::nullopt;
+  st.bind(1, key);
+  if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
+  return columnText(st.get(), 0);
+}
+
 std::unique_ptr<TextReader> SqliteStorage::openReader(StorageTable table, std::string_view key) {
+  if (table == StorageTable::Vault) {
+    auto place = recordPlace(db_, key);
+    if (!place) return nullptr;
+    if (place->parts > 0) {
+      Statement st(db_, "SELECT length(CAST(value AS BLOB)) FROM vault_parts WHERE key = ?1 AND gen = ?2 ORDER BY part");
+      if (!st) return nullptr;
+      st.bind(1, key);
+      sqlite3_bind_int64(st.get(), 2, place->gen);
+      std::vector<size_t> sizes;
+      while (sqlite3_step(st.get()) == SQLITE_ROW) sizes.push_back(static_cast<size_t>(sqlite3_column_int64(st.get(), 0)));
+      if (static_cast<int64_t>(sizes.size()) != place->parts) return nullptr;
+      return std::make_unique<PartsReader>(db_, std::string(key), place->gen, std::move(sizes));
+    }
+  }
   Statement st(db_, std::string("SELECT rowid FROM ") + tableName(table) + " WHERE key = ?1");
   if (!st) return nullptr;
   st.bind(1, key);
@@ -110,21 +383,32 @@ std::unique_ptr<TextReader> SqliteStorage::openReader(StorageTable table, std::s
 }
 
 WriteFailure SqliteStorage::put(StorageTable table, std::string_view key, std::string_view value) {
+  const bool vault = table == StorageTable::Vault;
+  // A record written whole lives in its row again; its old parts go after
+  // (left behind by a crash in between, they are dropped by the next writer).
   Statement st(db_, std::string("INSERT INTO ") + tableName(table) +
-                        " (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+                        " (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value" +
+                        (vault ? ", gen = 0, parts = 0" : ""));
   if (!st) return failure(sqlite3_errcode(db_));
   st.bind(1, key);
   st.bind(2, value);
-  const int rc = sqlite3_step(st.get());
-  return rc == SQLITE_DONE ? WriteFailure::None : failure(rc);
+  if (const WriteFailure f = step(st); f != WriteFailure::None) return f;
+  return vault ? dropParts(key) : WriteFailure::None;
 }
 
 WriteFailure SqliteStorage::remove(StorageTable table, std::string_view key) {
   Statement st(db_, std::string("DELETE FROM ") + tableName(table) + " WHERE key = ?1");
   if (!st) return failure(sqlite3_errcode(db_));
   st.bind(1, key);
-  const int rc = sqlite3_step(st.get());
-  return rc == SQLITE_DONE ? WriteFailure::None : failure(rc);
+  if (const WriteFailure f = step(st); f != WriteFailure::None) return f;
+  return table == StorageTable::Vault ? dropParts(key) : WriteFailure::None;
+}
+
+WriteFailure SqliteStorage::dropParts(std::string_view key) {
+  Statement st(db_, "DELETE FROM vault_parts WHERE key = ?1");
+  if (!st) return failure(sqlite3_errcode(db_));
+  st.bind(1, key);
+  return step(st);
 }
 
 std::vector<std::string> SqliteStorage::keysWithPrefix(StorageTable table, std::string_view prefix) {
@@ -138,13 +422,62 @@ std::vector<std::string> SqliteStorage::keysWithPrefix(StorageTable table, std::
   return keys;
 }
 
-WriteFailure SqliteStorage::exec(const char* sql) {
-  char* message = nullptr;
-  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-  if (rc == SQLITE_OK) return WriteFailure::None;
-  lastError_ = message ? message : sqlite3_errstr(rc);
-  sqlite3_free(message);
-  return failureOf(rc);
+std::vector<JournalRow> SqliteStorage::journalEntries(std::string_view biz) {
+  std::vector<JournalRow> rows;
+  Statement st(db_, "SELECT seq, t, srv, entry FROM ops WHERE biz = ?1 ORDER BY seq");
+  if (!st) return rows;
+  st.bind(1, biz);
+  while (sqlite3_step(st.get()) == SQLITE_ROW) {
+    JournalRow r;
+    r.seq = sqlite3_column_int64(st.get(), 0);
+    r.t = sqlite3_column_int64(st.get(), 1);
+    if (sqlite3_column_type(st.get(), 2) != SQLITE_NULL) r.srv = sqlite3_column_int64(st.get(), 2);
+    r.entry = columnText(st.get(), 3);
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+WriteFailure SqliteStorage::putJournalEntry(std::string_view biz, const JournalRow& row) {
+  Statement st(db_, "INSERT INTO ops (biz, seq, t, srv, entry) VALUES (?1, ?2, ?3, ?4, ?5) "
+                    "ON CONFLICT(biz, seq) DO UPDATE SET t = excluded.t, srv = excluded.srv, entry = excluded.entry");
+  if (!st) return failure(sqlite3_errcode(db_));
+  st.bind(1, biz);
+  sqlite3_bind_int64(st.get(), 2, row.seq);
+  sqlite3_bind_int64(st.get(), 3, row.t);
+  if (row.srv) sqlite3_bind_int64(st.get(), 4, *row.srv);
+  else sqlite3_bind_null(st.get(), 4);
+  st.bind(5, row.entry);
+  return step(st);
+}
+
+WriteFailure SqliteStorage::pruneJournal(std::string_view biz, int64_t upToSeq, int64_t writtenBefore,
+                                         bool keepUnsent) {
+  Statement st(db_, std::string("DELETE FROM ops WHERE biz = ?1 AND seq <= ?2 AND t < ?3") +
+                        (keepUnsent ? " AND srv IS NOT NULL" : ""));
+  if (!st) return failure(sqlite3_errcode(db_));
+  st.bind(1, biz);
+  sqlite3_bind_int64(st.get(), 2, upToSeq);
+  sqlite3_bind_int64(st.get(), 3, writtenBefore);
+  return step(st);
+}
+
+WriteFailure SqliteStorage::removeJournal(std::string_view biz) {
+  Statement st(db_, "DELETE FROM ops WHERE biz = ?1");
+  if (!st) return failure(sqlite3_errcode(db_));
+  st.bind(1, biz);
+  return step(st);
+}
+
+WriteFailure SqliteStorage::upgrade() {
+  for (const AddedColumn& c : kAddedColumns) {
+    Statement st(db_, std::string("SELECT 1 FROM pragma_table_info('") + c.table + "') WHERE name = '" + c.column + "'");
+    if (!st) return failure(sqlite3_errcode(db_));
+    if (sqlite3_step(st.get()) == SQLITE_ROW) continue;
+    const std::string sql = std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.definition;
+    if (const WriteFailure f = exec(sql.c_str()); f != WriteFailure::None) return f;
+  }
+  return WriteFailure::None;
 }
 
 // IMMEDIATE takes the write lock at the start, so a transaction never fails
@@ -191,6 +524,23 @@ WriteFailure DeviceStorage::apply(const WriteBatch& batch) {
   });
 }
 
+namespace {
+
+sqlite3* openConnection(const std::string& path, std::string& why) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                 nullptr);
+  if (rc != SQLITE_OK) {
+    why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 10000);
+  return db;
+}
+
+}  // namespace
+
 Result<std::unique_ptr<DeviceStorage>> DeviceStorage::open(const std::string& path) {
   // A new database starts private to this user; SQLite gives its journal
   // files the database file's own access.
@@ -198,19 +548,23 @@ Result<std::unique_ptr<DeviceStorage>> DeviceStorage::open(const std::string& pa
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) ::close(fd);
   }
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                 nullptr);
-  if (rc != SQLITE_OK) {
-    std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close(db);
-    return Error{"The data file could not be opened (" + why + ")."};
-  }
-  auto storage = std::make_unique<SqliteStorage>(db);
-  sqlite3_busy_timeout(db, 5000);
-  if (storage->exec("PRAGMA journal_mode=WAL") == WriteFailure::None &&
-      storage->exec("PRAGMA synchronous=FULL") == WriteFailure::None && storage->exec(kSchema) == WriteFailure::None)
-    return std::unique_ptr<DeviceStorage>(std::move(storage));
+  std::string why;
+  sqlite3* db = openConnection(path, why);
+  if (!db) return Error{"The data file could not be opened (" + why + ")."};
+  // The writer of saved records has a connection of its own (a database in
+  // memory has none: each connection would see a database of its own).
+  sqlite3* writer = path == ":memory:" ? nullptr : openConnection(path, why);
+  auto storage = std::make_unique<SqliteStorage>(db, writer);
+  std::string ignored;
+  // The core thread never copies the log into the file: after a save that
+  // is hundreds of megabytes of log, and the writer does it on its thread.
+  const bool prepared = storage->exec("PRAGMA journal_mode=WAL") == WriteFailure::None &&
+                        storage->exec("PRAGMA synchronous=FULL") == WriteFailure::None &&
+                        storage->exec("PRAGMA wal_autocheckpoint=0") == WriteFailure::None &&
+                        storage->exec(kSchema) == WriteFailure::None && storage->upgrade() == WriteFailure::None &&
+                        (!writer || (execOn(writer, "PRAGMA synchronous=NORMAL", ignored) == WriteFailure::None &&
+                                     execOn(writer, "PRAGMA wal_autocheckpoint=0", ignored) == WriteFailure::None));
+  if (prepared) return std::unique_ptr<DeviceStorage>(std::move(storage));
   return Error{"The data file could not be prepared (" + storage->lastError() + ")."};
 }
 

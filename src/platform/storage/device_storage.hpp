@@ -3,11 +3,16 @@
 // browser would keep in local storage and its databases.
 //
 //   kv     device keys: registry, preferences, indexes, sealed settings
-//   vault  vault records, keyed "tandora.vault." + business id
-//   ops, meta, sync_base   the change journal and the sync base (used later)
+//   vault  vault records, keyed "tandora.vault." + business id; a record a
+//          save wrote in parts has them in vault_parts
+//   ops    the change journal: one encrypted entry per change, by business and sequence
+//   meta   the journal state of each business
+//   sync_base   the sync base (used later)
 //
 // Writes are durable when the call returns (WAL, synchronous=FULL). All calls
-// come from the core thread, one at a time, so writes land in call order.
+// come from the core thread, one at a time, so writes land in call order;
+// only a RecordWriter (a whole record being saved) runs on a thread of its
+// own, on a connection of its own.
 //
 // DeviceStorage is an interface so that tests can stand between the program
 // and the file and fail chosen writes; `open` gives the SQLite database.
@@ -25,7 +30,33 @@ namespace brisko {
 enum class WriteFailure { None, Full, Other };
 
 // The tables of keyed text the program reads and writes.
-enum class StorageTable { Kv, Vault };
+enum class StorageTable { Kv, Vault, Meta };
+
+// One entry of the change journal as stored.
+struct JournalRow {
+  int64_t seq = 0;                 // the local sequence
+  int64_t t = 0;                   // when it was written, milliseconds
+  std::optional<int64_t> srv;      // the service's sequence, once the service has it
+  std::string entry;               // the entry's JSON text
+};
+
+// A vault record written in parts as a save makes it, on the save's own
+// thread. Each part lands in a short transaction of its own, so the core
+// thread's writes (a journal entry for each change) wait at most one part
+// for SQLite's single write lock, never the whole record; the new record
+// takes the old one's place only at commit, in one transaction, and until
+// then every reader sees the old one. A writer dropped without commit leaves
+// the old record as it was.
+class RecordWriter {
+ public:
+  virtual ~RecordWriter() = default;
+  // Adds text to the record (written out in parts as it fills).
+  virtual WriteFailure append(std::string_view text) = 0;
+  // Writes the last part and puts the record in the old one's place, durably.
+  virtual WriteFailure commit() = 0;
+  // Why the last write failed, for logs and error results.
+  virtual const std::string& lastError() const = 0;
+};
 
 // Puts and removes that land together (DeviceStorage::apply). The batch owns
 // its keys and values, so a record built for it is moved in, not copied.
@@ -70,6 +101,20 @@ class DeviceStorage {
   virtual WriteFailure clearVaults() = 0;
   // A reader of the value of `key`, or nullptr when it is absent or cannot be read.
   virtual std::unique_ptr<TextReader> openReader(StorageTable table, std::string_view key) = 0;
+  // A writer of the vault record `key` (see RecordWriter), used by one thread
+  // at a time, which may be another than the core thread; nullptr when no
+  // connection for it could be opened.
+  virtual std::unique_ptr<RecordWriter> writeRecord(std::string_view key) = 0;
+
+  // The change journal. Entries of a business in sequence order.
+  virtual std::vector<JournalRow> journalEntries(std::string_view biz) = 0;
+  virtual WriteFailure putJournalEntry(std::string_view biz, const JournalRow& row) = 0;
+  // Deletes the entries with seq <= upToSeq written before `writtenBefore`;
+  // with `keepUnsent`, only those the service has (a srv).
+  virtual WriteFailure pruneJournal(std::string_view biz, int64_t upToSeq, int64_t writtenBefore,
+                                    bool keepUnsent) = 0;
+  // Every entry of a business (it is being deleted).
+  virtual WriteFailure removeJournal(std::string_view biz) = 0;
   // The keys of `table` that begin with `prefix`, in order.
   virtual std::vector<std::string> keysWithPrefix(StorageTable table, std::string_view prefix) = 0;
   // Runs `writes` (calls of put and remove on this storage) as one
