@@ -192,9 +192,10 @@ bool leftOutWhenAbsent(std::string_view n) {
          n == "invoicePrefs" || n == "clinicConfig" || n == "auditLogsTrimmed";
 }
 
-}  // namespace
-
-void appendBusinessSnapshot(std::string& out, const State& state) {
+// Writes the snapshot into `out`, calling `flush(out)` after each record
+// (which may hand the text on and empty it).
+template <class Flush>
+void writeSnapshotInto(std::string& out, const State& state, Flush&& flush) {
   out.push_back('{');
   bool first = true;
   for (const auto& f : businessFields()) {
@@ -208,7 +209,15 @@ void appendBusinessSnapshot(std::string& out, const State& state) {
     appendJsonString(out, n);
     out.push_back(':');
     if (field.list) {
-      writeJsonArray(out, *field.list);
+      out.push_back('[');
+      const Records& records = *field.list;
+      for (size_t i = 0; i < records.size(); ++i) {
+        if (i) out.push_back(',');
+        if (records[i]) writeJson(out, *records[i]);
+        else out.append("null");
+        flush(out);
+      }
+      out.push_back(']');
     } else if (field.value) {
       writeJson(out, *field.value);
     } else if (f.kind == FieldKind::List) {
@@ -218,8 +227,28 @@ void appendBusinessSnapshot(std::string& out, const State& state) {
     } else {
       out.append("{}");  // recipes, invoiceSeqBy, shortcuts
     }
+    flush(out);
   }
   out.push_back('}');
+}
+
+}  // namespace
+
+void appendBusinessSnapshot(std::string& out, const State& state) {
+  writeSnapshotInto(out, state, [](std::string&) {});
+}
+
+bool writeBusinessSnapshot(const State& state, const std::function<bool(std::string_view)>& out) {
+  constexpr size_t kSlice = size_t{1} << 20;
+  std::string buffer;
+  buffer.reserve(kSlice + 64 * 1024);
+  bool ok = true;
+  writeSnapshotInto(buffer, state, [&](std::string& text) {
+    if (text.size() < kSlice || !ok) return;
+    ok = out(text);
+    text.clear();
+  });
+  return ok && out(buffer);
 }
 
 std::string businessSnapshot(const State& state) {

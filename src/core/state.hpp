@@ -5,6 +5,7 @@
 // value (one record) or a list of records. Changing a
 // field makes a new State that shares every other field, so unchanged
 // records and lists keep their identity.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -91,6 +92,9 @@ State initialState();
 // `schoolTiming` as null; absent `invoicePrefs`/`clinicConfig` are left out.
 std::string businessSnapshot(const State& state);
 void appendBusinessSnapshot(std::string& out, const State& state);
+// The same text handed to `out` in slices of about a mebibyte, so a save
+// never holds it whole; false when `out` refused a slice (it then hears no more).
+bool writeBusinessSnapshot(const State& state, const std::function<bool(std::string_view)>& out);
 // The snapshot as a JSON value (same content as the text).
 Json businessSnapshotJson(const State& state);
 

@@ -171,6 +171,16 @@ TEST(Records, GeneratedBusinessesReadBackToTheSameSnapshot) {
     ASSERT_TRUE(fields.ok()) << seed;
     const State back = initialState().with(fields.value());
     EXPECT_EQ(businessSnapshot(back), text) << "seed " << seed << " scale " << scale;
+    // Written in slices (as a save writes it), the pieces join into the same text.
+    std::string sliced;
+    size_t slices = 0;
+    ASSERT_TRUE(writeBusinessSnapshot(back, [&](std::string_view piece) {
+      sliced.append(piece);
+      ++slices;
+      return true;
+    }));
+    EXPECT_EQ(sliced, text) << seed;
+    EXPECT_GE(slices, text.size() >> 20) << seed;
     // The general library's values give the same text too.
     EXPECT_EQ(toJsonText(parseJson(text).value()), text) << seed;
     size_t bytes = 0;
