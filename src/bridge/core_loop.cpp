@@ -12,6 +12,7 @@
 #include "bridge/registry.hpp"
 #include "core/clock.hpp"
 #include "core/store.hpp"
+#include "core/save_thread.hpp"
 #include "core/vault/vault.hpp"
 #include "platform/storage/device_storage.hpp"
 #include "platform/http/http_client.hpp"
@@ -83,6 +84,9 @@ struct CoreLoop::Impl {
   Store store;
   std::unique_ptr<DeviceStorage> storage;
   std::unique_ptr<Vault> vault;  // uses storage; declared after it so it goes first
+  // Writes whole businesses beside the core thread; what comes of a save is
+  // posted back to the loop. Goes before the vault and storage it writes through.
+  std::unique_ptr<SaveThread> saveThread;
   HttpClient web;
   uint64_t rev = 0;
   std::function<void()> unsubscribe;
@@ -108,6 +112,8 @@ Result<bool> CoreLoop::start() {
       c.storage = std::move(storage).value();
       c.vault = std::make_unique<Vault>(c.store, *c.storage);
       c.store.attachVault(c.vault.get());
+      c.saveThread = std::make_unique<SaveThread>([&c](std::function<void()> done) { asio::post(c.ioc, std::move(done)); });
+      c.store.setSaveThread(c.saveThread.get());
       loadDevicePrefs(c.store, *c.storage);
     } else {
       opened = storage.failure();
@@ -127,6 +133,7 @@ void CoreLoop::stop() {
   if (!c.thread.joinable()) return;
   asio::post(c.ioc, [&c] {
     (void)c.store.flushSave();
+    c.store.setSaveThread(nullptr);
     if (c.store.unsavedAfterFailure() && c.log) {
       const Value& id = c.store.getState().value("activeBizId");
       c.log("exiting with unsaved changes to business " + (id.is_string() ? id.get<std::string>() : "") + ": " +

@@ -157,8 +157,9 @@ void registerStateAndDates(Registry& r) {
     return nullptr;
   });
   // Run whenever the window is hidden or closed, so it answers false, not a
-  // refusal, when nothing is open.
-  r.op("flushSave", {}, device(), [](OpContext& c) { return c.store.flushSave(); });
+  // refusal, when nothing is open. The save runs on the save thread and the
+  // answer comes when it landed; other calls go on meanwhile.
+  r.op("flushSave", {}, device(), [](OpContext& c, Later<bool> reply) { c.store.saveNow(reply); });
   r.op("uid", {"prefix"}, device(), [](OpContext& c, const std::string& prefix) { return c.store.newId(prefix); });
   r.op("todayISO", {}, device(), [](OpContext& c) { return c.store.today(); });
   r.op("monthISO", {}, device(), [](OpContext& c) { return monthISO(c.store.clock()); });

@@ -1,6 +1,7 @@
 #include "core/state.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace brisko {
 
@@ -248,7 +249,10 @@ bool writeBusinessSnapshot(const State& state, const std::function<bool(std::str
     ok = out(text);
     text.clear();
   });
-  return ok && out(buffer);
+  ok = ok && out(buffer);
+  // The text was the business in clear.
+  explicit_bzero(buffer.data(), buffer.capacity());
+  return ok;
 }
 
 std::string businessSnapshot(const State& state) {

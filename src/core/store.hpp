@@ -45,27 +45,48 @@ class ManualTimers : public Timers {
   std::vector<Pending> pending_;
 };
 
+// The work of one save: prepared on the core thread with copies of what it
+// needs, run where the store says (on the save thread in the program, at
+// once in tests and one-off commands), and what came of it taken back on
+// the core thread.
+class SaveJob {
+ public:
+  virtual ~SaveJob() = default;
+  enum class Outcome { Written, QuotaExceeded, Failed };
+  // Encrypts and writes. On the save thread it touches nothing the core thread uses.
+  virtual Outcome run() = 0;
+  // Why run() did not give Written, in words for the log.
+  virtual const std::string& failure() const = 0;
+  // False for a job that must run on the core thread.
+  virtual bool runsElsewhere() const { return true; }
+};
+
+class SaveThread;
+
 // Where the active business is written when saved. The encrypted vault
 // implements this; without one, saving reports false.
 class BusinessVault {
  public:
   virtual ~BusinessVault() = default;
+  using WriteOutcome = SaveJob::Outcome;
   // True while the keys needed to write the active business are in memory.
   virtual bool canSave(const State& state) = 0;
-  enum class WriteOutcome { Written, QuotaExceeded, Failed };
-  // Encrypts and writes business `bizId`: `snapshot` is the serialised
-  // `state` (the owner copy); the state is there for the staff copy.
-  virtual WriteOutcome write(const std::string& bizId, const State& state, const std::string& snapshot) = 0;
+  // The save of business `bizId` as `state` holds it (core thread).
+  virtual std::unique_ptr<SaveJob> saveJob(const std::string& bizId, const State& state) = 0;
+  // After `job` ran: what the vault keeps of what was written (core thread).
+  virtual void saved(const std::string& bizId, SaveJob& job, SaveJob::Outcome outcome) = 0;
   // Stores the registry list after a save.
   virtual void storeRegistry(const Json& businesses) = 0;
-  // Why the last write that did not give Written failed, in words for the log.
-  virtual std::string writeFailure() const { return "the write failed"; }
 };
 
 class Store {
  public:
-  static constexpr int64_t kSaveDelayMs = 400;
-  static constexpr size_t kStorageFullChars = 4'000'000;
+  // Every change is in the journal the moment it is made, so a save only
+  // shortens what an unlock replays: it waits for a pause in the editing,
+  // but never longer than kLongestSaveWaitMs after the first change it
+  // waited for, so a business edited all day is still saved every few seconds.
+  static constexpr int64_t kSaveDelayMs = 1500;
+  static constexpr int64_t kLongestSaveWaitMs = 10'000;
 
   Store(Clock& clock, RandomSource& random, Timers& timers);
 
@@ -79,13 +100,24 @@ class Store {
   // Registers a listener; the returned function removes it.
   std::function<void()> subscribe(Listener listener);
 
-  // Restarts the single save timer; the business is saved 400 ms after the last call.
+  // Restarts the single save timer: the business is saved kSaveDelayMs after
+  // the last call, and no later than kLongestSaveWaitMs after the first.
   void scheduleSave();
-  // Cancels a pending save and saves now. True when the business was saved.
+  // Saves on the save thread now (after the one in flight, if any) and
+  // calls `answer` on the core thread with whether it was saved.
+  void saveNow(std::function<void(bool)> answer);
+  // Waits for the save in flight, then saves here and now. True when the
+  // business was saved. Lock, switching, deleting and exit go through here.
   bool flushSave();
-  bool savePending() const { return saveTimer_ != 0; }
+  // Waits for the save in flight and takes what came of it; a change it did
+  // not hold is saved later as usual. For writes of records that must not
+  // meet a save on its way.
+  void waitForSave();
+  bool savePending() const { return saveTimer_ != 0 || flight_ != nullptr; }
   // Drops a pending save without saving (the business is going away).
   void cancelSave();
+  // Saves run on this thread from now on (nullptr: at once, on the caller's).
+  void setSaveThread(SaveThread* thread) { saveThread_ = thread; }
   // True while the active business has changes that its last save could not
   // write; the session field `saveFailure` then holds the sentence saying so.
   bool unsavedAfterFailure() const { return state_.value("saveFailure").is_string(); }
@@ -98,8 +130,6 @@ class Store {
   // Lines for the host log: a save that failed, and the first save after it.
   using LogSink = std::function<void(const std::string& line)>;
   void setLog(LogSink sink) { log_ = std::move(sink); }
-  // Gives back the memory the save path keeps between saves (at lock).
-  void releaseSaveBuffer() { std::string().swap(snapshotText_); }
 
   void attachVault(BusinessVault* vault) { vault_ = vault; }
 
@@ -111,8 +141,16 @@ class Store {
   std::string now();
 
  private:
-  bool saveActiveBusiness();
-  void noteFailedSave(const std::string& bizId, bool full);
+  struct Flight;
+  // The job for the active business, or nullptr when it cannot be saved now.
+  std::unique_ptr<SaveJob> prepareSave(std::string& bizId);
+  // Starts a save: on the save thread when there is one (after the one in
+  // flight), else here. True when it was started (and, here, written).
+  bool startSave();
+  // What came of a save, on the core thread; true when it was written.
+  bool finishSave(const std::string& bizId, SaveJob& job, SaveJob::Outcome outcome);
+  void landed(std::shared_ptr<Flight> flight);  // by value: it may drop flight_
+  void noteFailedSave(const std::string& bizId, bool full, const std::string& why);
 
   Clock& clock_;
   RandomSource& random_;
@@ -120,9 +158,11 @@ class Store {
   BusinessVault* vault_ = nullptr;
   State state_;
   Timers::Id saveTimer_ = 0;
-  // The plain snapshot of the last save, cleared (keeping its capacity) once
-  // written: refilling a kept buffer is far cheaper than fresh memory.
-  std::string snapshotText_;
+  int64_t firstWaitingMs_ = 0;  // when the save the timer waits for was first asked
+  SaveThread* saveThread_ = nullptr;
+  std::shared_ptr<Flight> flight_;  // the save running on the save thread
+  bool saveAgain_ = false;          // asked for while one was in flight
+  std::vector<std::function<void(bool)>> answers_;  // of saveNow, for the next save to land
   std::string saveFailureReason_;
   LogSink log_;
   uint64_t nextListener_ = 1;

@@ -43,6 +43,7 @@ class FaultyStorage final : public DeviceStorage {
     auto real = real_->writeRecord(key);
     return real ? std::make_unique<Writer>(*this, std::move(real), std::string(key)) : nullptr;
   }
+  bool writesRecordsElsewhere() const override { return real_->writesRecordsElsewhere(); }
   std::vector<JournalRow> journalEntries(std::string_view biz) override { return real_->journalEntries(biz); }
   WriteFailure putJournalEntry(std::string_view biz, const JournalRow& row) override {
     if (const WriteFailure failure = injected(journalKey(biz)); failure != WriteFailure::None) return failure;

@@ -28,9 +28,12 @@ struct FailingDevice {
   explicit FailingDevice(std::unique_ptr<FaultyStorage> faulty) : disk(faulty.get()), d(std::move(faulty)) {
     d.store.setLog([this](const std::string& line) { log.push_back(line); });
   }
+  // Without a save thread every operation, flushSave too, answers before it returns.
   Result<Json> call(const std::string& op, Json args = Json::array()) {
     OpContext ctx{d.store, d.vault.get(), d.storage.get()};
-    return operations().call(ctx, op, args);
+    Result<Json> answer = Error{op + " gave no answer"};
+    operations().callAsync(ctx, op, args, [&answer](Result<Json> r) { answer = std::move(r); });
+    return answer;
   }
   size_t ingredients() const { return d.state().list("ingredients")->size(); }
 };

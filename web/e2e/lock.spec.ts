@@ -330,22 +330,37 @@ test('the Change App PIN card checks in order, and can move the owner to a passw
   await expect(headerBusiness(page)).toHaveText('Patel Brothers');
 });
 
-test('while the device cannot store the business, a banner says so and leads to Settings', async ({ page }) => {
-  await setUp(own, '123456', 'Small Shop');
-  await open(page, own);
-  await expect(headerBusiness(page)).toHaveText('Small Shop');
-  await expect(page.getByTestId('storage-full')).toHaveCount(0);
-  // A business whose data is larger than a device may keep: three large pictures, each within a picture's limit.
-  const picture = `data:image/png;base64,${'A'.repeat(1_400_000)}`;
-  const big = await coreCallAt(own, 'createBusiness', { name: 'Huge Ledger', logo: picture, signatureImage: picture, qrImage: picture }, false);
-  expect(big.ok, big.error).toBe(true);
-  expect((await state(own, 'storageFull')).storageFull).toBe(true);
-  const banner = page.getByTestId('storage-full');
-  await expect(banner).toContainText('Phone storage full — new data is NOT saving! Export backup from Settings now.');
-  await banner.getByRole('button', { name: 'Settings' }).click();
-  await expect(page).toHaveURL(`${own.origin}/settings`);
-  await expect(page.getByRole('heading', { level: 1 })).toHaveText('Settings');
-  await expect(page.getByTestId('storage-full')).toBeVisible();
+test('a large business saves without a false alarm; when the device cannot store it, a banner says so and leads to Settings', async ({ page }) => {
+  const dir = newDataDir();
+  const mine = await startBrisko({ dataDir: dir });
+  let release: (() => Promise<void>) | null = null;
+  try {
+    await setUp(mine, '123456', 'Small Shop');
+    await open(page, mine);
+    await expect(headerBusiness(page)).toHaveText('Small Shop');
+    // Three large pictures, each within a picture's limit: a business of
+    // several megabytes is saved like any other and says nothing of a full device.
+    const picture = `data:image/png;base64,${'A'.repeat(1_400_000)}`;
+    const big = await coreCallAt(mine, 'createBusiness', { name: 'Huge Ledger', logo: picture, signatureImage: picture, qrImage: picture }, false);
+    expect(big.ok, big.error).toBe(true);
+    expect((await coreCallAt(mine, 'flushSave')).result).toBe(true);
+    expect((await state(mine, 'storageFull')).storageFull).toBe(false);
+    await expect(page.getByTestId('storage-full')).toHaveCount(0);
+    // A save the storage refuses brings the banner, and it leads to Settings.
+    release = await holdDatabase(join(dir, 'brisko.db'));
+    expect((await coreCallAt(mine, 'addIngredient', { name: 'Haldi' })).ok).toBe(true);
+    expect((await coreCallAt(mine, 'flushSave')).result).toBe(false);
+    const banner = page.getByTestId('storage-full');
+    await expect(banner).toContainText('Your latest changes are NOT saved yet');
+    await banner.getByRole('button', { name: 'Settings' }).click();
+    await expect(page).toHaveURL(`${mine.origin}/settings`);
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('Settings');
+    await expect(page.getByTestId('storage-full')).toBeVisible();
+  } finally {
+    if (release) await release();
+    await mine.stop();
+    removeDataDir(dir);
+  }
 });
 
 // Runs one statement on the program's database from outside, as damage would.
@@ -379,7 +394,8 @@ test('a business whose stored data is damaged says so at the lock screen, not wr
   try {
     await setUp(mine, '123456', 'Patel Brothers');
     expect((await coreCallAt(mine, 'lock')).ok).toBe(true);
-    sqlite(join(dir, 'brisko.db'), `UPDATE vault SET value = '{"v":2}'`);
+    // The record in its row (a save keeps it in parts: those go).
+    sqlite(join(dir, 'brisko.db'), `UPDATE vault SET value = '{"v":2}', parts = 0; DELETE FROM vault_parts`);
     await open(page, mine);
     await unlockWith(page, '654321');
     await expect(lockError(page)).toHaveText('Wrong PIN. Try again.');

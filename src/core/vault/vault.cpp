@@ -244,43 +244,34 @@ KeyPair Vault::businessKeys(const std::string& bizId, const Json& record, const 
   return keys_[bizId] = KeyPair{randomKeyB64(), randomKeyB64()};
 }
 
-bool Vault::buildRecord(const std::string& bizId, const State& state, const std::string& snapshot,
-                        const Json& existing, const std::string& secret, const std::string& salt, std::string& text) {
+std::optional<std::pair<RecordMembers, OwnerSaveJob::Keys>> Vault::recordSetup(const std::string& bizId,
+                                                                                const Json& existing,
+                                                                                const std::string& secret,
+                                                                                const std::string& salt) {
   const Json marks = journalMarks();
   const KeyPair keys = businessKeys(bizId, existing, secret, salt);
   auto wrap = crypto_.encryptVault(secret, salt, joinKeys(keys.sk, *keys.ok));
-  if (!wrap) return false;
-  Json parts = {{"wraps", existing.value("wraps", Json::object())},
-                {"ownerWrap", wrap->toJson()},
-                {"jw", {{"owner", marks}, {"staff", marks}}}};
+  const auto* vaultKey = crypto_.vaultKey(secret, salt, kVaultIterations);
+  auto businessKey = crypto::base64Decode(keys.sk);
+  if (!wrap || !vaultKey || !businessKey) return std::nullopt;
+  RecordMembers members{salt, existing.value("wraps", Json::object()), wrap->toJson(),
+                        Json{{"owner", marks}, {"staff", marks}}};
+  return std::pair{std::move(members), OwnerSaveJob::Keys{*vaultKey, std::move(*businessKey), *keys.ok}};
+}
 
-  // The record is written piece by piece: the two encrypted copies are most
-  // of its size, so they are encrypted straight into the text as base64
-  // (the text equals the writer's output for the same record). The small
-  // members come first, so an unlock reads them and the owner copy from the
-  // front of the record and never the staff copy (OwnerCopyStream).
+bool Vault::buildRecord(const std::string& bizId, const State& state, const Json& existing,
+                        const std::string& secret, const std::string& salt, std::string& text) {
+  auto setup = recordSetup(bizId, existing, secret, salt);
+  if (!setup) return false;
+  const auto& [members, keys] = *setup;
   text.clear();
-  // Both copies are about the snapshot's size, as base64 (4 characters per 3 bytes).
-  text.reserve((snapshot.size() + 32) / 3 * 8 + 1024);
-  text += R"({"v":2,"salt":)";
-  writeJson(text, Json(salt));
-  for (const char* key : {"wraps", "ownerWrap", "jw"}) {
-    text += ",\"";
-    text += key;
-    text += "\":";
-    writeJson(text, parts[key]);
-  }
-  text += R"(,"owner":)";
-  if (!crypto_.appendVaultCipher(secret, salt, snapshot, text)) return false;
-  text += R"(,"staff":)";
-  // The sealed copy's snapshot, wiped and given back as soon as it is encrypted.
-  appendBusinessSnapshot(sealedText_, sealer_.seal(crypto_, *keys.ok, state));
-  const bool sealedOk = crypto_.appendKeyCipher(keys.sk, sealedText_, text);
-  crypto::wipe(sealedText_);
-  std::string().swap(sealedText_);
-  if (!sealedOk) return false;
-  text += '}';
-  parts_[bizId] = std::move(parts);
+  const State sealed = sealer_.seal(crypto_, keys.ownerB64, state);
+  if (!writeOwnerRecord(members, state, keys.vault, sealed, keys.business, [&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+      }))
+    return false;
+  parts_[bizId] = Json{{"wraps", members.wraps}, {"ownerWrap", members.ownerWrap}, {"jw", members.jw}};
   return true;
 }
 
@@ -309,31 +300,43 @@ void Vault::rememberParts(const std::string& bizId, const Json& record) {
   parts_[bizId] = std::move(parts);
 }
 
-BusinessVault::WriteOutcome Vault::written(WriteFailure failure) {
-  if (failure != WriteFailure::None) writeFailure_ = storage_.lastError();
-  return outcomeOf(failure);
+std::unique_ptr<SaveJob> Vault::saveJob(const std::string& bizId, const State& state) {
+  if (staffSession())
+    return std::make_unique<SaveHere>(
+        [this, bizId, state](std::string& failure) { return writeStaffCopy(bizId, state, failure); });
+  auto setup = recordSetup(bizId, recordParts(bizId), secret_, salt_);
+  if (!setup)
+    return std::make_unique<SaveHere>([](std::string& failure) {
+      failure = "the business could not be encrypted";
+      return SaveJob::Outcome::Failed;
+    });
+  return std::make_unique<OwnerSaveJob>(storage_, vaultkeys::vaultKey(bizId), state, std::move(setup->first),
+                                        std::move(setup->second), sealer_);
 }
 
-BusinessVault::WriteOutcome Vault::write(const std::string& bizId, const State& state, const std::string& snapshot) {
-  if (staffSession()) return writeStaffCopy(bizId, state);
-  const Json existing = recordParts(bizId);
-  if (!buildRecord(bizId, state, snapshot, existing, secret_, salt_, recordText_)) {
-    writeFailure_ = "the business could not be encrypted";
-    return WriteOutcome::Failed;
+void Vault::forgetSealedBoxes() {
+  store_.waitForSave();  // the save in flight uses the sealer
+  sealer_.forget();
+}
+
+void Vault::saved(const std::string& bizId, SaveJob& job, SaveJob::Outcome outcome) {
+  if (outcome != SaveJob::Outcome::Written) return;
+  if (auto* owner = dynamic_cast<OwnerSaveJob*>(&job)) {
+    const RecordMembers& m = owner->members();
+    parts_[bizId] = Json{{"wraps", m.wraps}, {"ownerWrap", m.ownerWrap}, {"jw", m.jw}};
   }
-  const WriteFailure failure = storage_.setVault(vaultkeys::vaultKey(bizId), recordText_);
-  std::string().swap(recordText_);
-  return written(failure);
 }
 
-BusinessVault::WriteOutcome Vault::writeStaffCopy(const std::string& bizId, const State& state) {
+BusinessVault::WriteOutcome Vault::writeStaffCopy(const std::string& bizId, const State& state, std::string& failure) {
   const auto stored = readRecord(bizId);
   auto text = staffCopy_.recordText(crypto_, stored ? stored->toJson() : Json(nullptr), state, journalMarks());
   if (!text.ok()) {
-    writeFailure_ = text.error();
+    failure = text.error();
     return WriteOutcome::Failed;
   }
-  return written(storage_.setVault(vaultkeys::vaultKey(bizId), text.value()));
+  const WriteFailure written = storage_.setVault(vaultkeys::vaultKey(bizId), text.value());
+  if (written != WriteFailure::None) failure = storage_.lastError();
+  return outcomeOf(written);
 }
 
 bool Vault::openStaffCopy(const std::string& bizId, const std::string& businessKeyB64, const Json& session) {
@@ -486,7 +489,7 @@ FieldChanges Vault::unlockedSessionFields() {
 UnlockOutcome Vault::openEmptyVault(const std::string& secret, const Json& registry) {
   secret_ = secret;
   salt_ = registry["salt"].get<std::string>();
-  sealer_.forget();
+  forgetSealedBoxes();
   FieldChanges state = emptyBusinessFields();
   for (auto& f : unlockedSessionFields()) state.push_back(std::move(f));
   state.emplace_back("activeBizId", Field::of(nullRecord()));
@@ -540,7 +543,7 @@ UnlockOutcome Vault::unlock(const std::string& secret) {
   guard_.rightSecret();
   secret_ = secret;
   salt_ = opened->salt;
-  sealer_.forget();
+  forgetSealedBoxes();
   FieldChanges extra = std::move(opened->fields);
   for (auto& f : unlockedSessionFields()) extra.push_back(std::move(f));
   loadBusiness(bizId, std::move(extra), businesses, businesses.is_array() && businesses.size() > 1);
@@ -597,11 +600,8 @@ void Vault::forgetKeys() {
   }
   keys_.clear();
   parts_.clear();
-  sealer_.forget();
+  forgetSealedBoxes();
   staffCopy_.forget();
-  std::string().swap(sealedText_);  // wiped after every save; give the memory back
-  std::string().swap(recordText_);
-  store_.releaseSaveBuffer();
   crypto_.clearKeyCache();
 }
 
@@ -667,9 +667,8 @@ bool Vault::changeOwnerPin(const std::string& next) {
     auto opened = openWithSecret(id, secret_, registrySalt);
     if (!opened) return failed();
     const State state = initialState().with(opened->fields);
-    const std::string snapshot = businessSnapshot(state);
     std::string text;
-    if (!buildRecord(id, state, snapshot, opened->record, next, newSaltB64, text)) return failed();
+    if (!buildRecord(id, state, opened->record, next, newSaltB64, text)) return failed();
     batch.put(StorageTable::Vault, vaultkeys::vaultKey(id), std::move(text));
   }
   Json reg = *registry;
@@ -747,7 +746,7 @@ Result<bool> Vault::switchBusiness(const std::string& id) {
   Json reg = *registry;
   reg["activeId"] = id;
   writeRegistry(reg);
-  sealer_.forget();
+  forgetSealedBoxes();
   loadBusiness(id, std::move(opened->fields), toJson(store_.getState().value("businesses")), false);
   return true;
 }
@@ -805,7 +804,7 @@ void Vault::deleteBusiness(const std::string& id) {
         Json reg = *registry;
         reg["activeId"] = next;
         writeRegistry(reg);
-        sealer_.forget();
+        forgetSealedBoxes();
         loadBusiness(next, std::move(opened->fields), businesses, false);
         return;
       }

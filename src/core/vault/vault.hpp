@@ -12,6 +12,7 @@
 
 #include "core/result.hpp"
 #include "core/store.hpp"
+#include "core/vault/save_job.hpp"
 #include "core/vault/seal.hpp"
 #include "core/vault/staff_copy.hpp"
 #include "core/vault/stored_record.hpp"
@@ -61,9 +62,9 @@ class Vault : public BusinessVault {
 
   // BusinessVault: the save path of the store.
   bool canSave(const State& state) override;
-  WriteOutcome write(const std::string& bizId, const State& state, const std::string& snapshot) override;
+  std::unique_ptr<SaveJob> saveJob(const std::string& bizId, const State& state) override;
+  void saved(const std::string& bizId, SaveJob& job, SaveJob::Outcome outcome) override;
   void storeRegistry(const Json& businesses) override;
-  std::string writeFailure() const override { return writeFailure_; }
 
   // Start-up: migrate the old single-business layout, rebuild a registry
   // that is missing or unreadable from the records on the device, then set
@@ -132,8 +133,11 @@ class Vault : public BusinessVault {
   bool holdsBusinesses(const std::optional<Json>& registry);
   std::optional<StoredRecord> readRecord(const std::string& bizId) const;
   bool staffSession() const;
-  WriteOutcome writeStaffCopy(const std::string& bizId, const State& state);
-  WriteOutcome written(WriteFailure failure);
+  WriteOutcome writeStaffCopy(const std::string& bizId, const State& state, std::string& failure);
+  // The record's members and keys for a save of `bizId` under `secret` and `salt`; nothing when an encryption failed.
+  std::optional<std::pair<RecordMembers, OwnerSaveJob::Keys>> recordSetup(const std::string& bizId, const Json& existing,
+                                                                          const std::string& secret,
+                                                                          const std::string& salt);
   // Opens the owner copy of `bizId`. A record whose owner wrap does not
   // open with the secret is taken for a wrong secret at once (the wrap
   // answers in microseconds, the copy only after reading all of it), unless
@@ -159,11 +163,13 @@ class Vault : public BusinessVault {
   KeyPair businessKeys(const std::string& bizId, const Json& record, const std::string& secret,
                        const std::string& salt);
   // Writes the whole record text of `bizId` into `text`; false when an encryption failed.
-  bool buildRecord(const std::string& bizId, const State& state, const std::string& snapshot, const Json& existing,
-                   const std::string& secret, const std::string& salt, std::string& text);
+  bool buildRecord(const std::string& bizId, const State& state, const Json& existing, const std::string& secret,
+                   const std::string& salt, std::string& text);
   void loadBusiness(const std::string& bizId, FieldChanges fields, const Json& businesses, bool pickBiz,
                     const Json& session = Json{{"kind", "owner"}});
   void forgetKeys();
+  // Drops the sealer's boxes once the save in flight (which uses them) has landed.
+  void forgetSealedBoxes();
   // The small parts of a business's stored record (wraps, ownerWrap, jw) that
   // a save carries over; kept in memory so a save never re-reads the record.
   Json recordParts(const std::string& bizId);
@@ -172,7 +178,6 @@ class Vault : public BusinessVault {
   Store& store_;
   DeviceStorage& storage_;
   UnlockGuard guard_;
-  std::string writeFailure_;  // why the last write of a record failed
   VaultCrypto crypto_;
   Sealer sealer_;
   StaffCopy staffCopy_;  // open only in a staff session
@@ -180,10 +185,6 @@ class Vault : public BusinessVault {
   std::string salt_;    // the session salt, while unlocked
   std::map<std::string, KeyPair> keys_;  // business and owner keys by business id
   std::map<std::string, Json> parts_;     // recordParts by business id
-  // Buffers of the save path, kept between saves: filling hundreds of
-  // megabytes of fresh memory costs more than the encryption itself.
-  std::string recordText_;  // ciphertext only
-  std::string sealedText_;  // the sealed copy's plain snapshot; wiped after use and at lock
 };
 
 }  // namespace brisko

@@ -170,18 +170,18 @@ class PartsReader final : public TextReader {
 class PartsWriter final : public RecordWriter {
  public:
   PartsWriter(sqlite3* db, std::string key) : db_(db), key_(std::move(key)) {
-    // Parts a writer left behind (the program ended mid-save) go first; the
-    // new generation is above every one this record ever had.
+    // The new generation is above every one this record ever had, those of
+    // parts a writer left behind included (the program ended mid-save); the
+    // commit drops every generation but its own.
     Statement st(db_, "SELECT COALESCE(MAX(gen), 0) FROM (SELECT gen FROM vault WHERE key = ?1 "
                       "UNION ALL SELECT gen FROM vault_parts WHERE key = ?1)");
     if (st) {
       st.bind(1, key_);
       if (sqlite3_step(st.get()) == SQLITE_ROW) gen_ = sqlite3_column_int64(st.get(), 0) + 1;
     }
-    dropPartsBut(currentGen());
   }
   ~PartsWriter() override {
-    if (!committed_) dropPartsBut(currentGen());
+    if (!committed_ && parts_ > 0) dropGeneration();
   }
 
   WriteFailure append(std::string_view text) override {
@@ -254,9 +254,13 @@ class PartsWriter final : public RecordWriter {
     return f;
   }
 
-  int64_t currentGen() {
-    const auto place = recordPlace(db_, key_);
-    return place && place->parts > 0 ? place->gen : -1;
+  // The parts of this writer's generation, of a save that did not finish.
+  void dropGeneration() {
+    Statement st(db_, "DELETE FROM vault_parts WHERE key = ?1 AND gen = ?2");
+    if (!st) return;
+    st.bind(1, key_);
+    sqlite3_bind_int64(st.get(), 2, gen_);
+    (void)sqlite3_step(st.get());
   }
 
   WriteFailure dropPartsBut(int64_t keep) {
@@ -291,8 +295,9 @@ class SqliteStorage final : public DeviceStorage {
   std::optional<std::string> get(StorageTable table, std::string_view key) override;
   std::unique_ptr<TextReader> openReader(StorageTable table, std::string_view key) override;
   std::unique_ptr<RecordWriter> writeRecord(std::string_view key) override {
-    return writer_ ? std::make_unique<PartsWriter>(writer_, std::string(key)) : nullptr;
+    return std::make_unique<PartsWriter>(writer_ ? writer_ : db_, std::string(key));
   }
+  bool writesRecordsElsewhere() const override { return writer_ != nullptr; }
   WriteFailure put(StorageTable table, std::string_view key, std::string_view value) override;
   WriteFailure remove(StorageTable table, std::string_view key) override;
   WriteFailure clearVaults() override {
@@ -535,7 +540,7 @@ sqlite3* openConnection(const std::string& path, std::string& why) {
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, 10000);
+  sqlite3_busy_timeout(db, 5000);
   return db;
 }
 

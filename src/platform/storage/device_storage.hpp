@@ -105,6 +105,9 @@ class DeviceStorage {
   // at a time, which may be another than the core thread; nullptr when no
   // connection for it could be opened.
   virtual std::unique_ptr<RecordWriter> writeRecord(std::string_view key) = 0;
+  // True when record writers have a connection of their own and so may run
+  // beside the core thread's calls (not for a database held in memory).
+  virtual bool writesRecordsElsewhere() const = 0;
 
   // The change journal. Entries of a business in sequence order.
   virtual std::vector<JournalRow> journalEntries(std::string_view biz) = 0;
