@@ -166,6 +166,9 @@ const FieldChanges& initialSessionFields() {
       {"cloudOff", Field::of(Json(false))},
       {"liveSync", Field::of(Json{{"state", "off"}, {"pending", 0}})},
       {"syncNote", Field::of(nullRecord())},
+      // Journal entries of the open business that could not be read: while
+      // there are any, nothing of its journal is pruned.
+      {"journalUnread", Field::of(Json(0))},
   };
   return fields;
 }

@@ -130,6 +130,10 @@ class Store {
   // Lines for the host log: a save that failed, and the first save after it.
   using LogSink = std::function<void(const std::string& line)>;
   void setLog(LogSink sink) { log_ = std::move(sink); }
+  // A line for the host log (dropped when no log is attached).
+  void logLine(const std::string& line) {
+    if (log_) log_(line);
+  }
 
   void attachVault(BusinessVault* vault) { vault_ = vault; }
 

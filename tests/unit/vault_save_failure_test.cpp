@@ -60,10 +60,13 @@ TEST_F(SaveFailure, ChangesThatCouldNotBeSavedKeepTheBusinessOpenUntilASaveGoesT
       EXPECT_EQ(f.call("flushSave").value(), false);
       EXPECT_EQ(f.d.state().value("saveFailure"), std::string("Your latest changes are not saved: ") + disk.reason + ".");
       EXPECT_EQ(f.d.state().value("storageFull"), disk.full);
-      // Edits still go into the open business, and the log says it once.
+      // Edits still go into the open business; the journal cannot take them
+      // either, so the whole business is tried at once; the log says each once.
       ASSERT_TRUE(f.call("addIngredient", {{{"name", "Haldi"}}}).ok());
       EXPECT_EQ(f.call("flushSave").value(), false);
-      EXPECT_EQ(f.log, std::vector<std::string>{"business " + second + " could not be saved: " + disk.reason});
+      EXPECT_EQ(f.log, (std::vector<std::string>{
+                           "business " + second + " could not be saved: " + disk.reason,
+                           "business " + second + ": a change could not be written to the journal; saving the business now"}));
 
       const std::string refusal = std::string("Your latest changes could not be saved (") + disk.reason + "). ";
       const struct {

@@ -1,5 +1,7 @@
 #include "core/vault/seal.hpp"
 
+#include <algorithm>
+
 namespace brisko {
 
 const std::vector<SealRule>& sealRules() {
@@ -20,6 +22,17 @@ const std::vector<SealRule>& sealRules() {
   return rules;
 }
 
+const SealRule* sealRuleFor(std::string_view name) {
+  for (const auto& r : sealRules())
+    if (name == r.list) return &r;
+  return nullptr;
+}
+
+const SealRule& profileSealRule() {
+  static const SealRule rule{"business", false, profileSecretFields()};
+  return rule;
+}
+
 namespace {
 
 std::optional<std::string> sealBox(VaultCrypto& crypto, const std::string& ownerKey, const Json& box) {
@@ -38,26 +51,44 @@ std::optional<Json> openBox(VaultCrypto& crypto, const std::string& ownerKey, co
   return std::move(box).value();
 }
 
+// The place of member `name` in an object, or -1.
+int64_t placeOf(const Json& object, std::string_view name) {
+  if (!object.is_object()) return -1;
+  int64_t i = 0;
+  for (auto it = object.begin(); it != object.end(); ++it, ++i)
+    if (it.key() == name) return i;
+  return -1;
+}
+
 // Seals `fields` (and line costs) of one record. Nothing when sealing
-// failed; a null when the record holds nothing to seal.
+// failed; a null when the record holds nothing to seal. With `keepPlaces`
+// the box also says where each sealed value stood ("p", and "lp" for the
+// line costs), so opening it gives back the record exactly, members in
+// their order (the journal replays records it must not reorder).
 std::optional<Json> sealFields(VaultCrypto& crypto, const std::string& ownerKey, const Value& record,
-                               const std::vector<const char*>& fields, bool lineCosts) {
+                               const std::vector<const char*>& fields, bool lineCosts, bool keepPlaces = false) {
   Json open = toJson(record);
-  Json v = Json::object();
+  Json v = Json::object(), places = Json::object();
+  if (keepPlaces)  // every place in the whole record, before any member leaves it
+    for (const char* f : fields)
+      if (const int64_t at = placeOf(open, f); at >= 0) places[f] = at;
   for (const char* f : fields)
     if (auto it = open.find(f); it != open.end()) {
       v[f] = std::move(*it);
       open.erase(f);
     }
   Json box = {{"v", std::move(v)}};
+  if (keepPlaces && !places.empty()) box["p"] = std::move(places);
   if (lineCosts && open.contains("lines") && open["lines"].is_array() && !open["lines"].empty()) {
-    Json lc = Json::array();
+    Json lc = Json::array(), lp = Json::array();
     for (auto& line : open["lines"]) {
       const Json* cost = field(line, "cost");
       lc.push_back(cost && cost->is_number() ? *cost : Json(nullptr));
+      lp.push_back(placeOf(line, "cost"));
       if (line.is_object()) line.erase("cost");
     }
     box["lc"] = std::move(lc);
+    if (keepPlaces) box["lp"] = std::move(lp);
   }
   if (box["v"].empty() && !box.contains("lc")) return Json(nullptr);
   auto sealed = sealBox(crypto, ownerKey, box);
@@ -67,6 +98,22 @@ std::optional<Json> sealFields(VaultCrypto& crypto, const std::string& ownerKey,
 }
 
 }  // namespace
+
+std::optional<Json> sealRecord(VaultCrypto& crypto, const std::string& ownerKey, const SealRule& rule,
+                               const Json& record) {
+  if (rule.whole) {
+    Json v = record;
+    Json id = v.contains("id") ? v["id"] : Json(nullptr);
+    v.erase("id");
+    auto box = sealBox(crypto, ownerKey, {{"v", std::move(v)}});
+    if (!box) return std::nullopt;
+    return Json{{"id", id}, {"_o", *box}};
+  }
+  const RecordPtr asRecord = makeRecord(record);
+  auto sealed = sealFields(crypto, ownerKey, *asRecord, rule.fields, rule.lineCosts, true);
+  if (sealed && sealed->is_null()) return record;
+  return sealed;
+}
 
 RecordPtr Sealer::sealOne(VaultCrypto& crypto, const std::string& ownerKey, const SealRule& rule,
                           const RecordPtr& record, Cache& next) {
@@ -117,8 +164,36 @@ State Sealer::seal(VaultCrypto& crypto, const std::string& ownerKey, const State
 
 namespace {
 
-Json openRecord(VaultCrypto& crypto, const std::optional<std::string>& ownerKey, const SealRule* rule, Json record,
-                bool& withhold) {
+// `record` with the members `places` names moved back to where they stood
+// ({name: index}); the other members keep their order around them.
+Json inPlaces(Json record, const Json& places) {
+  if (!record.is_object() || !places.is_object()) return record;
+  std::vector<std::pair<int64_t, std::string>> placed;
+  for (const auto& [name, at] : places.items())
+    if (at.is_number_integer() && at.get<int64_t>() >= 0 && record.contains(name)) placed.emplace_back(at.get<int64_t>(), name);
+  std::sort(placed.begin(), placed.end());
+  Json out = Json::object();
+  size_t next = 0;
+  auto takePlaced = [&] {
+    while (next < placed.size() && placed[next].first <= static_cast<int64_t>(out.size())) {
+      out[placed[next].second] = std::move(record[placed[next].second]);
+      ++next;
+    }
+  };
+  for (auto& [name, value] : record.items()) {
+    takePlaced();
+    bool isPlaced = false;
+    for (const auto& p : placed) isPlaced = isPlaced || p.second == name;
+    if (!isPlaced) out[name] = std::move(value);
+  }
+  for (; next < placed.size(); ++next) out[placed[next].second] = std::move(record[placed[next].second]);
+  return out;
+}
+
+}  // namespace
+
+Json openSealedRecord(VaultCrypto& crypto, const std::optional<std::string>& ownerKey, const SealRule* rule,
+                      Json record, bool& withhold) {
   withhold = false;
   const Json* o = field(record, "_o");
   if (!o || !o->is_string()) return record;
@@ -144,26 +219,30 @@ Json openRecord(VaultCrypto& crypto, const std::optional<std::string>& ownerKey,
   record.erase("_o");
   if (box->contains("v") && (*box)["v"].is_object())
     for (auto& [k, v] : (*box)["v"].items()) record[k] = v;
+  const Json* places = field(*box, "p");
+  if (places) record = inPlaces(std::move(record), *places);
   if (box->contains("lc") && (*box)["lc"].is_array() && record.contains("lines") && record["lines"].is_array() &&
       record["lines"].size() == (*box)["lc"].size()) {
-    for (size_t i = 0; i < record["lines"].size(); ++i)
-      if (!(*box)["lc"][i].is_null() && record["lines"][i].is_object()) record["lines"][i]["cost"] = (*box)["lc"][i];
+    const Json* linePlaces = field(*box, "lp");
+    for (size_t i = 0; i < record["lines"].size(); ++i) {
+      Json& line = record["lines"][i];
+      if ((*box)["lc"][i].is_null() || !line.is_object()) continue;
+      line["cost"] = (*box)["lc"][i];
+      if (linePlaces && linePlaces->is_array() && i < linePlaces->size())
+        line = inPlaces(std::move(line), Json{{"cost", (*linePlaces)[i]}});
+    }
   }
   return record;
 }
 
-}  // namespace
-
 OpenedStaffCopy openSealed(VaultCrypto& crypto, const std::optional<std::string>& ownerKey, FieldChanges fields) {
   OpenedStaffCopy out;
   for (auto& [name, field] : fields) {
-    const SealRule* rule = nullptr;
-    for (const auto& r : sealRules())
-      if (name == r.list) rule = &r;
+    const SealRule* rule = sealRuleFor(name);
     if (name == "business" && field.value) {
       bool withhold = false;
-      static const SealRule profileRule{"business", false, profileSecretFields()};
-      field = Field::of(openRecord(crypto, ownerKey, ownerKey ? &profileRule : nullptr, toJson(*field.value), withhold));
+      field = Field::of(
+          openSealedRecord(crypto, ownerKey, ownerKey ? &profileSealRule() : nullptr, toJson(*field.value), withhold));
       continue;
     }
     if (!rule || !field.list) continue;
@@ -175,7 +254,7 @@ OpenedStaffCopy openSealed(VaultCrypto& crypto, const std::optional<std::string>
         continue;
       }
       bool withhold = false;
-      Json rec = openRecord(crypto, ownerKey, rule, toJson(*r), withhold);
+      Json rec = openSealedRecord(crypto, ownerKey, rule, toJson(*r), withhold);
       if (withhold) out.withheld[name].push_back(r);
       else opened.push_back(makeRecord(std::move(rec)));
     }

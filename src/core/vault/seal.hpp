@@ -28,6 +28,22 @@ struct SealRule {
   bool lineCosts = false;            // sales: the cost of every line
 };
 const std::vector<SealRule>& sealRules();
+// The rule of list `name`, or nullptr for a list with nothing owner-only.
+const SealRule* sealRuleFor(std::string_view name);
+// The profile's secrets (the recovery answer, the mailbox password).
+const SealRule& profileSealRule();
+
+// One record sealed by `rule` as the staff copy holds it: a wholly sealed
+// record becomes {id, _o}; otherwise the sealed fields (and line costs) go
+// into `_o`. The record itself when it holds nothing to seal; nothing when
+// sealing failed. For the change journal, whose entries carry records too.
+std::optional<Json> sealRecord(VaultCrypto& crypto, const std::string& ownerKey, const SealRule& rule,
+                               const Json& record);
+// A sealed record opened with the owner key; without it (or when its box
+// does not open) read as the staff view reads it: sealed fields as their
+// defaults, and `withheld` set for a wholly sealed record.
+Json openSealedRecord(VaultCrypto& crypto, const std::optional<std::string>& ownerKey, const SealRule* rule,
+                      Json record, bool& withheld);
 
 class Sealer {
  public:

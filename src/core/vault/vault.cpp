@@ -36,7 +36,6 @@ size_t jsLength(const std::string& s) {
   return n;
 }
 
-Json journalMarks() { return Json{{"seq", 0}, {"srv", 0}}; }
 
 Json entryFor(const std::string& id, const std::string& name, const std::string& at) {
   return Json{{"id", id}, {"name", name.empty() ? "My Business" : name}, {"updatedAt", at}};
@@ -74,7 +73,11 @@ std::string cleanPin(const std::string& input, bool isPassword) {
 }
 
 Vault::Vault(Store& store, DeviceStorage& storage)
-    : store_(store), storage_(storage), guard_(store.timers(), storage) {}
+    : store_(store), storage_(storage), guard_(store.timers(), storage), journal_(storage, store.clock()) {
+  unsubscribe_ = store_.subscribe([this](const State& next, const State& prev) { recordChange(next, prev); });
+}
+
+Vault::~Vault() { unsubscribe_(); }
 
 // ---- Registry and records --------------------------------------------------
 
@@ -193,7 +196,10 @@ std::optional<Vault::Opened> Vault::openWithSecret(const std::string& bizId, con
   // The owner wrap gives the business key and the owner key; a failure here
   // only means the keys are made afresh at the next save.
   keys_.erase(bizId);
-  if (auto pair = openOwnerWrap(record, secret, salt)) keys_[bizId] = *pair;
+  if (auto pair = openOwnerWrap(record, secret, salt)) {
+    keys_[bizId] = *pair;
+    keysOnDisk_.insert(bizId);
+  }
   rememberParts(bizId, record);
   return Opened{std::move(fields).value(), salt, std::move(record)};
 }
@@ -232,7 +238,10 @@ std::optional<Vault::Opened> Vault::openStreamed(const std::string& bizId, const
   plain = crypto::SecretBuffer();  // the plain text is wiped and given back as soon as it is read
   if (!fields.ok()) return failed(OpenFailure::Unreadable);
   keys_.erase(bizId);
-  if (keys) keys_[bizId] = *keys;
+  if (keys) {
+    keys_[bizId] = *keys;
+    keysOnDisk_.insert(bizId);
+  }
   rememberParts(bizId, record);
   return Opened{std::move(fields).value(), salt, std::move(record)};
 }
@@ -247,8 +256,8 @@ KeyPair Vault::businessKeys(const std::string& bizId, const Json& record, const 
 std::optional<std::pair<RecordMembers, OwnerSaveJob::Keys>> Vault::recordSetup(const std::string& bizId,
                                                                                 const Json& existing,
                                                                                 const std::string& secret,
-                                                                                const std::string& salt) {
-  const Json marks = journalMarks();
+                                                                                const std::string& salt,
+                                                                                const Json& marks) {
   const KeyPair keys = businessKeys(bizId, existing, secret, salt);
   auto wrap = crypto_.encryptVault(secret, salt, joinKeys(keys.sk, *keys.ok));
   const auto* vaultKey = crypto_.vaultKey(secret, salt, kVaultIterations);
@@ -261,7 +270,10 @@ std::optional<std::pair<RecordMembers, OwnerSaveJob::Keys>> Vault::recordSetup(c
 
 bool Vault::buildRecord(const std::string& bizId, const State& state, const Json& existing,
                         const std::string& secret, const std::string& salt, std::string& text) {
-  auto setup = recordSetup(bizId, existing, secret, salt);
+  // A business rewritten without being open holds the same entries it held.
+  const Json* jw = field(existing, "jw");
+  const Json marks = jw && jw->contains("owner") ? (*jw)["owner"] : journal_.marks().toJson();
+  auto setup = recordSetup(bizId, existing, secret, salt, marks);
   if (!setup) return false;
   const auto& [members, keys] = *setup;
   text.clear();
@@ -304,7 +316,7 @@ std::unique_ptr<SaveJob> Vault::saveJob(const std::string& bizId, const State& s
   if (staffSession())
     return std::make_unique<SaveHere>(
         [this, bizId, state](std::string& failure) { return writeStaffCopy(bizId, state, failure); });
-  auto setup = recordSetup(bizId, recordParts(bizId), secret_, salt_);
+  auto setup = recordSetup(bizId, recordParts(bizId), secret_, salt_, journal_.marks().toJson());
   if (!setup)
     return std::make_unique<SaveHere>([](std::string& failure) {
       failure = "the business could not be encrypted";
@@ -321,15 +333,71 @@ void Vault::forgetSealedBoxes() {
 
 void Vault::saved(const std::string& bizId, SaveJob& job, SaveJob::Outcome outcome) {
   if (outcome != SaveJob::Outcome::Written) return;
-  if (auto* owner = dynamic_cast<OwnerSaveJob*>(&job)) {
-    const RecordMembers& m = owner->members();
-    parts_[bizId] = Json{{"wraps", m.wraps}, {"ownerWrap", m.ownerWrap}, {"jw", m.jw}};
+  auto* owner = dynamic_cast<OwnerSaveJob*>(&job);
+  if (!owner) return;
+  const RecordMembers& m = owner->members();
+  parts_[bizId] = Json{{"wraps", m.wraps}, {"ownerWrap", m.ownerWrap}, {"jw", m.jw}};
+  keysOnDisk_.insert(bizId);
+  if (auto marks = JournalMarks::from(field(m.jw, "owner"))) journal_.prune(bizId, *marks, joinedLiveSync(bizId));
+  startJournal(bizId);  // a new business: its keys are on disk from now on
+}
+
+// ---- The journal ----------------------------------------------------------------
+
+bool Vault::joinedLiveSync(const std::string& bizId) {
+  return storage_.getKv(vaultkeys::kLiveJoinedPrefix + bizId).value_or("") == "1";
+}
+
+FieldChanges Vault::withJournal(const std::string& bizId, FieldChanges fields, const Json& record, const char* copy,
+                                const KeyPair* keys, bool ownerSession) {
+  const Json* jw = field(record, "jw");
+  const auto marks = JournalMarks::from(jw ? field(*jw, copy) : nullptr);
+  auto replayed = journal_.replay(bizId, keys, std::move(fields), marks, ownerSession);
+  replayed.fields.emplace_back("journalUnread", Field::of(Json(replayed.unreadable)));
+  return std::move(replayed.fields);
+}
+
+void Vault::openedForRecording(const std::string& bizId) {
+  // A record without an owner wrap (an older release wrote none) gets its
+  // keys at this save, before any entry is written under them.
+  if (!keysOnDisk_.count(bizId)) (void)store_.flushSave();
+  startJournal(bizId);
+}
+
+void Vault::startJournal(const std::string& bizId) {
+  if (journal_.recording() || !keysOnDisk_.count(bizId)) return;
+  const Value& active = store_.getState().value("activeBizId");
+  if (!(active == bizId) || staffSession()) return;
+  auto it = keys_.find(bizId);
+  if (it == keys_.end()) return;
+  journal_.begin(bizId, it->second, "owner");
+}
+
+void Vault::recordChange(const State& next, const State& prev) {
+  if (!journal_.recording()) return;
+  // Opening, locking and switching are no changes of a business.
+  if (next.value("locked") != false || prev.value("locked") != false) return;
+  if (next.value("session").is_null() || !next.get("session").sameAs(prev.get("session"))) return;
+  const Value& active = next.value("activeBizId");
+  if (!(active == prev.value("activeBizId")) || !active.is_string()) return;
+  const auto recorded = journal_.record(prev, next);
+  if (recorded == Journal::Recorded::Failed) {
+    // The change is kept by saving the whole business at once; if that
+    // fails too, the save says so (the banner, the log).
+    if (!journalFailing_)
+      store_.logLine("business " + std::string(active.string()) +
+                     ": a change could not be written to the journal; saving the business now");
+    journalFailing_ = true;
+    store_.saveNow([](bool) {});
+  } else if (recorded == Journal::Recorded::Written) {
+    journalFailing_ = false;
   }
 }
 
 BusinessVault::WriteOutcome Vault::writeStaffCopy(const std::string& bizId, const State& state, std::string& failure) {
   const auto stored = readRecord(bizId);
-  auto text = staffCopy_.recordText(crypto_, stored ? stored->toJson() : Json(nullptr), state, journalMarks());
+  auto text = staffCopy_.recordText(crypto_, stored ? stored->toJson() : Json(nullptr), state,
+                                      journal_.marks().toJson());
   if (!text.ok()) {
     failure = text.error();
     return WriteOutcome::Failed;
@@ -347,7 +415,12 @@ bool Vault::openStaffCopy(const std::string& bizId, const std::string& businessK
   if (!fields.ok()) return false;
   const auto registry = readRegistry();
   const Json businesses = registry ? registry->value("businesses", Json::array()) : Json::array();
-  loadBusiness(bizId, std::move(fields).value(), businesses, false, session);
+  journal_.end();
+  const KeyPair keys{businessKeyB64, std::nullopt};
+  FieldChanges replayed = withJournal(bizId, std::move(fields).value(), stored->small(), "staff", &keys, false);
+  loadBusiness(bizId, std::move(replayed), businesses, false, session);
+  // The staff copy is there, so its key is on disk.
+  journal_.begin(bizId, keys, textField(session, "staffId"));
   return true;
 }
 
@@ -544,9 +617,12 @@ UnlockOutcome Vault::unlock(const std::string& secret) {
   secret_ = secret;
   salt_ = opened->salt;
   forgetSealedBoxes();
-  FieldChanges extra = std::move(opened->fields);
+  const auto keys = keys_.find(bizId);
+  FieldChanges extra = withJournal(bizId, std::move(opened->fields), opened->record, "owner",
+                                   keys == keys_.end() ? nullptr : &keys->second, true);
   for (auto& f : unlockedSessionFields()) extra.push_back(std::move(f));
   loadBusiness(bizId, std::move(extra), businesses, businesses.is_array() && businesses.size() > 1);
+  openedForRecording(bizId);
   completeRegistry(bizId, store_.getState().value("business"));
   return {UnlockOutcome::Kind::Opened, ""};
 }
@@ -592,6 +668,8 @@ void Vault::completeRegistry(const std::string& openedId, const Value& openedPro
 }
 
 void Vault::forgetKeys() {
+  journal_.end();
+  keysOnDisk_.clear();
   crypto::wipe(secret_);
   crypto::wipe(salt_);
   for (auto& [id, pair] : keys_) {
@@ -747,7 +825,12 @@ Result<bool> Vault::switchBusiness(const std::string& id) {
   reg["activeId"] = id;
   writeRegistry(reg);
   forgetSealedBoxes();
-  loadBusiness(id, std::move(opened->fields), toJson(store_.getState().value("businesses")), false);
+  journal_.end();
+  const auto keys = keys_.find(id);
+  FieldChanges fields = withJournal(id, std::move(opened->fields), opened->record, "owner",
+                                    keys == keys_.end() ? nullptr : &keys->second, true);
+  loadBusiness(id, std::move(fields), toJson(store_.getState().value("businesses")), false);
+  openedForRecording(id);
   return true;
 }
 
@@ -767,10 +850,15 @@ void Vault::setPickBiz(bool flag) { store_.setState({{"pickBiz", Field::of(Json(
 void Vault::deleteBusiness(const std::string& id) {
   const Value& active = store_.getState().value("activeBizId");
   const bool wasActive = active.is_string() && active.get<std::string>() == id;
-  if (wasActive) store_.discardUnsaved();  // never write the business being deleted back
+  if (wasActive) {
+    store_.discardUnsaved();  // never write the business being deleted back
+    journal_.end();
+  }
   storage_.removeVault(vaultkeys::vaultKey(id));
+  journal_.remove(id);
   keys_.erase(id);
   parts_.erase(id);
+  keysOnDisk_.erase(id);
 
   const Json before = toJson(store_.getState().value("businesses"));
   const Json businesses = withoutEntry(before, id);
@@ -805,7 +893,11 @@ void Vault::deleteBusiness(const std::string& id) {
         reg["activeId"] = next;
         writeRegistry(reg);
         forgetSealedBoxes();
-        loadBusiness(next, std::move(opened->fields), businesses, false);
+        const auto keys = keys_.find(next);
+        FieldChanges fields = withJournal(next, std::move(opened->fields), opened->record, "owner",
+                                          keys == keys_.end() ? nullptr : &keys->second, true);
+        loadBusiness(next, std::move(fields), businesses, false);
+        openedForRecording(next);
         return;
       }
   }

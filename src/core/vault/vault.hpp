@@ -8,8 +8,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "core/journal/journal.hpp"
 #include "core/result.hpp"
 #include "core/store.hpp"
 #include "core/vault/save_job.hpp"
@@ -59,6 +61,9 @@ inline constexpr const char* kLockKeepsUnsaved =
 class Vault : public BusinessVault {
  public:
   Vault(Store& store, DeviceStorage& storage);
+  ~Vault() override;
+  Vault(const Vault&) = delete;
+  Vault& operator=(const Vault&) = delete;
 
   // BusinessVault: the save path of the store.
   bool canSave(const State& state) override;
@@ -102,6 +107,7 @@ class Vault : public BusinessVault {
   void setPickBiz(bool flag);
   void deleteBusiness(const std::string& id);
   bool usesPassword() const;
+  const Journal& journal() const { return journal_; }
 
   // A staff session's business: the staff copy of `bizId` opened with the
   // business key that the staff sign-in unwrapped, loaded with `session`
@@ -137,7 +143,7 @@ class Vault : public BusinessVault {
   // The record's members and keys for a save of `bizId` under `secret` and `salt`; nothing when an encryption failed.
   std::optional<std::pair<RecordMembers, OwnerSaveJob::Keys>> recordSetup(const std::string& bizId, const Json& existing,
                                                                           const std::string& secret,
-                                                                          const std::string& salt);
+                                                                          const std::string& salt, const Json& marks);
   // Opens the owner copy of `bizId`. A record whose owner wrap does not
   // open with the secret is taken for a wrong secret at once (the wrap
   // answers in microseconds, the copy only after reading all of it), unless
@@ -170,6 +176,18 @@ class Vault : public BusinessVault {
   void forgetKeys();
   // Drops the sealer's boxes once the save in flight (which uses them) has landed.
   void forgetSealedBoxes();
+  // Lays the journal of `bizId` over the fields of its opened copy, with
+  // the marks the record's `jw` holds under `copy` ("owner" or "staff").
+  FieldChanges withJournal(const std::string& bizId, FieldChanges fields, const Json& record, const char* copy,
+                           const KeyPair* keys, bool ownerSession);
+  // Records the open business's changes from now on, once its keys are in
+  // its stored record (else an entry could outlive the key that opens it).
+  void startJournal(const std::string& bizId);
+  // After an owner business was opened: its keys on disk, then recording.
+  void openedForRecording(const std::string& bizId);
+  // The store listener: every change of the open business into the journal.
+  void recordChange(const State& next, const State& prev);
+  bool joinedLiveSync(const std::string& bizId);
   // The small parts of a business's stored record (wraps, ownerWrap, jw) that
   // a save carries over; kept in memory so a save never re-reads the record.
   Json recordParts(const std::string& bizId);
@@ -185,6 +203,10 @@ class Vault : public BusinessVault {
   std::string salt_;    // the session salt, while unlocked
   std::map<std::string, KeyPair> keys_;  // business and owner keys by business id
   std::map<std::string, Json> parts_;     // recordParts by business id
+  std::set<std::string> keysOnDisk_;      // businesses whose keys their stored record holds
+  Journal journal_;
+  std::function<void()> unsubscribe_;
+  bool journalFailing_ = false;  // the last entry could not be written (logged once)
 };
 
 }  // namespace brisko

@@ -30,6 +30,9 @@ inline constexpr const char* kDamagedRegistry = "tandora.meta.v2.damaged";
 // activity log: {inRow, times: [ISO time], dropped}.
 inline constexpr const char* kUnlockFailures = "tandora.unlockFails";
 inline constexpr const char* kOwnerCheckText = "brisko owner secret";
+// "1" once the business joined live sync on this device: its journal
+// entries are then kept until the service has them.
+inline constexpr const char* kLiveJoinedPrefix = "tandora.live.";
 
 inline std::string vaultKey(const std::string& bizId) { return kVaultPrefix + bizId; }
 
