@@ -65,7 +65,10 @@ void Unlock(benchmark::State& st) {
     st.ResumeTiming();
     if (!d.vault->unlock("123456").opened()) st.SkipWithError("unlock failed");
     st.PauseTiming();
-    d.store.setState(emptyBusinessFields());  // freeing the business is not part of opening it
+    // Freeing the business is not part of opening it. (Locked without a
+    // save: emptying the state of an open business would be a change, and
+    // the journal would keep it.)
+    (void)d.vault->lock(true);
     st.ResumeTiming();
   }
 }

@@ -197,9 +197,25 @@ bool leftOutWhenAbsent(std::string_view n) {
 }
 
 // Writes the snapshot into `out`, calling `flush(out)` after each record
-// (which may hand the text on and empty it).
+// (which may hand the text on and empty it); `records`, when given, writes
+// the records its own way.
 template <class Flush>
-void writeSnapshotInto(std::string& out, const State& state, Flush&& flush) {
+void writeSnapshotInto(std::string& out, const State& state, Flush&& flush, const SnapshotRecords& records = {}) {
+  // One record: false when it was left out (nothing written, not even its comma).
+  auto record = [&](std::string_view field, const RecordPtr& r, bool comma) {
+    const size_t mark = out.size();
+    if (comma) out.push_back(',');
+    const RecordWritten how = records && r ? records(field, r, out) : RecordWritten::AsIs;
+    if (how == RecordWritten::LeftOut) {
+      out.resize(mark);
+      return false;
+    }
+    if (how == RecordWritten::AsIs) {
+      if (r) writeJson(out, *r);
+      else out.append("null");
+    }
+    return true;
+  };
   out.push_back('{');
   bool first = true;
   for (const auto& f : businessFields()) {
@@ -214,16 +230,14 @@ void writeSnapshotInto(std::string& out, const State& state, Flush&& flush) {
     out.push_back(':');
     if (field.list) {
       out.push_back('[');
-      const Records& records = *field.list;
-      for (size_t i = 0; i < records.size(); ++i) {
-        if (i) out.push_back(',');
-        if (records[i]) writeJson(out, *records[i]);
-        else out.append("null");
+      bool any = false;
+      for (const RecordPtr& r : *field.list) {
+        any = record(n, r, any) || any;
         flush(out);
       }
       out.push_back(']');
     } else if (field.value) {
-      writeJson(out, *field.value);
+      if (!record(n, field.value, false)) out.append("null");
     } else if (f.kind == FieldKind::List) {
       out.append("[]");
     } else if (n == "schoolTiming") {
@@ -242,16 +256,20 @@ void appendBusinessSnapshot(std::string& out, const State& state) {
   writeSnapshotInto(out, state, [](std::string&) {});
 }
 
-bool writeBusinessSnapshot(const State& state, const std::function<bool(std::string_view)>& out) {
+bool writeBusinessSnapshot(const State& state, const std::function<bool(std::string_view)>& out,
+                           const SnapshotRecords& records) {
   constexpr size_t kSlice = size_t{1} << 20;
   std::string buffer;
   buffer.reserve(kSlice + 64 * 1024);
   bool ok = true;
-  writeSnapshotInto(buffer, state, [&](std::string& text) {
-    if (text.size() < kSlice || !ok) return;
-    ok = out(text);
-    text.clear();
-  });
+  writeSnapshotInto(
+      buffer, state,
+      [&](std::string& text) {
+        if (text.size() < kSlice || !ok) return;
+        ok = out(text);
+        text.clear();
+      },
+      records);
   ok = ok && out(buffer);
   // The text was the business in clear.
   explicit_bzero(buffer.data(), buffer.capacity());

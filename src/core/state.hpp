@@ -92,9 +92,16 @@ State initialState();
 // `schoolTiming` as null; absent `invoicePrefs`/`clinicConfig` are left out.
 std::string businessSnapshot(const State& state);
 void appendBusinessSnapshot(std::string& out, const State& state);
+// How a snapshot's records are written when not as they are (the staff
+// copy's, with owner-only values sealed): writes the record of `field` to
+// `out` and gives Written, gives AsIs to have it written as it is, or
+// LeftOut to leave it out of its list. Value fields come as their one record.
+enum class RecordWritten { Written, AsIs, LeftOut };
+using SnapshotRecords = std::function<RecordWritten(std::string_view field, const RecordPtr& record, std::string& out)>;
 // The same text handed to `out` in slices of about a mebibyte, so a save
 // never holds it whole; false when `out` refused a slice (it then hears no more).
-bool writeBusinessSnapshot(const State& state, const std::function<bool(std::string_view)>& out);
+bool writeBusinessSnapshot(const State& state, const std::function<bool(std::string_view)>& out,
+                           const SnapshotRecords& records = {});
 // The snapshot as a JSON value (same content as the text).
 Json businessSnapshotJson(const State& state);
 

@@ -44,7 +44,10 @@ class FaultyStorage final : public DeviceStorage {
     return real ? std::make_unique<Writer>(*this, std::move(real), std::string(key)) : nullptr;
   }
   bool writesRecordsElsewhere() const override { return real_->writesRecordsElsewhere(); }
-  std::vector<JournalRow> journalEntries(std::string_view biz) override { return real_->journalEntries(biz); }
+  std::vector<JournalRow> journalEntries(std::string_view biz, int64_t afterSeq = INT64_MIN) override {
+    return real_->journalEntries(biz, afterSeq);
+  }
+  int64_t lastJournalSeq(std::string_view biz) override { return real_->lastJournalSeq(biz); }
   WriteFailure putJournalEntry(std::string_view biz, const JournalRow& row) override {
     if (const WriteFailure failure = injected(journalKey(biz)); failure != WriteFailure::None) return failure;
     return passed(real_->putJournalEntry(biz, row));

@@ -149,8 +149,14 @@ Json Journal::opened(Json changes, const std::optional<std::string>& ownerKey) {
 Journal::Replayed Journal::replay(const std::string& bizId, const KeyPair* keys, FieldChanges opened,
                                   const std::optional<JournalMarks>& marks, bool ownerSession) {
   Replayed out;
-  const std::vector<JournalRow> rows = storage_.journalEntries(bizId);
-  for (const JournalRow& row : rows) lastSeq_ = std::max(lastSeq_, row.seq);
+  lastSeq_ = std::max(lastSeq_, storage_.lastJournalSeq(bizId));
+  // An entry the copy already holds is not read at all, let alone applied
+  // again: its effect is in the copy, and setting its fields once more
+  // could only move members of a record (an older entry removing a field a
+  // later one added back), so the business would no longer read as it was
+  // saved. Every entry has a local sequence, a pulled one too (given when it
+  // came), so the copy's local mark tells.
+  const std::vector<JournalRow> rows = storage_.journalEntries(bizId, marks ? marks->seq : INT64_MIN);
   knownSrv_ = marks ? marks->srv : 0;
   if (rows.empty() || !keys) {
     out.unreadable = rows.size();
@@ -181,17 +187,11 @@ Journal::Replayed Journal::replay(const std::string& bizId, const KeyPair* keys,
   const auto others =
       std::stable_partition(entries.begin(), entries.end(), [](const ReadEntry& e) { return e.srv.has_value(); });
   std::stable_sort(entries.begin(), others, [](const ReadEntry& a, const ReadEntry& b) { return *a.srv < *b.srv; });
-  // An entry the copy already holds is not applied again: its effect is in
-  // the copy, and setting its fields once more could only move members of a
-  // record (an older entry removing a field a later one added back) so the
-  // business would no longer read as it was saved. The others apply as new
-  // changes over the copy; without marks (an older copy), as recorded.
+  // The rest apply as new changes over the copy; without marks (an older
+  // copy), as recorded.
   std::vector<ChangeListToApply> lists;
   lists.reserve(entries.size());
-  for (const ReadEntry& e : entries) {
-    if (marks && (e.remote ? (e.srv && *e.srv <= marks->srv) : e.seq <= marks->seq)) continue;
-    lists.push_back({e.changes.get(), marks ? ApplyMode::New : ApplyMode::Abs});
-  }
+  for (const ReadEntry& e : entries) lists.push_back({e.changes.get(), marks ? ApplyMode::New : ApplyMode::Abs});
   State state = initialState().with(opened);
   AppliedChangeLists applied = applyChangeLists(state, lists);
   out.unreadable += applied.refused.size();

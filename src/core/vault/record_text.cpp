@@ -8,14 +8,13 @@ constexpr size_t kSlice = size_t{1} << 20;  // base64 handed on at a time
 
 // One copy: {"iv":"…","data":"…"} with the snapshot of `state` encrypted as
 // it is written.
-bool writeCopy(const State& state, const crypto::Bytes& key, std::string& pending,
-               const std::function<bool(std::string_view)>& out) {
+bool writeCopy(const SnapshotWriter& snapshot, const crypto::Bytes& key, std::string& pending, const PlainSink& out) {
   const crypto::Bytes iv = crypto::randomBytes(12);
   pending += R"({"iv":")";
   pending += crypto::base64Encode(iv);
   pending += R"(","data":")";
   crypto::GcmBase64Encryptor encryptor(key, iv);
-  bool ok = writeBusinessSnapshot(state, [&](std::string_view plain) {
+  bool ok = snapshot([&](std::string_view plain) {
     if (!encryptor.update(plain, pending)) return false;
     if (pending.size() < kSlice) return true;
     const bool taken = out(pending);
@@ -29,9 +28,8 @@ bool writeCopy(const State& state, const crypto::Bytes& key, std::string& pendin
 
 }  // namespace
 
-bool writeOwnerRecord(const RecordMembers& members, const State& owner, const crypto::Bytes& vaultKey,
-                      const State& staff, const crypto::Bytes& businessKey,
-                      const std::function<bool(std::string_view)>& out) {
+bool writeOwnerRecord(const RecordMembers& members, const SnapshotWriter& owner, const crypto::Bytes& vaultKey,
+                      const SnapshotWriter& staff, const crypto::Bytes& businessKey, const PlainSink& out) {
   std::string pending;
   pending.reserve(kSlice + 64 * 1024);
   pending += R"({"v":2,"salt":)";

@@ -25,12 +25,16 @@ struct RecordMembers {
   Json jw;         // {owner: marks, staff: marks}
 };
 
-// Writes the record to `out` in slices: `owner` encrypted under `vaultKey`
-// (derived from the owner secret), `staff` (the state with owner-only values
-// sealed) under `businessKey`. False when an encryption failed or `out`
-// refused a slice; then what was written is no record.
-bool writeOwnerRecord(const RecordMembers& members, const State& owner, const crypto::Bytes& vaultKey,
-                      const State& staff, const crypto::Bytes& businessKey,
-                      const std::function<bool(std::string_view)>& out);
+// Writes a copy's plain snapshot to the sink it is given, in slices; false
+// when the sink refused one.
+using PlainSink = std::function<bool(std::string_view)>;
+using SnapshotWriter = std::function<bool(const PlainSink&)>;
+
+// Writes the record to `out` in slices: `owner` (the business's snapshot)
+// encrypted under `vaultKey` (derived from the owner secret), `staff` (the
+// snapshot with owner-only values sealed) under `businessKey`. False when an
+// encryption failed or `out` refused a slice; then what was written is no record.
+bool writeOwnerRecord(const RecordMembers& members, const SnapshotWriter& owner, const crypto::Bytes& vaultKey,
+                      const SnapshotWriter& staff, const crypto::Bytes& businessKey, const PlainSink& out);
 
 }  // namespace brisko

@@ -2,6 +2,10 @@
 
 #include "platform/storage/device_storage.hpp"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace brisko {
 
 OwnerSaveJob::OwnerSaveJob(DeviceStorage& storage, std::string recordKey, State state, RecordMembers members,
@@ -26,17 +30,27 @@ SaveJob::Outcome OwnerSaveJob::refused(WriteFailure failure, const std::string& 
 }
 
 SaveJob::Outcome OwnerSaveJob::run() {
-  const State staff = sealer_.seal(crypto_, keys_.ownerB64, state_);
   auto writer = storage_.writeRecord(recordKey_);
   if (!writer) return refused(WriteFailure::Other, "the record could not be written");
   WriteFailure failure = WriteFailure::None;
-  const bool made = writeOwnerRecord(members_, state_, keys_.vault, staff, keys_.business, [&](std::string_view text) {
+  const auto owner = [this](const PlainSink& sink) { return writeBusinessSnapshot(state_, sink); };
+  // The staff copy is written as it is sealed: no sealed copy of the
+  // business is ever held, only the sealer's boxes.
+  const auto staff = [this](const PlainSink& sink) { return sealer_.writeSealed(crypto_, keys_.ownerB64, state_, sink); };
+  const bool made = writeOwnerRecord(members_, owner, keys_.vault, staff, keys_.business, [&](std::string_view text) {
     failure = writer->append(text);
     return failure == WriteFailure::None;
   });
   if (failure == WriteFailure::None && !made) return refused(WriteFailure::Other, "the business could not be encrypted");
   if (failure == WriteFailure::None) failure = writer->commit();
-  if (failure != WriteFailure::None) return refused(failure, writer->lastError());
+  const std::string why = failure == WriteFailure::None ? std::string() : writer->lastError();
+  writer.reset();
+#ifdef __GLIBC__
+  // A save passes a business's worth of text through the heap in slices;
+  // the pages it leaves free go back to the system instead of staying resident.
+  malloc_trim(0);
+#endif
+  if (failure != WriteFailure::None) return refused(failure, why);
   return Outcome::Written;
 }
 

@@ -137,6 +137,136 @@ RecordPtr Sealer::sealOne(VaultCrypto& crypto, const std::string& ownerKey, cons
   return out;
 }
 
+namespace {
+
+// The box of one record's owner-only values, as sealFields (and the whole
+// form) would make it; "" when it has nothing to seal; nothing when sealing failed.
+std::optional<std::string> boxOf(VaultCrypto& crypto, const std::string& ownerKey, const SealRule& rule,
+                                 const Value& record) {
+  if (rule.whole) {
+    Json v = toJson(record);
+    if (v.is_object()) v.erase("id");
+    return sealBox(crypto, ownerKey, {{"v", std::move(v)}});
+  }
+  Json v = Json::object();
+  for (const char* f : rule.fields)
+    if (const Value* x = record.find(f)) v[f] = toJson(*x);
+  Json box = {{"v", std::move(v)}};
+  if (rule.lineCosts)
+    if (const Value* lines = record.find("lines"); lines && lines->is_array() && !lines->empty()) {
+      Json lc = Json::array();
+      for (const Value& line : *lines) {
+        const Value* cost = line.find("cost");
+        lc.push_back(cost && cost->is_number() ? Json(cost->number()) : Json(nullptr));
+      }
+      box["lc"] = std::move(lc);
+    }
+  if (box["v"].empty() && !box.contains("lc")) return std::string();
+  return sealBox(crypto, ownerKey, box);
+}
+
+bool isSealedField(const SealRule& rule, std::string_view key) {
+  for (const char* f : rule.fields)
+    if (key == f) return true;
+  return false;
+}
+
+// The text of a record sealed with `box`: the record without its owner-only
+// values, then its box (a wholly sealed record: its id and the box).
+void writeSealedRecord(std::string& out, const Value& record, const SealRule& rule, std::string_view box) {
+  if (rule.whole) {
+    out += R"({"id":)";
+    if (const Value* id = record.find("id")) writeJson(out, *id);
+    else out += "null";
+    out += R"(,"_o":)";
+    appendJsonString(out, box);
+    out += '}';
+    return;
+  }
+  out += '{';
+  bool first = true;
+  for (size_t i = 0; i < record.size(); ++i) {
+    const std::string_view key = keyText(record.keyAt(i));
+    if (isSealedField(rule, key)) continue;
+    if (!first) out += ',';
+    first = false;
+    out += keyLiteral(record.keyAt(i));
+    const Value& value = record.valueAt(i);
+    if (!rule.lineCosts || key != "lines" || !value.is_array() || value.empty()) {
+      writeJson(out, value);
+      continue;
+    }
+    out += '[';
+    for (size_t l = 0; l < value.size(); ++l) {
+      if (l) out += ',';
+      const Value& line = value[l];
+      if (!line.is_object()) {
+        writeJson(out, line);
+        continue;
+      }
+      out += '{';
+      bool firstMember = true;
+      for (size_t m = 0; m < line.size(); ++m) {
+        if (keyText(line.keyAt(m)) == "cost") continue;
+        if (!firstMember) out += ',';
+        firstMember = false;
+        out += keyLiteral(line.keyAt(m));
+        writeJson(out, line.valueAt(m));
+      }
+      out += '}';
+    }
+    out += ']';
+  }
+  if (!first) out += ',';
+  out += R"("_o":)";
+  appendJsonString(out, box);
+  out += '}';
+}
+
+}  // namespace
+
+bool Sealer::writeSealed(VaultCrypto& crypto, const std::string& ownerKey, const State& state,
+                         const std::function<bool(std::string_view)>& out) {
+  std::unordered_map<const Value*, Box> next;
+  const bool ok = writeBusinessSnapshot(state, out, [&](std::string_view field, const RecordPtr& r, std::string& text) {
+    if (field == "business") {
+      bool hasSecret = false;
+      for (const char* s : profileSecretFields()) hasSecret = hasSecret || r->contains(s);
+      if (!hasSecret) return RecordWritten::AsIs;
+      auto sealedProfile = sealFields(crypto, ownerKey, *r, profileSecretFields(), false);
+      Json safe = toJson(*r);
+      for (const char* s : profileSecretFields()) safe.erase(s);
+      writeJson(text, sealedProfile ? *sealedProfile : safe);
+      return RecordWritten::Written;
+    }
+    const SealRule* rule = sealRuleFor(field);
+    if (!rule || !r->is_object()) return RecordWritten::AsIs;
+    // A record still carrying a box of its own goes the long way, which
+    // replaces that box in its place.
+    if (r->contains("_o")) {
+      Cache ignored;
+      const RecordPtr sealed = sealOne(crypto, ownerKey, *rule, r, ignored);
+      if (!sealed) return RecordWritten::LeftOut;
+      writeJson(text, *sealed);
+      return RecordWritten::Written;
+    }
+    std::string box;
+    if (auto it = boxes_.find(r.get()); it != boxes_.end() && it->second.source == r) {
+      box = it->second.box;
+    } else if (auto made = boxOf(crypto, ownerKey, *rule, *r)) {
+      box = std::move(*made);
+    } else {
+      return RecordWritten::LeftOut;  // a record that cannot be sealed is left out, never written in clear
+    }
+    next.emplace(r.get(), Box{r, box});
+    if (box.empty()) return RecordWritten::AsIs;
+    writeSealedRecord(text, *r, *rule, box);
+    return RecordWritten::Written;
+  });
+  boxes_.swap(next);
+  return ok;
+}
+
 State Sealer::seal(VaultCrypto& crypto, const std::string& ownerKey, const State& state) {
   FieldChanges changes;
   Cache next;

@@ -10,6 +10,7 @@
 // Sealing uses a fresh IV each time, so the sealer keeps the box of every
 // record it sealed and reuses it while the record (by identity) is unchanged:
 // a save re-seals only new and changed records.
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -50,7 +51,16 @@ class Sealer {
   // The state with owner-only values sealed under `ownerKey`; records whose
   // identity is unchanged since the last call keep their earlier box.
   State seal(VaultCrypto& crypto, const std::string& ownerKey, const State& state);
-  void forget() { cache_.clear(); }
+  // The snapshot of the same sealed state, written to `out` in slices as a
+  // save streams the staff copy, holding no sealed copy of any record: only
+  // the boxes are kept, and reused while a record's identity is unchanged.
+  // False when `out` refused a slice.
+  bool writeSealed(VaultCrypto& crypto, const std::string& ownerKey, const State& state,
+                   const std::function<bool(std::string_view)>& out);
+  void forget() {
+    cache_.clear();
+    boxes_.clear();
+  }
 
  private:
   struct Entry {
@@ -65,6 +75,13 @@ class Sealer {
   // The records of the last call and their sealed forms: only records still
   // in the state, so the cache never keeps a deleted record alive.
   Cache cache_;
+  // writeSealed's: each record of the last call and its box ("" when it has
+  // nothing to seal).
+  struct Box {
+    RecordPtr source;
+    std::string box;
+  };
+  std::unordered_map<const Value*, Box> boxes_;
 };
 
 // Result of opening a staff copy.

@@ -277,8 +277,9 @@ bool Vault::buildRecord(const std::string& bizId, const State& state, const Json
   if (!setup) return false;
   const auto& [members, keys] = *setup;
   text.clear();
-  const State sealed = sealer_.seal(crypto_, keys.ownerB64, state);
-  if (!writeOwnerRecord(members, state, keys.vault, sealed, keys.business, [&text](std::string_view piece) {
+  const auto owner = [&state](const PlainSink& sink) { return writeBusinessSnapshot(state, sink); };
+  const auto staff = [&](const PlainSink& sink) { return sealer_.writeSealed(crypto_, keys.ownerB64, state, sink); };
+  if (!writeOwnerRecord(members, owner, keys.vault, staff, keys.business, [&text](std::string_view piece) {
         text.append(piece);
         return true;
       }))

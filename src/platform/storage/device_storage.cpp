@@ -114,56 +114,60 @@ class BlobReader final : public TextReader {
   sqlite3_blob* blob_;
 };
 
-// A record kept in parts, read part by part; the part last read is kept, so
-// reading front to back asks SQLite for each part once.
+// A record kept in parts, each read straight from its pages into the
+// caller's buffer (SQLite's incremental reading, moved from part to part).
+// The handle is let go after each read, so a reader kept around never holds
+// up a write of the same connection.
 class PartsReader final : public TextReader {
  public:
-  PartsReader(sqlite3* db, std::string key, int64_t gen, std::vector<size_t> sizes)
-      : db_(db), key_(std::move(key)), gen_(gen), sizes_(std::move(sizes)) {
-    size_t at = 0;
-    for (size_t n : sizes_) {
-      starts_.push_back(at);
-      at += n;
-    }
-    total_ = at;
+  struct Part {
+    int64_t rowid;
+    size_t start, size;
+  };
+  PartsReader(sqlite3* db, std::vector<Part> parts) : db_(db), parts_(std::move(parts)) {
+    total_ = parts_.empty() ? 0 : parts_.back().start + parts_.back().size;
   }
+  ~PartsReader() override { sqlite3_blob_close(blob_); }
   size_t size() const override { return total_; }
   size_t read(size_t offset, size_t n, char* out) override {
     size_t done = 0;
     while (done < n && offset + done < total_) {
       const size_t at = offset + done;
-      const size_t part = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
-      if (!load(part)) return 0;
-      const size_t from = at - starts_[part];
-      const size_t count = std::min(n - done, current_.size() - from);
-      std::memcpy(out + done, current_.data() + from, count);
+      const auto part = std::upper_bound(parts_.begin(), parts_.end(), at,
+                                         [](size_t pos, const Part& p) { return pos < p.start; }) - 1;
+      if (!openPart(part->rowid)) return 0;
+      const size_t from = at - part->start;
+      const size_t count = std::min(n - done, part->size - from);
+      if (sqlite3_blob_read(blob_, out + done, static_cast<int>(count), static_cast<int>(from)) != SQLITE_OK) {
+        done = 0;
+        break;
+      }
       done += count;
     }
+    sqlite3_blob_close(blob_);
+    blob_ = nullptr;
     return done;
   }
 
  private:
-  bool load(size_t part) {
-    if (loaded_ == part) return true;
-    Statement st(db_, "SELECT value FROM vault_parts WHERE key = ?1 AND gen = ?2 AND part = ?3");
-    if (!st) return false;
-    st.bind(1, key_);
-    sqlite3_bind_int64(st.get(), 2, gen_);
-    sqlite3_bind_int64(st.get(), 3, static_cast<int64_t>(part));
-    if (sqlite3_step(st.get()) != SQLITE_ROW) return false;
-    current_ = columnText(st.get(), 0);
-    if (current_.size() != sizes_[part]) return false;
-    loaded_ = part;
+  bool openPart(int64_t rowid) {
+    if (blob_ && rowid == current_) return true;
+    const int rc = blob_ ? sqlite3_blob_reopen(blob_, rowid)
+                         : sqlite3_blob_open(db_, "main", "vault_parts", "value", rowid, 0, &blob_);
+    if (rc != SQLITE_OK) {
+      sqlite3_blob_close(blob_);
+      blob_ = nullptr;
+      return false;
+    }
+    current_ = rowid;
     return true;
   }
 
   sqlite3* db_;
-  std::string key_;
-  int64_t gen_;
-  std::vector<size_t> sizes_, starts_;
+  std::vector<Part> parts_;
   size_t total_ = 0;
-  std::string current_;
-  size_t loaded_ = SIZE_MAX;
+  sqlite3_blob* blob_ = nullptr;
+  int64_t current_ = 0;
 };
 
 // Writes a record in parts on the writer connection (see RecordWriter).
@@ -305,7 +309,8 @@ class SqliteStorage final : public DeviceStorage {
     return f == WriteFailure::None ? exec("DELETE FROM vault_parts") : f;
   }
   std::vector<std::string> keysWithPrefix(StorageTable table, std::string_view prefix) override;
-  std::vector<JournalRow> journalEntries(std::string_view biz) override;
+  std::vector<JournalRow> journalEntries(std::string_view biz, int64_t afterSeq) override;
+  int64_t lastJournalSeq(std::string_view biz) override;
   WriteFailure putJournalEntry(std::string_view biz, const JournalRow& row) override;
   WriteFailure pruneJournal(std::string_view biz, int64_t upToSeq, int64_t writtenBefore, bool keepUnsent) override;
   WriteFailure removeJournal(std::string_view biz) override;
@@ -364,14 +369,20 @@ std::unique_ptr<TextReader> SqliteStorage::openReader(StorageTable table, std::s
     auto place = recordPlace(db_, key);
     if (!place) return nullptr;
     if (place->parts > 0) {
-      Statement st(db_, "SELECT length(CAST(value AS BLOB)) FROM vault_parts WHERE key = ?1 AND gen = ?2 ORDER BY part");
+      Statement st(db_, "SELECT rowid, length(CAST(value AS BLOB)) FROM vault_parts WHERE key = ?1 AND gen = ?2 "
+                        "ORDER BY part");
       if (!st) return nullptr;
       st.bind(1, key);
       sqlite3_bind_int64(st.get(), 2, place->gen);
-      std::vector<size_t> sizes;
-      while (sqlite3_step(st.get()) == SQLITE_ROW) sizes.push_back(static_cast<size_t>(sqlite3_column_int64(st.get(), 0)));
-      if (static_cast<int64_t>(sizes.size()) != place->parts) return nullptr;
-      return std::make_unique<PartsReader>(db_, std::string(key), place->gen, std::move(sizes));
+      std::vector<PartsReader::Part> parts;
+      size_t at = 0;
+      while (sqlite3_step(st.get()) == SQLITE_ROW) {
+        const auto size = static_cast<size_t>(sqlite3_column_int64(st.get(), 1));
+        parts.push_back({sqlite3_column_int64(st.get(), 0), at, size});
+        at += size;
+      }
+      if (static_cast<int64_t>(parts.size()) != place->parts) return nullptr;
+      return std::make_unique<PartsReader>(db_, std::move(parts));
     }
   }
   Statement st(db_, std::string("SELECT rowid FROM ") + tableName(table) + " WHERE key = ?1");
@@ -427,11 +438,12 @@ std::vector<std::string> SqliteStorage::keysWithPrefix(StorageTable table, std::
   return keys;
 }
 
-std::vector<JournalRow> SqliteStorage::journalEntries(std::string_view biz) {
+std::vector<JournalRow> SqliteStorage::journalEntries(std::string_view biz, int64_t afterSeq) {
   std::vector<JournalRow> rows;
-  Statement st(db_, "SELECT seq, t, srv, entry FROM ops WHERE biz = ?1 ORDER BY seq");
+  Statement st(db_, "SELECT seq, t, srv, entry FROM ops WHERE biz = ?1 AND seq > ?2 ORDER BY seq");
   if (!st) return rows;
   st.bind(1, biz);
+  sqlite3_bind_int64(st.get(), 2, afterSeq);
   while (sqlite3_step(st.get()) == SQLITE_ROW) {
     JournalRow r;
     r.seq = sqlite3_column_int64(st.get(), 0);
@@ -441,6 +453,13 @@ std::vector<JournalRow> SqliteStorage::journalEntries(std::string_view biz) {
     rows.push_back(std::move(r));
   }
   return rows;
+}
+
+int64_t SqliteStorage::lastJournalSeq(std::string_view biz) {
+  Statement st(db_, "SELECT COALESCE(MAX(seq), 0) FROM ops WHERE biz = ?1");
+  if (!st) return 0;
+  st.bind(1, biz);
+  return sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
 }
 
 WriteFailure SqliteStorage::putJournalEntry(std::string_view biz, const JournalRow& row) {

@@ -16,6 +16,7 @@
 //
 // DeviceStorage is an interface so that tests can stand between the program
 // and the file and fail chosen writes; `open` gives the SQLite database.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -109,8 +110,10 @@ class DeviceStorage {
   // beside the core thread's calls (not for a database held in memory).
   virtual bool writesRecordsElsewhere() const = 0;
 
-  // The change journal. Entries of a business in sequence order.
-  virtual std::vector<JournalRow> journalEntries(std::string_view biz) = 0;
+  // The change journal. Entries of a business in sequence order, those after `afterSeq`.
+  virtual std::vector<JournalRow> journalEntries(std::string_view biz, int64_t afterSeq = INT64_MIN) = 0;
+  // The highest sequence of a business's entries, or 0 when it has none.
+  virtual int64_t lastJournalSeq(std::string_view biz) = 0;
   virtual WriteFailure putJournalEntry(std::string_view biz, const JournalRow& row) = 0;
   // Deletes the entries with seq <= upToSeq written before `writtenBefore`;
   // with `keepUnsent`, only those the service has (a srv).
