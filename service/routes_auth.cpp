@@ -137,7 +137,17 @@ Response Service::refresh(const Request& r) {
   return ok({{"idToken", idToken}, {"expiresIn", config_.tokenSeconds}, {"user", userOf(*account)}});
 }
 
+// By the refresh token, so a device whose identity token ran out can still
+// end its session; else by the identity token.
 Response Service::logOut(const Request& r) {
+  auto body = objectBody(r);
+  auto token = body ? textMember(*body, "refreshToken", 200) : std::nullopt;
+  if (token && !token->empty()) {
+    auto session = store_.sessionByRefresh(signer_.digest("refresh", *token));
+    if (!session) return fail(401, "Not signed in.", "auth/invalid-token");
+    store_.revokeSession(session->id);
+    return ok();
+  }
   Response refusal;
   auto c = caller(r, false, refusal);
   if (!c) return refusal;
