@@ -10,6 +10,8 @@ BRISKO_SHAPE(AccountUser, object({{"uid", text()}, {"name", text()}, {"email", t
 BRISKO_SHAPE(AccountView, object({
                               // A service address is configured: otherwise every online feature hides.
                               {"online", boolean()},
+                              // The website's address, for the terms and privacy pages.
+                              {"site", text()},
                               {"status", AccountStatus::shape()},
                               {"user", nullable(AccountUser::shape())},
                               // The account was made in this run ("Wrong email? Change it" deletes it).

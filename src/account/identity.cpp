@@ -61,6 +61,7 @@ Json accountView(AccountReach a) {
   restoreAccount(a.store, a.storage);
   const Json& status = accountStatus(a.store.getState());
   Json view = {{"online", serviceConfigured()},
+               {"site", siteBase()},
                {"status", text(status, "status").empty() ? "signedOut" : text(status, "status")},
                {"user", a.store.getState().value("user")},
                {"fresh", status.value("fresh", false)},

@@ -5,6 +5,7 @@ import type { Said } from './audit.gen';
 
 export interface AccountView {
   online: boolean;
+  site: string;
   status: AccountStatus;
   user: AccountUser | null;
   fresh: boolean;
