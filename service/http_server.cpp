@@ -127,7 +127,18 @@ asio::awaitable<void> session(tcp::socket socket, Service& service, RequestLog& 
       auto res = responseOf(answer, 11, false);
       co_await http::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
       log.line(tooLarge ? "(large)" : "(bad)", "-", answer.status, 0);
-      break;
+      // The client may still be sending the body it will not get taken: read
+      // and drop it (for a few seconds at most), so it gets to read the answer
+      // instead of a reset connection.
+      beast::error_code ignored;
+      stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      stream.expires_after(std::chrono::seconds(5));
+      char sink[16384];
+      for (;;) {
+        auto [rec, got] = co_await stream.async_read_some(asio::buffer(sink), asio::as_tuple(asio::use_awaitable));
+        if (rec || got == 0) break;
+      }
+      co_return;
     }
     auto req = parser.release();
     const auto started = std::chrono::steady_clock::now();
