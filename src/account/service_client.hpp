@@ -42,7 +42,9 @@ using RestDone = std::function<void(Result<Json>, std::optional<RestError>)>;
 std::optional<RestError> restErrorFor(int status, const Json& body);
 
 struct ServiceCall {
-  std::string method = "GET";
+  ServiceCall(std::string m, std::string p, std::optional<Json> b = std::nullopt)
+      : method(std::move(m)), path(std::move(p)), body(std::move(b)) {}
+  std::string method;
   std::string path;                 // "/api/…", with its query
   std::optional<Json> body;         // sent as JSON
   bool website = false;             // on the website's base address

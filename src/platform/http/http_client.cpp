@@ -108,7 +108,7 @@ http::request<http::string_body> requestFor(const ParsedUrl& u, http::verb verb,
 }
 
 template <class Stream>
-asio::awaitable<Response> exchange(Stream& stream, const ParsedUrl& u, http::request<http::string_body>& req) {
+asio::awaitable<Response> exchange(Stream& stream, http::request<http::string_body>& req) {
   co_await http::async_write(stream, req, asio::use_awaitable);
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
@@ -173,9 +173,9 @@ void HttpClient::send(WebRequest request, std::chrono::milliseconds timeout, Don
         }
         secure.set_verify_callback(ssl::host_name_verification(u.host));
         co_await secure.async_handshake(ssl::stream_base::client, asio::use_awaitable);
-        res = co_await exchange(secure, u, req);
+        res = co_await exchange(secure, req);
       } else {
-        res = co_await exchange(plain, u, req);
+        res = co_await exchange(plain, req);
       }
       outcome = WebResponse{static_cast<int>(res.result_int()), std::move(res.body())};
     } catch (const boost::system::system_error& e) {
