@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bridge/registry.hpp"
 #include "core/state.hpp"
 #include "core/store.hpp"
 #include "platform/storage/device_storage.hpp"
@@ -69,6 +70,21 @@ void forgetAccount(Store& store, DeviceStorage* storage, const std::string& note
   store.setState({{"user", Field::of(nullRecord())},
                   {"account", Field::of(std::move(status))},
                   {"accountAuth", Field::absent()}});
+}
+
+Result<std::nullptr_t> leaveBusinesses(AccountReach a, bool discardUnsaved) {
+  if (a.vault && a.store.getState().value("locked") == false) {
+    OpContext c{a.store, a.vault, a.storage, a.web};
+    auto locked = operations().call(c, "lock", Json::array({discardUnsaved}));
+    if (!locked.ok()) return locked.failure();
+  }
+  a.store.setState({{"session", Field::of(nullRecord())}, {"pickBiz", Field::of(Json(false))}});
+  return nullptr;
+}
+
+void sessionEnded(AccountReach a) {
+  forgetAccount(a.store, a.storage, "au_session_expired");
+  (void)leaveBusinesses(a, false);
 }
 
 bool restoreAccount(Store& store, DeviceStorage* storage) {

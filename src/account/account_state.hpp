@@ -18,7 +18,9 @@
 #include <optional>
 #include <string>
 
+#include "account/service_client.hpp"
 #include "core/json.hpp"
+#include "core/result.hpp"
 
 namespace brisko {
 
@@ -43,6 +45,15 @@ void keepSignedIn(Store& store, DeviceStorage* storage, const Json& user, const 
 // Forgets the account here and on the device; `noteKey` is a catalogue key
 // the sign-in screen shows (why it came back), or empty.
 void forgetAccount(Store& store, DeviceStorage* storage, const std::string& noteKey = "");
+// Locks the open business as `lock` does (refused the same way while changes
+// could not be saved, unless `discardUnsaved`) and clears who is using it,
+// so whoever signs in next meets the PIN. Nothing to do when all is locked.
+Result<std::nullptr_t> leaveBusinesses(AccountReach a, bool discardUnsaved);
+// The service ended this device's session (the password was reset, the
+// sign-in revoked): the account is forgotten with "Session expired — sign in
+// again." and the businesses are left as Log out leaves them. A lock the disk
+// refuses leaves the business open rather than lose its changes.
+void sessionEnded(AccountReach a);
 // Reads a kept account back into the store once per run (at start); false
 // when there is none.
 bool restoreAccount(Store& store, DeviceStorage* storage);

@@ -42,7 +42,7 @@ void sendAppEmail(AccountReach a, const std::string& to, const std::string& subj
   ServiceCall call{"POST", "/api/send-email", body};
   call.website = true;
   call.needsToken = false;
-  callService(a.store, a.web, a.storage, std::move(call),
+  callService(a, std::move(call),
               [mailto, done = std::move(done)](Result<Json> answer, std::optional<RestError> e) {
                 if (!e && truthy(field(answer.value(), "ok"))) {
                   return done(Json{{"ok", true}, {"mailto", mailto}});

@@ -21,7 +21,7 @@ std::string trimmed(const std::string& s) {
 // reached at all.
 void identityCall(AccountReach a, ServiceCall call, std::function<void(Result<Json>)> done) {
   call.needsToken = false;
-  callService(a.store, a.web, a.storage, std::move(call),
+  callService(a, std::move(call),
               [done = std::move(done)](Result<Json> answer, std::optional<RestError> e) {
                 if (!e) return done(std::move(answer));
                 if (e->body.is_object() && e->body["code"].is_string()) {
@@ -147,7 +147,7 @@ void startDeviceTrust(AccountReach a, AccountDone done) {
   const bool fresh = accountStatus(a.store.getState()).value("fresh", false);
   ServiceCall call{"POST", "/api/security/2fa/start",
                    Json{{"deviceId", deviceId(a.store, a.storage)}, {"signup", fresh}, {"app", "brisko"}}};
-  callService(a.store, a.web, a.storage, std::move(call),
+  callService(a, std::move(call),
               [a, uid, done = std::move(done)](Result<Json> answer, std::optional<RestError> e) {
                 if (textField(a.store.getState().value("user"), "uid") != uid) return done(accountView(a));
                 if (e) {
@@ -181,7 +181,7 @@ void verifyDeviceCode(AccountReach a, const std::string& code, AccountDone done)
   if (otpId.empty() || uid.empty()) return done(keyedError("au_code_expired"));
   ServiceCall call{"POST", "/api/security/2fa/verify",
                    Json{{"otpId", otpId}, {"code", typed}, {"deviceId", deviceId(a.store, a.storage)}}};
-  callService(a.store, a.web, a.storage, std::move(call),
+  callService(a, std::move(call),
               [a, uid, done = std::move(done)](Result<Json> answer, std::optional<RestError> e) {
                 if (e) {
                   const bool gone = textField(e->body, "code") == "auth/code-expired";
@@ -199,7 +199,7 @@ void changeEmail(AccountReach a, AccountDone done) {
   const bool fresh = accountStatus(a.store.getState()).value("fresh", false);
   auto finish = [a, done = std::move(done)] { signOutOfService(a, [a, done] { done(accountView(a)); }); };
   if (!fresh) return finish();
-  callService(a.store, a.web, a.storage, {"DELETE", "/api/auth/account"},
+  callService(a, {"DELETE", "/api/auth/account"},
               [a, finish](Result<Json>, std::optional<RestError>) {
                 // The account and its sessions are gone; nothing to end.
                 forgetAccount(a.store, a.storage);

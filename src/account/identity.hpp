@@ -8,20 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "account/service_client.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
 
 namespace brisko {
-
-class DeviceStorage;
-class Store;
-class WebFetcher;
-
-struct AccountReach {
-  Store& store;
-  WebFetcher* web;
-  DeviceStorage* storage;
-};
 
 using AccountDone = std::function<void(Result<Json>)>;
 

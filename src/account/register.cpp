@@ -16,7 +16,7 @@ namespace brisko {
 
 namespace {
 
-AccountReach reach(OpContext& c) { return {c.store, c.web, c.storage}; }
+AccountReach reach(OpContext& c) { return {c.store, c.web, c.storage, c.vault}; }
 
 // An account step's answer as the page gets it.
 template <class Reply>
@@ -70,17 +70,12 @@ void registerAccountOperations(Registry& r) {
     verifyDeviceCode(reach(c), code, viewReply(reply));
   });
   r.op("changeEmail", {}, device(), [](OpContext& c, Later<View> reply) { changeEmail(reach(c), viewReply(reply)); });
-  // "Log out": locks as `lock` does (refused the same way while changes
-  // could not be saved, unless the person chose to lose them), then ends the
-  // account's session on this device.
+  // "Log out": locks (refused while changes could not be saved, unless the
+  // person chose to lose them), then ends the account's session on this device.
   r.op("signOutAccount", {"discardUnsaved"}, device(),
        [](OpContext& c, std::optional<bool> discard, Later<View> reply) {
-         if (c.vault && c.store.getState().value("locked") == false) {
-           auto locked = operations().call(c, "lock", Json::array({discard.value_or(false)}));
-           if (!locked.ok()) return reply(locked.failure());
-         }
          AccountReach a = reach(c);
-         c.store.setState({{"session", Field::of(nullRecord())}, {"pickBiz", Field::of(Json(false))}});
+         if (auto left = leaveBusinesses(a, discard.value_or(false)); !left.ok()) return reply(left.failure());
          signOutOfService(a, [a, reply] { reply(View(accountView(a))); });
        });
 

@@ -64,111 +64,99 @@ Json bodyJson(const std::string& text) {
 
 // Asks the service for a new identity token. A refusal (401) ends the
 // session on this device; other failures leave it for the next try.
-void refreshToken(Store& store, WebFetcher* web, DeviceStorage* storage,
-                  std::function<void(std::optional<std::string>, std::optional<RestError>)> done) {
-  auto tokens = accountTokens(store.getState());
+void refreshToken(AccountReach a, std::function<void(std::optional<std::string>, std::optional<RestError>)> done) {
+  auto tokens = accountTokens(a.store.getState());
   if (!tokens) return done(std::nullopt, RestError{RestError::Kind::Auth, "Not signed in.", 0, {}});
   WebRequest req{"POST", apiBase() + "/api/auth/refresh", {}, toJsonText(Json{{"refreshToken", tokens->refreshToken}})};
-  Store* s = &store;
   const std::string asked = tokens->refreshToken;
-  web->send(std::move(req), std::chrono::seconds(15),
-            [s, storage, asked, done = std::move(done)](Result<WebResponse> answer) {
-              if (!answer.ok()) return done(std::nullopt, transportError(answer.error()));
-              const Json body = bodyJson(answer.value().body);
-              const auto now = accountTokens(s->getState());
-              // Signed out (or in again) while the refresh was on its way.
-              if (!now || now->refreshToken != asked) {
-                return done(std::nullopt, RestError{RestError::Kind::Auth, "Not signed in.", 0, {}});
-              }
-              if (answer.value().status == 401) {
-                forgetAccount(*s, storage, "au_session_expired");
-                return done(std::nullopt, RestError{RestError::Kind::Auth, "Session expired — sign in again.", 401, body});
-              }
-              if (auto e = restErrorFor(answer.value().status, body)) return done(std::nullopt, e);
-              const Json* idToken = field(body, "idToken");
-              const Json* expiresIn = field(body, "expiresIn");
-              if (!idToken || !idToken->is_string() || !expiresIn || !expiresIn->is_number()) {
-                return done(std::nullopt, RestError{RestError::Kind::Net, "Network error", 0, {}});
-              }
-              keepIdToken(*s, idToken->get<std::string>(), s->clock().nowMs() + expiresIn->get<int64_t>() * 1000);
-              const Json* user = field(body, "user");
-              if (user && user->is_object() && !(s->getState().value("user") == *user)) {
-                s->setState({{"user", Field::of(*user)}});
-              }
-              done(idToken->get<std::string>(), std::nullopt);
-            });
+  a.web->send(std::move(req), std::chrono::seconds(15), [a, asked, done = std::move(done)](Result<WebResponse> answer) {
+    if (!answer.ok()) return done(std::nullopt, transportError(answer.error()));
+    const Json body = bodyJson(answer.value().body);
+    const auto now = accountTokens(a.store.getState());
+    // Signed out (or in again) while the refresh was on its way.
+    if (!now || now->refreshToken != asked) {
+      return done(std::nullopt, RestError{RestError::Kind::Auth, "Not signed in.", 0, {}});
+    }
+    if (answer.value().status == 401) {
+      sessionEnded(a);
+      return done(std::nullopt, RestError{RestError::Kind::Auth, "Session expired — sign in again.", 401, body});
+    }
+    if (auto e = restErrorFor(answer.value().status, body)) return done(std::nullopt, e);
+    const Json* idToken = field(body, "idToken");
+    const Json* expiresIn = field(body, "expiresIn");
+    if (!idToken || !idToken->is_string() || !expiresIn || !expiresIn->is_number()) {
+      return done(std::nullopt, RestError{RestError::Kind::Net, "Network error", 0, {}});
+    }
+    keepIdToken(a.store, idToken->get<std::string>(), a.store.clock().nowMs() + expiresIn->get<int64_t>() * 1000);
+    const Json* user = field(body, "user");
+    if (user && user->is_object() && !(a.store.getState().value("user") == *user)) {
+      a.store.setState({{"user", Field::of(*user)}});
+    }
+    done(idToken->get<std::string>(), std::nullopt);
+  });
 }
 
-void send(Store& store, WebFetcher* web, DeviceStorage* storage, const ServiceCall& call, const std::string& bearer,
-          bool mayRefresh, RestDone done);
+void send(AccountReach a, const ServiceCall& call, const std::string& bearer, bool mayRefresh, RestDone done);
 
 }  // namespace
 
-void withIdToken(Store& store, WebFetcher* web, DeviceStorage* storage,
-                 std::function<void(std::optional<std::string>, std::optional<RestError>)> done) {
-  auto tokens = accountTokens(store.getState());
+void withIdToken(AccountReach a, std::function<void(std::optional<std::string>, std::optional<RestError>)> done) {
+  auto tokens = accountTokens(a.store.getState());
   if (!tokens) return done(std::nullopt, RestError{RestError::Kind::Auth, "Not signed in.", 0, {}});
-  if (!tokens->idToken.empty() && tokens->expiresAtMs - kRefreshEarlyMs > store.clock().nowMs()) {
+  if (!tokens->idToken.empty() && tokens->expiresAtMs - kRefreshEarlyMs > a.store.clock().nowMs()) {
     return done(tokens->idToken, std::nullopt);
   }
-  if (!web) return done(std::nullopt, RestError{RestError::Kind::Net, "Network error", 0, {}});
-  refreshToken(store, web, storage, std::move(done));
+  if (!a.web) return done(std::nullopt, RestError{RestError::Kind::Net, "Network error", 0, {}});
+  refreshToken(a, std::move(done));
 }
 
 namespace {
 
-void send(Store& store, WebFetcher* web, DeviceStorage* storage, const ServiceCall& call, const std::string& bearer,
-          bool mayRefresh, RestDone done) {
+void send(AccountReach a, const ServiceCall& call, const std::string& bearer, bool mayRefresh, RestDone done) {
   WebRequest req;
   req.method = call.method;
   req.url = (call.website ? siteBase() : apiBase()) + call.path;
   if (!bearer.empty()) req.headers.emplace_back("Authorization", "Bearer " + bearer);
   if (call.body) req.body = toJsonText(*call.body);
-  Store* s = &store;
-  web->send(std::move(req), call.timeout,
-            [s, web, storage, call, bearer, mayRefresh, done = std::move(done)](Result<WebResponse> answer) mutable {
-              if (!answer.ok()) return done(Error{""}, transportError(answer.error()));
-              const int status = answer.value().status;
-              Json body = bodyJson(answer.value().body);
-              // An identity token the service no longer takes: refresh once and send again.
-              if (status == 401 && mayRefresh && call.bearer.empty()) {
-                keepIdToken(*s, "", 0);
-                return withIdToken(*s, web, storage,
-                                   [s, web, storage, call, done = std::move(done)](std::optional<std::string> token,
-                                                                                     std::optional<RestError> e) mutable {
-                                     if (!token) return done(Error{""}, e);
-                                     send(*s, web, storage, call, *token, false, std::move(done));
-                                   });
-              }
-              if (auto e = restErrorFor(status, body)) return done(Error{e->message}, e);
-              done(std::move(body), std::nullopt);
-            });
+  a.web->send(std::move(req), call.timeout,
+              [a, call, mayRefresh, done = std::move(done)](Result<WebResponse> answer) mutable {
+                if (!answer.ok()) return done(Error{""}, transportError(answer.error()));
+                const int status = answer.value().status;
+                Json body = bodyJson(answer.value().body);
+                // An identity token the service no longer takes: refresh once and send again.
+                if (status == 401 && mayRefresh && call.bearer.empty()) {
+                  keepIdToken(a.store, "", 0);
+                  return withIdToken(a, [a, call, done = std::move(done)](std::optional<std::string> token,
+                                                                          std::optional<RestError> e) mutable {
+                    if (!token) return done(Error{""}, e);
+                    send(a, call, *token, false, std::move(done));
+                  });
+                }
+                if (auto e = restErrorFor(status, body)) return done(Error{e->message}, e);
+                done(std::move(body), std::nullopt);
+              });
 }
 
 }  // namespace
 
-void callService(Store& store, WebFetcher* web, DeviceStorage* storage, ServiceCall call, RestDone done) {
-  if (!serviceConfigured() || !web) {
+void callService(AccountReach a, ServiceCall call, RestDone done) {
+  if (!serviceConfigured() || !a.web) {
     return done(Error{"Network error"}, RestError{RestError::Kind::Net, "Network error", 0, {}});
   }
   if (!call.bearer.empty()) {
     const std::string bearer = call.bearer;
-    return send(store, web, storage, call, bearer, false, std::move(done));
+    return send(a, call, bearer, false, std::move(done));
   }
-  if (!call.needsToken && !accountTokens(store.getState())) {
-    return send(store, web, storage, call, "", false, std::move(done));
-  }
-  Store* s = &store;
-  withIdToken(store, web, storage,
-              [s, web, storage, call = std::move(call), done = std::move(done)](std::optional<std::string> token,
-                                                                                std::optional<RestError> e) mutable {
-                if (!token) {
-                  // A call that may go without a token goes without one.
-                  if (!call.needsToken) return send(*s, web, storage, call, "", false, std::move(done));
-                  return done(Error{e->message}, e);
-                }
-                send(*s, web, storage, call, *token, true, std::move(done));
-              });
+  if (!call.needsToken && !accountTokens(a.store.getState())) return send(a, call, "", false, std::move(done));
+  withIdToken(a, [a, call = std::move(call), done = std::move(done)](std::optional<std::string> token,
+                                                                     std::optional<RestError> e) mutable {
+    if (!token) {
+      // A call that may go without a token goes without one.
+      if (!call.needsToken) return send(a, call, "", false, std::move(done));
+      return done(Error{e->message}, e);
+    }
+    send(a, call, *token, true, std::move(done));
+  });
 }
 
 }  // namespace brisko

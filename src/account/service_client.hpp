@@ -16,7 +16,17 @@ namespace brisko {
 
 class DeviceStorage;
 class Store;
+class Vault;
 class WebFetcher;
+
+// What the account area works with: the store, the network, the device
+// database, and the vault (to lock the businesses when the account leaves).
+struct AccountReach {
+  Store& store;
+  WebFetcher* web;
+  DeviceStorage* storage;
+  Vault* vault = nullptr;
+};
 
 // The service's base address: the environment's BRISKO_API_BASE, else the
 // build's setting; trailing slashes removed. Empty: no service, and every
@@ -55,14 +65,13 @@ struct ServiceCall {
 
 // Sends `call` with the signed-in account's identity token. A token that has
 // run out, or a 401, is refreshed once with the refresh token and the call
-// sent again; a refresh the service refuses signs the account out of this
-// device ("Session expired — sign in again."). `done` gets the answer's JSON
-// (null for an empty body) or the error.
-void callService(Store& store, WebFetcher* web, DeviceStorage* storage, ServiceCall call, RestDone done);
+// sent again; a refresh the service refuses ends the session on this device
+// (sessionEnded: "Session expired — sign in again."). `done` gets the
+// answer's JSON (null for an empty body) or the error.
+void callService(AccountReach a, ServiceCall call, RestDone done);
 
 // The identity token to send now (the stored one while it is fresh), or an
 // auth error; refreshes when needed. For callers that only need the token.
-void withIdToken(Store& store, WebFetcher* web, DeviceStorage* storage,
-                 std::function<void(std::optional<std::string>, std::optional<RestError>)> done);
+void withIdToken(AccountReach a, std::function<void(std::optional<std::string>, std::optional<RestError>)> done);
 
 }  // namespace brisko

@@ -58,14 +58,14 @@ void startServiceContact(AccountReach a, const std::string& screen) {
                          {"platform", kPlatform},
                          {"version", BRISKO_APP_VERSION},
                          {"device", deviceDescription(a.store.getState(), screen)}}};
-  callService(a.store, a.web, a.storage, std::move(hello), [a, uid](Result<Json>, std::optional<RestError>) {
+  callService(a, std::move(hello), [a, uid](Result<Json>, std::optional<RestError>) {
     fetchNotices(a, [](int) {});
     scheduleNotices(a, uid);
   });
 }
 
 void fetchNotices(AccountReach a, std::function<void(int)> done) {
-  callService(a.store, a.web, a.storage, {"GET", std::string("/api/studio/notices?app=") + kAppId},
+  callService(a, {"GET", std::string("/api/studio/notices?app=") + kAppId},
               [a, done = std::move(done)](Result<Json> answer, std::optional<RestError> e) {
                 if (e || !answer.value().is_object() || !answer.value()["notices"].is_array()) return done(0);
                 Json seen = accountKeyJson(a.storage, seenKey(), Json::array());
@@ -92,7 +92,7 @@ void sendTicket(AccountReach a, const Json& ticket, std::function<void(Result<st
   body["app"] = kAppId;
   body["context"]["version"] = BRISKO_APP_VERSION;
   body["context"]["platform"] = kPlatform;
-  callService(a.store, a.web, a.storage, {"POST", "/api/studio/tickets", body},
+  callService(a, {"POST", "/api/studio/tickets", body},
               [done = std::move(done)](Result<Json> answer, std::optional<RestError> e) {
                 if (e) return done(Error{e->body.is_object() && e->body["error"].is_string()
                                              ? e->body["error"].get<std::string>()
@@ -126,7 +126,7 @@ bool reportCrash(AccountReach a, const std::string& message, const std::string& 
                         {"platform", kPlatform},
                         {"device", deviceDescription(a.store.getState(), "")}}};
   call.needsToken = false;
-  callService(a.store, a.web, a.storage, std::move(call), [](Result<Json>, std::optional<RestError>) {});
+  callService(a, std::move(call), [](Result<Json>, std::optional<RestError>) {});
   return true;
 }
 

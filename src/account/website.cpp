@@ -37,7 +37,7 @@ Error needsBusiness() { return keyedError("web_need_business"); }
 // A website call with the identity token (key management) or the business's key.
 void websiteCall(AccountReach a, ServiceCall call, WebsiteDone done) {
   call.website = true;
-  callService(a.store, a.web, a.storage, std::move(call),
+  callService(a, std::move(call),
               [done = std::move(done)](Result<Json> answer, std::optional<RestError> e) {
                 if (e) return done(websiteError(*e));
                 if (!truthy(field(answer.value(), "ok"))) {

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "core/vault/vault.hpp"
 #include "device_fixture.hpp"
 #include "running_service.hpp"
 
@@ -117,10 +118,17 @@ TEST_F(AccountSignIn, WrongEmailDeletesTheAccountJustMade) {
   EXPECT_TRUE(call("signUp", {"Asha", "ahsa@example.in", "secret1"}).ok());
 }
 
-TEST_F(AccountSignIn, ATokenThatRanOutIsRefreshedAndARevokedOneSignsOut) {
+TEST_F(AccountSignIn, ATokenThatRanOutIsRefreshedAndARevokedOneLocksAndSignsOut) {
   start(1);
   ASSERT_TRUE(call("signUp", {"Asha", "asha@example.in", "secret1"}).ok());
   ASSERT_TRUE(call("verifyDeviceCode", {service->latestCode()}).ok());
+  // A business open on this device.
+  Vault vault(device->store, *device->storage);
+  device->store.attachVault(&vault);
+  device->ctx.vault = &vault;
+  vault.checkVault();
+  ASSERT_TRUE(vault.setupPin("123456", {{"name", "Asha Traders"}}).ok());
+  ASSERT_EQ(device->store.getState().value("locked"), false);
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   auto ticket = call("sendTicket", {Json{{"kind", "help"}, {"message", "The printer stopped"}}});
   ASSERT_TRUE(ticket.ok()) << ticket.error();
@@ -137,6 +145,8 @@ TEST_F(AccountSignIn, ATokenThatRanOutIsRefreshedAndARevokedOneSignsOut) {
   EXPECT_EQ(view["status"], "signedOut");
   EXPECT_EQ(view["note"], "au_session_expired");
   EXPECT_TRUE(view["user"].is_null());
+  // Whoever signs in next meets the PIN.
+  EXPECT_EQ(device->store.getState().value("locked"), true);
 }
 
 TEST_F(AccountSignIn, WithoutAServiceEverythingStaysOffline) {

@@ -34,7 +34,8 @@ export function SignInScreen({ account }: { account: AccountView }) {
   const t = useT();
   const { fields } = useShellState();
   const online = useOnline();
-  const [tab, setTab] = useState<Tab>('signup');
+  // Someone sent back here by an ended session has an account: log in comes first.
+  const [tab, setTab] = useState<Tab>(account.note ? 'login' : 'signup');
   const [resetting, setResetting] = useState(false);
   const [name, setName] = useState('');
   const [email, setEmail] = useState('');
@@ -81,6 +82,7 @@ export function SignInScreen({ account }: { account: AccountView }) {
       <h1 className="lock-title" id="signin-title">
         {resetting ? t('au_reset_title') : t(tab === 'signup' ? 'au_signup_sub' : 'au_login_sub')}
       </h1>
+      {resetting && <p className="lock-sub">{t('au_reset_sub')}</p>}
       {!online && (
         <p className="lock-sub signin-offline" data-testid="signin-offline">
           {t('au_offline')}
@@ -105,8 +107,7 @@ export function SignInScreen({ account }: { account: AccountView }) {
     return (
       <GatePage labelledBy="signin-title">
         {head}
-        <p className="lock-sub">{t('au_reset_sub')}</p>
-        <form className="lock-form" onSubmit={sendReset} noValidate>
+        <form className="lock-form signin-form" onSubmit={sendReset} noValidate>
           {emailField}
           {error && (
             <p className="field-error" role="alert" data-testid="signin-error">
@@ -145,7 +146,7 @@ export function SignInScreen({ account }: { account: AccountView }) {
           setError(null);
         }}
       />
-      <form className="lock-form" onSubmit={submit} noValidate id={`signin-panel-${tab}`} role="tabpanel">
+      <form className="lock-form signin-form" onSubmit={submit} noValidate id={`signin-panel-${tab}`} role="tabpanel">
         {tab === 'signup' && (
           <TextField label={t('au_name')} autoComplete="name" value={name} onChange={setName} testId="signin-name" maxLength={80} />
         )}

@@ -1,5 +1,6 @@
 import { LogOut } from 'lucide-react';
 import { useState } from 'react';
+import { useNavigate } from 'react-router';
 
 import { call, errorText } from '../../../lib/api';
 import type { AccountView } from '../../../lib/contract/account.gen';
@@ -9,19 +10,22 @@ import { Badge } from '../../../ui/Badge';
 import { Button } from '../../../ui/Button';
 
 // The signed-in account and "Log out", which locks the businesses and
-// returns to the sign-in screen. A refused lock (changes the disk would not
-// take) is said in the dialog, which then offers to lose them.
+// returns to the sign-in screen, and after the next sign-in to the start
+// page. A refused lock (changes the disk would not take) is said in the
+// dialog, which then offers to lose them.
 export function AccountCard({ account }: { account: AccountView }) {
   const t = useT();
   const [asking, setAsking] = useState(false);
   const [busy, setBusy] = useState(false);
   const [refusal, setRefusal] = useState<string | null>(null);
+  const navigate = useNavigate();
   const user = account.user;
 
   const logOut = async (discard: boolean) => {
     setBusy(true);
     try {
       await call('signOutAccount', discard);
+      navigate('/');
     } catch (err) {
       setRefusal(errorText(err));
     } finally {
