@@ -9,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -110,7 +111,15 @@ http::response<http::string_body> responseOf(const Response& answer, unsigned ve
   return res;
 }
 
-asio::awaitable<void> session(tcp::socket socket, Service& service, RequestLog& log) {
+asio::awaitable<Response> handleNow(Service& service, const Request& r) { co_return service.handle(r); }
+
+// The answer to `r`, made on the hashing pool when it hashes a password.
+asio::awaitable<Response> answerOf(Service& service, const Request& r, asio::thread_pool& hashing) {
+  if (!service.hashesPassword(r)) co_return service.handle(r);
+  co_return co_await asio::co_spawn(hashing, handleNow(service, r), asio::use_awaitable);
+}
+
+asio::awaitable<void> session(tcp::socket socket, Service& service, RequestLog& log, asio::thread_pool& hashing) {
   beast::tcp_stream stream(std::move(socket));
   beast::flat_buffer buffer;
   for (;;) {
@@ -143,7 +152,7 @@ asio::awaitable<void> session(tcp::socket socket, Service& service, RequestLog& 
     auto req = parser.release();
     const auto started = std::chrono::steady_clock::now();
     Request r = requestOf(req);
-    Response answer = service.handle(r);
+    Response answer = co_await answerOf(service, r, hashing);
     auto res = responseOf(answer, req.version(), req.keep_alive());
     log.line(r.method, r.path, answer.status,
              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
@@ -155,12 +164,12 @@ asio::awaitable<void> session(tcp::socket socket, Service& service, RequestLog& 
   stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
 }
 
-asio::awaitable<void> accept(tcp::acceptor& acceptor, Service& service, RequestLog& log) {
+asio::awaitable<void> accept(tcp::acceptor& acceptor, Service& service, RequestLog& log, asio::thread_pool& hashing) {
   for (;;) {
     auto [ec, socket] = co_await acceptor.async_accept(asio::as_tuple(asio::use_awaitable));
     if (ec == asio::error::operation_aborted) co_return;
     if (ec) continue;
-    asio::co_spawn(acceptor.get_executor(), session(std::move(socket), service, log), asio::detached);
+    asio::co_spawn(acceptor.get_executor(), session(std::move(socket), service, log, hashing), asio::detached);
   }
 }
 
@@ -197,14 +206,14 @@ unsigned short HttpListener::port() const { return impl_->acceptor.local_endpoin
 void HttpListener::run(Service& service) {
   Impl& c = *impl_;
   RequestLog log(c.options.logFile);
+  asio::thread_pool hashing(std::max(1u, c.options.hashThreads));
   asio::signal_set stops(c.ioc, SIGINT, SIGTERM);
   stops.async_wait([&c](const boost::system::error_code&, int) {
     c.acceptor.close();
     c.ioc.stop();
   });
-  asio::co_spawn(c.ioc, accept(c.acceptor, service, log), asio::detached);
-  // Handlers block on the database and on password hashing, so the pool has
-  // several threads: a slow sign-in holds up only its own.
+  asio::co_spawn(c.ioc, accept(c.acceptor, service, log, hashing), asio::detached);
+  // Handlers block on the database, so the pool has several threads.
   std::vector<std::thread> pool;
   for (unsigned i = 1; i < c.options.threads; ++i) pool.emplace_back([&c] { c.ioc.run(); });
   c.ioc.run();

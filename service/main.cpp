@@ -1,7 +1,7 @@
 // brisko-service: the web service Brisko's devices sign in to.
 //
 //   brisko-service --port N --data-dir DIR [--mail-dir DIR] [--site-base URL]
-//                  [--listen ADDR] [--threads N] [--token-seconds N]
+//                  [--listen ADDR] [--threads N] [--hash-threads N] [--token-seconds N]
 //   brisko-service --data-dir DIR --add-notice APP ID TITLE BODY
 //
 // Prints "brisko-service listening on http://ADDR:PORT" once it serves.
@@ -27,7 +27,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "Usage: brisko-service --port N --data-dir DIR [--mail-dir DIR] [--site-base URL] [--listen ADDR]\n"
-               "                      [--threads N] [--token-seconds N]\n"
+               "                      [--threads N] [--hash-threads N] [--token-seconds N]\n"
                "       brisko-service --data-dir DIR --add-notice APP ID TITLE BODY\n");
   return 2;
 }
@@ -43,6 +43,9 @@ bool number(const char* text, long min, long max, long& out) {
 int main(int argc, char** argv) {
   std::string dataDir, mailDir, siteBase, listen = "127.0.0.1";
   long port = -1, threads = std::clamp<long>(std::thread::hardware_concurrency(), 2, 16), tokenSeconds = 3600;
+  // A password hash is memory-hard: past a few at once they only wait for
+  // memory, so a few threads hash and the rest of the cores stay for calls.
+  long hashThreads = std::clamp<long>(std::thread::hardware_concurrency(), 1, 4);
   std::vector<std::string> notice;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -53,6 +56,7 @@ int main(int argc, char** argv) {
     else if (a == "--listen" && hasValue) listen = argv[++i];
     else if (a == "--port" && hasValue && number(argv[i + 1], 0, 65535, port)) ++i;
     else if (a == "--threads" && hasValue && number(argv[i + 1], 1, 256, threads)) ++i;
+    else if (a == "--hash-threads" && hasValue && number(argv[i + 1], 1, 64, hashThreads)) ++i;
     else if (a == "--token-seconds" && hasValue && number(argv[i + 1], 1, 86400, tokenSeconds)) ++i;
     else if (a == "--add-notice" && i + 4 < argc) {
       notice.assign(argv + i + 1, argv + i + 5);
@@ -93,6 +97,7 @@ int main(int argc, char** argv) {
   options.address = listen;
   options.port = static_cast<unsigned short>(port);
   options.threads = static_cast<unsigned>(threads);
+  options.hashThreads = static_cast<unsigned>(hashThreads);
   options.logFile = (std::filesystem::path(dataDir) / "service.log").string();
   HttpListener listener;
   if (std::string failed = listener.open(options); !failed.empty()) {

@@ -32,14 +32,13 @@ std::string cut(const std::string& s, size_t n) {
 
 Response Service::hello(const Request& r) {
   Response refusal;
-  auto c = caller(r, true, refusal);
+  json body;
+  auto c = callerWithBody(r, true, body, refusal);
   if (!c) return refusal;
-  auto body = objectBody(r);
-  if (!body) return fail(400, "The request is not a JSON object.");
-  auto app = textMember(*body, "app", 40);
-  auto platform = textMember(*body, "platform", 20);
-  auto version = textMember(*body, "version", 40);
-  auto device = deviceOf(*body);
+  auto app = textMember(body, "app", 40);
+  auto platform = textMember(body, "platform", 20);
+  auto version = textMember(body, "version", 40);
+  auto device = deviceOf(body);
   if (!app || app->empty() || !platform || !version || !device) return fail(400, "The hello is not complete.");
   store_.addReport({"hello", c->uid, "",
                     json{{"app", *app}, {"platform", *platform}, {"version", *version}, {"device", *device},
@@ -61,20 +60,19 @@ Response Service::notices(const Request& r) {
 
 Response Service::ticket(const Request& r) {
   Response refusal;
-  auto c = caller(r, true, refusal);
+  json body;
+  auto c = callerWithBody(r, true, body, refusal);
   if (!c) return refusal;
-  auto body = objectBody(r);
-  if (!body) return fail(400, "The request is not a JSON object.");
-  auto app = textMember(*body, "app", 40);
-  auto kind = textMember(*body, "kind", 40);
-  auto message = textMember(*body, "message", 5000);
+  auto app = textMember(body, "app", 40);
+  auto kind = textMember(body, "kind", 40);
+  auto message = textMember(body, "message", 5000);
   if (!app || app->empty() || !kind || !message || message->empty()) return fail(400, "Write what the ticket is about.");
   json ticket = {{"app", *app}, {"kind", *kind}, {"message", *message}};
-  if (auto rating = body->find("rating"); rating != body->end() && !rating->is_null()) {
+  if (auto rating = body.find("rating"); rating != body.end() && !rating->is_null()) {
     if (!rating->is_number() || *rating < 0 || *rating > 5) return fail(400, "A rating is from 0 to 5.");
     ticket["rating"] = *rating;
   }
-  if (auto context = body->find("context"); context != body->end() && context->is_object()) {
+  if (auto context = body.find("context"); context != body.end() && context->is_object()) {
     for (const char* key : {"page", "version", "platform"}) {
       auto v = textMember(*context, key, 200);
       if (v && !v->empty()) ticket["context"][key] = *v;

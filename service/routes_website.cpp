@@ -93,13 +93,12 @@ Response Service::ping(const Request& r) {
 
 Response Service::registerProfile(const Request& r) {
   Response refusal;
-  auto c = caller(r, true, refusal);
+  json body;
+  auto c = callerWithBody(r, true, body, refusal);
   if (!c) return refusal;
-  auto body = objectBody(r);
-  if (!body) return fail(400, "The request is not a JSON object.");
   json profile = json::object();
   for (const auto& [key, limit] : {std::pair{"bizId", 64}, {"name", 120}, {"email", 254}, {"phone", 40}, {"website", 300}}) {
-    auto v = textMember(*body, key, static_cast<size_t>(limit));
+    auto v = textMember(body, key, static_cast<size_t>(limit));
     if (!v) return fail(400, std::string("The profile's ") + key + " is not valid.");
     profile[key] = *v;
   }
@@ -140,23 +139,22 @@ Response Service::publishCatalog(const Request& r) {
 
 Response Service::sendEmail(const Request& r) {
   Response refusal;
+  json body;
   // Only a signed-in, verified account sends: an open sender would relay
   // anyone's mail under the product's name.
-  auto c = caller(r, true, refusal);
+  auto c = callerWithBody(r, true, body, refusal);
   if (!c) return refusal;
-  auto body = objectBody(r);
-  if (!body) return fail(400, "The request is not a JSON object.");
-  auto to = textMember(*body, "to", 254);
-  auto subject = textMember(*body, "subject", 300);
-  auto text = textMember(*body, "text", 200000);
-  auto html = textMember(*body, "html", 400000);
-  auto replyTo = textMember(*body, "replyTo", 254);
+  auto to = textMember(body, "to", 254);
+  auto subject = textMember(body, "subject", 300);
+  auto text = textMember(body, "text", 200000);
+  auto html = textMember(body, "html", 400000);
+  auto replyTo = textMember(body, "replyTo", 254);
   if (!to || !looksLikeEmail(*to)) return fail(400, "That email address does not look right.");
   if (!subject || subject->find('\n') != std::string::npos || !text || !html || !replyTo ||
       (!replyTo->empty() && !looksLikeEmail(*replyTo)))
     return fail(400, "The email is not complete.");
   std::string via;
-  if (auto smtp = body->find("smtp"); smtp != body->end() && smtp->is_object()) {
+  if (auto smtp = body.find("smtp"); smtp != body.end() && smtp->is_object()) {
     auto user = textMember(*smtp, "user", 254);
     auto pass = textMember(*smtp, "pass", 200);
     if (!user || !looksLikeEmail(*user) || !pass || pass->size() < 8) return fail(400, "Link your email to send custom mails");

@@ -76,23 +76,25 @@ std::string htmlEscape(const std::string& s) {
 Service::Service(ServiceStore& store, MailSender& mail, Signer signer, ServiceConfig config)
     : store_(store), mail_(mail), signer_(std::move(signer)), config_(std::move(config)) {}
 
-std::optional<Service::Handler> Service::route(const Request& r) const {
-  struct Route {
-    const char* method;
-    const char* path;
-    Handler handler;
-  };
+struct Service::Route {
+  const char* method;
+  const char* path;
+  Handler handler;
+  bool hashes = false;  // hashes a password
+};
+
+const Service::Route* Service::findRoute(const Request& r) {
   static const Route routes[] = {
-      {"POST", "/api/auth/signup", &Service::signUp},
-      {"POST", "/api/auth/login", &Service::logIn},
+      {"POST", "/api/auth/signup", &Service::signUp, true},
+      {"POST", "/api/auth/login", &Service::logIn, true},
       {"POST", "/api/auth/refresh", &Service::refresh},
       {"POST", "/api/auth/logout", &Service::logOut},
       {"GET", "/api/auth/me", &Service::me},
       {"DELETE", "/api/auth/account", &Service::deleteAccount},
       {"POST", "/api/auth/reset", &Service::sendReset},
-      {"POST", "/api/auth/reset/complete", &Service::completeReset},
+      {"POST", "/api/auth/reset/complete", &Service::completeReset, true},
       {"GET", "/reset", &Service::resetPage},
-      {"POST", "/reset", &Service::completeReset},
+      {"POST", "/reset", &Service::completeReset, true},
       {"POST", "/api/security/2fa/start", &Service::trustStart},
       {"POST", "/api/security/2fa/verify", &Service::trustVerify},
       {"POST", "/api/studio/hello", &Service::hello},
@@ -109,17 +111,22 @@ std::optional<Service::Handler> Service::route(const Request& r) const {
       {"POST", "/api/send-email", &Service::sendEmail},
   };
   for (const Route& route : routes) {
-    if (r.method == route.method && r.path == route.path) return route.handler;
+    if (r.method == route.method && r.path == route.path) return &route;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+bool Service::hashesPassword(const Request& r) const {
+  const Route* route = findRoute(r);
+  return route && route->hashes;
 }
 
 Response Service::handle(const Request& r) {
-  auto handler = route(r);
-  if (!handler) return fail(404, "not-found");
+  const Route* route = findRoute(r);
+  if (!route) return fail(404, "not-found");
   if (r.body.size() > kMaxBody) return fail(413, "The request is too large.");
   try {
-    return (this->**handler)(r);
+    return (this->*route->handler)(r);
   } catch (const std::exception&) {
     return fail(500, "The service could not answer this request.");
   }
@@ -146,6 +153,18 @@ std::optional<Caller> Service::caller(const Request& r, bool trusted, Response& 
     refusal = fail(403, "Verify this device with the code sent to your email first.", "auth/device-not-verified");
     return std::nullopt;
   }
+  return c;
+}
+
+std::optional<Caller> Service::callerWithBody(const Request& r, bool trusted, json& body, Response& refusal) {
+  auto c = caller(r, trusted, refusal);
+  if (!c) return std::nullopt;
+  auto read = objectBody(r);
+  if (!read) {
+    refusal = fail(400, "The request is not a JSON object.");
+    return std::nullopt;
+  }
+  body = std::move(*read);
   return c;
 }
 

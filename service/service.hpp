@@ -57,13 +57,18 @@ class Service {
   Service(ServiceStore& store, MailSender& mail, Signer signer, ServiceConfig config);
 
   Response handle(const Request& r);
+  // Whether answering `r` hashes a password (sign-up, log-in, a new
+  // password): tens of milliseconds of a core, so the server answers it off
+  // the threads that carry the other requests.
+  bool hashesPassword(const Request& r) const;
 
   // The largest request body taken; larger ones are answered 413.
   static constexpr size_t kMaxBody = 4 * 1024 * 1024;
 
  private:
   using Handler = Response (Service::*)(const Request&);
-  std::optional<Handler> route(const Request& r) const;
+  struct Route;
+  static const Route* findRoute(const Request& r);
 
   // Accounts.
   Response signUp(const Request& r);
@@ -96,6 +101,8 @@ class Service {
   // A signed-in caller, or the 401 to answer. `trusted`: the device must
   // also have passed the e-mail code (else 403).
   std::optional<Caller> caller(const Request& r, bool trusted, Response& refusal);
+  // caller(), with the request's body read into `body` as a JSON object (else 400).
+  std::optional<Caller> callerWithBody(const Request& r, bool trusted, json& body, Response& refusal);
   // The business a signed-in caller names must be theirs (else 403).
   bool ownsBusiness(const Caller& c, const std::string& bizId, Response& refusal);
   // The website connection key in the request, or the 401 to answer.

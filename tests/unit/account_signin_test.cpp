@@ -16,10 +16,30 @@ namespace {
 
 using testing::RunningService;
 
-struct AccountSignIn : FolderTest {
-  std::unique_ptr<RunningService> service;
+// One device whose account operations are called as the page calls them,
+// with BRISKO_API_BASE set by the test and cleared after it.
+struct AccountDevice : FolderTest {
   std::unique_ptr<TestDevice> device;
   boost::asio::io_context ioc;
+
+  void TearDown() override {
+    ::unsetenv("BRISKO_API_BASE");
+    FolderTest::TearDown();
+  }
+  // Runs an operation that may answer later and waits for its answer.
+  Result<Json> call(std::string_view op, Json args = Json::array()) {
+    std::optional<Result<Json>> got;
+    operations().callAsync(device->ctx, op, args, [&](Result<Json> r) { got.emplace(std::move(r)); });
+    ioc.restart();
+    while (!got && ioc.run_one() > 0) {
+    }
+    EXPECT_TRUE(got) << op << " did not answer";
+    return got ? std::move(*got) : Result<Json>(Error{"no answer"});
+  }
+};
+
+struct AccountSignIn : AccountDevice {
+  std::unique_ptr<RunningService> service;
   std::unique_ptr<HttpClient> web;
 
   void start(int tokenSeconds = 3600) {
@@ -29,20 +49,6 @@ struct AccountSignIn : FolderTest {
     device = std::make_unique<TestDevice>(dir / "brisko.db");
     web = std::make_unique<HttpClient>(ioc);
     device->ctx.web = web.get();
-  }
-  void SetUp() override { FolderTest::SetUp(); }
-  void TearDown() override {
-    ::unsetenv("BRISKO_API_BASE");
-    FolderTest::TearDown();
-  }
-
-  // Runs an operation that answers later and waits for its answer.
-  Result<Json> call(std::string_view op, Json args = Json::array()) {
-    std::optional<Result<Json>> got;
-    operations().callAsync(device->ctx, op, args, [&](Result<Json> r) { got.emplace(std::move(r)); });
-    ioc.restart();
-    while (!got) ioc.run_one();
-    return std::move(*got);
   }
   std::string status() { return call("accountView").value()["status"]; }
   int requests() {
@@ -165,24 +171,13 @@ struct ScriptedWeb : WebFetcher {
   void send(WebRequest request, std::chrono::milliseconds, Done done) override { done(answer(request)); }
 };
 
-struct AccountOddAnswers : FolderTest {
-  std::unique_ptr<TestDevice> device;
+struct AccountOddAnswers : AccountDevice {
   ScriptedWeb web;
   void SetUp() override {
     FolderTest::SetUp();
     ::setenv("BRISKO_API_BASE", "http://127.0.0.1:9", 1);
     device = std::make_unique<TestDevice>(dir / "brisko.db");
     device->ctx.web = &web;
-  }
-  void TearDown() override {
-    ::unsetenv("BRISKO_API_BASE");
-    FolderTest::TearDown();
-  }
-  Result<Json> call(std::string_view op, Json args = Json::array()) {
-    std::optional<Result<Json>> got;
-    operations().callAsync(device->ctx, op, args, [&](Result<Json> r) { got.emplace(std::move(r)); });
-    EXPECT_TRUE(got) << op << " did not answer";
-    return got ? std::move(*got) : Result<Json>(Error{"no answer"});
   }
   // Signs up with identity tokens lasting `expiresIn` seconds; the device
   // trust call is answered with `trust`.

@@ -25,11 +25,11 @@ inline std::string fileText(const std::filesystem::path& p) {
 
 class RunningService {
  public:
-  // `tokenSeconds`: how long its identity tokens last.
-  explicit RunningService(const std::filesystem::path& dir, int tokenSeconds = 3600)
+  // `tokenSeconds`: how long its identity tokens last; `threads`: its server threads.
+  explicit RunningService(const std::filesystem::path& dir, int tokenSeconds = 3600, int threads = 4)
       : data_(dir / "service"), mail_(dir / "mail"),
         process_({BRISKO_SERVICE_BINARY, "--port", "0", "--data-dir", data_.string(), "--mail-dir", mail_.string(),
-                  "--threads", "4", "--token-seconds", std::to_string(tokenSeconds)}) {
+                  "--threads", std::to_string(threads), "--token-seconds", std::to_string(tokenSeconds)}) {
     const std::string line = process_.readLine().value_or("");
     const std::string prefix = "brisko-service listening on ";
     if (line.rfind(prefix, 0) == 0) base_ = line.substr(prefix.size());

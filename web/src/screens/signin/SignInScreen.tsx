@@ -103,17 +103,19 @@ export function SignInScreen({ account }: { account: AccountView }) {
     />
   );
 
+  const errorLine = error && (
+    <p className="field-error" role="alert" data-testid="signin-error">
+      {error}
+    </p>
+  );
+
   if (resetting) {
     return (
       <GatePage labelledBy="signin-title">
         {head}
         <form className="lock-form signin-form" onSubmit={sendReset} noValidate>
           {emailField}
-          {error && (
-            <p className="field-error" role="alert" data-testid="signin-error">
-              {error}
-            </p>
-          )}
+          {errorLine}
           {notice && (
             <p className="signin-notice" role="status" data-testid="signin-notice">
               {notice}
@@ -173,11 +175,7 @@ export function SignInScreen({ account }: { account: AccountView }) {
             </button>
           }
         />
-        {error && (
-          <p className="field-error" role="alert" data-testid="signin-error">
-            {error}
-          </p>
-        )}
+        {errorLine}
         <Button variant="primary" type="submit" className="lock-submit" disabled={busy} data-testid="signin-submit">
           {busy ? t('au_working') : t(tab === 'signup' ? 'au_submit_signup' : 'au_submit_login')}
         </Button>
