@@ -5,7 +5,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DBRISKO_WERROR=ON
 endif
 
-.PHONY: all setup build core web test unit-test e2e-test run bench clean
+.PHONY: all setup build core web test unit-test e2e-test run service bench clean
 
 all: build
 
@@ -31,6 +31,13 @@ test: unit-test e2e-test
 
 run: build
 	@./$(BUILD_DIR)/brisko
+
+# The Brisko service on this machine: SERVICE_PORT (8790) and SERVICE_DATA
+# (build/service-data); point the program at it with BRISKO_API_BASE.
+SERVICE_PORT ?= 8790
+SERVICE_DATA ?= $(BUILD_DIR)/service-data
+service: core
+	@./$(BUILD_DIR)/brisko-service --port $(SERVICE_PORT) --data-dir $(SERVICE_DATA)
 
 bench: setup
 	@cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRISKO_TESTS=OFF -DBRISKO_BENCH=ON >/dev/null

@@ -15,6 +15,7 @@ void registerProfileOperations(Registry& r);  // src/profile/register.cpp
 void registerOnlineOperations(Registry& r);   // src/online/register.cpp
 void registerStaffOperations(Registry& r);    // src/staff/register.cpp
 void registerJewelleryOperations(Registry& r);  // src/jewellery/register.cpp
+void registerAccountOperations(Registry& r);  // src/account/register.cpp
 
 inline void registerAllOperations(Registry& r) {
   // Each area's operations are written to the page's contract file of that name.
@@ -40,6 +41,8 @@ inline void registerAllOperations(Registry& r) {
   registerStaffOperations(r);
   r.setArea("jewellery");
   registerJewelleryOperations(r);
+  r.setArea("account");
+  registerAccountOperations(r);
 }
 
 }  // namespace brisko

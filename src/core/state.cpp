@@ -377,7 +377,8 @@ const Json& modulesList() {
 }
 
 const std::vector<const char*>& profileSecretFields() {
-  static const std::vector<const char*> secrets = {"securityQuestion", "smtpPass"};
+  // webConnKey: the website connection key (account/website.hpp).
+  static const std::vector<const char*> secrets = {"securityQuestion", "smtpPass", "webConnKey"};
   return secrets;
 }
 

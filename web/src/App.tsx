@@ -10,6 +10,7 @@ import { BusinessSettingsScreen } from './screens/settings/business/BusinessSett
 import { SecurityScreen } from './screens/settings/security/SecurityScreen';
 import { SettingsScreen } from './screens/settings/SettingsScreen';
 import { ShortcutsScreen } from './screens/settings/shortcuts/ShortcutsScreen';
+import { StaffAccessScreen } from './screens/settings/staff/StaffAccessScreen';
 import { ComingSoon } from './shell/ComingSoon';
 import { Frame } from './shell/Frame';
 import { I18nProvider } from './shell/i18n';
@@ -51,6 +52,7 @@ export function App() {
                 <Route path="settings/shortcuts" element={<ShortcutsScreen />} />
                 <Route path="settings/business" element={<BusinessSettingsScreen />} />
                 <Route path="settings/security" element={<SecurityScreen />} />
+                <Route path="settings/staff" element={<StaffAccessScreen />} />
                 <Route path="*" element={<NotFound />} />
               </Route>
             </Routes>

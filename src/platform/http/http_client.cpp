@@ -76,19 +76,39 @@ namespace {
 
 using Response = http::response<http::string_body>;
 
-http::request<http::empty_body> requestFor(const ParsedUrl& u) {
-  http::request<http::empty_body> req{http::verb::get, u.target, 11};
+Result<http::verb> verbOf(const std::string& method) {
+  for (http::verb v : {http::verb::get, http::verb::post, http::verb::put, http::verb::patch, http::verb::delete_}) {
+    if (method == http::to_string(v)) return v;
+  }
+  return Error{"Only GET, POST, PUT, PATCH and DELETE requests are sent."};
+}
+
+// A header line that could split the request (CR, LF, NUL) is refused.
+bool cleanHeader(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c == '\r' || c == '\n' || c == 0) return false;
+  }
+  return true;
+}
+
+http::request<http::string_body> requestFor(const ParsedUrl& u, http::verb verb, const WebRequest& r) {
+  http::request<http::string_body> req{verb, u.target, 11};
   const bool defaultPort = u.port == (u.tls ? "443" : "80");
   req.set(http::field::host, defaultPort ? u.host : u.host + ":" + u.port);
   req.set(http::field::user_agent, "Brisko/" BRISKO_VERSION);
   req.set(http::field::accept, "application/json, */*");
   req.set(http::field::connection, "close");
+  if (!r.body.empty() || verb == http::verb::post || verb == http::verb::put || verb == http::verb::patch) {
+    req.set(http::field::content_type, "application/json");
+    req.body() = r.body;
+    req.prepare_payload();
+  }
+  for (const auto& [name, value] : r.headers) req.set(name, value);
   return req;
 }
 
 template <class Stream>
-asio::awaitable<Response> exchange(Stream& stream, const ParsedUrl& u) {
-  auto req = requestFor(u);
+asio::awaitable<Response> exchange(Stream& stream, http::request<http::string_body>& req) {
   co_await http::async_write(stream, req, asio::use_awaitable);
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
@@ -115,14 +135,20 @@ std::string sentenceFor(const boost::system::error_code& ec, bool timedOut) {
 HttpClient::HttpClient(asio::io_context& ioc) : impl_(std::make_shared<Impl>(ioc)) {}
 HttpClient::~HttpClient() = default;
 
-void HttpClient::get(const std::string& url, std::chrono::milliseconds timeout, Done done) {
-  auto parsed = parseUrl(url);
-  if (!parsed.ok()) {
-    asio::post(impl_->ioc, [done = std::move(done), e = parsed.error()] { done(Error{e}); });
+void HttpClient::send(WebRequest request, std::chrono::milliseconds timeout, Done done) {
+  auto parsed = parseUrl(request.url);
+  auto verb = verbOf(request.method);
+  std::string refused = !parsed.ok() ? parsed.error() : !verb.ok() ? verb.error() : "";
+  for (const auto& [name, value] : request.headers) {
+    if (name.empty() || !cleanHeader(name) || !cleanHeader(value)) refused = "A request header has a line break in it.";
+  }
+  if (!refused.empty()) {
+    asio::post(impl_->ioc, [done = std::move(done), refused] { done(Error{refused}); });
     return;
   }
-  auto run = [](std::shared_ptr<Impl> self, ParsedUrl u, std::chrono::milliseconds timeout,
-                Done done) -> asio::awaitable<void> {
+  auto req = requestFor(parsed.value(), verb.value(), request);
+  auto run = [](std::shared_ptr<Impl> self, ParsedUrl u, http::request<http::string_body> req,
+                std::chrono::milliseconds timeout, Done done) -> asio::awaitable<void> {
     auto ex = co_await asio::this_coro::executor;
     tcp::resolver resolver(ex);
     beast::ssl_stream<beast::tcp_stream> secure(ex, self->tls);
@@ -147,9 +173,9 @@ void HttpClient::get(const std::string& url, std::chrono::milliseconds timeout, 
         }
         secure.set_verify_callback(ssl::host_name_verification(u.host));
         co_await secure.async_handshake(ssl::stream_base::client, asio::use_awaitable);
-        res = co_await exchange(secure, u);
+        res = co_await exchange(secure, req);
       } else {
-        res = co_await exchange(plain, u);
+        res = co_await exchange(plain, req);
       }
       outcome = WebResponse{static_cast<int>(res.result_int()), std::move(res.body())};
     } catch (const boost::system::system_error& e) {
@@ -165,7 +191,8 @@ void HttpClient::get(const std::string& url, std::chrono::milliseconds timeout, 
     } catch (...) {
     }
   };
-  asio::co_spawn(impl_->ioc, run(impl_, std::move(parsed).value(), timeout, std::move(done)), asio::detached);
+  asio::co_spawn(impl_->ioc, run(impl_, std::move(parsed).value(), std::move(req), timeout, std::move(done)),
+                 asio::detached);
 }
 
 }  // namespace brisko

@@ -1,5 +1,5 @@
 #pragma once
-// The program's HTTP client: plain GETs to public services over http or https
+// The program's HTTP client: requests to web services over http or https
 // (certificates checked against the system's store, host names verified),
 // with one time-out for the whole exchange and a cap on the answer's size.
 // Redirects are not followed: the services we ask answer directly, and a
@@ -23,7 +23,7 @@ class HttpClient final : public WebFetcher {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  void get(const std::string& url, std::chrono::milliseconds timeout, Done done) override;
+  void send(WebRequest request, std::chrono::milliseconds timeout, Done done) override;
 
   // The largest answer taken; anything larger is an error.
   static constexpr std::size_t kMaxBody = 8 * 1024 * 1024;

@@ -29,7 +29,7 @@ export interface SettingsSection {
 export const SETTINGS_SECTIONS: readonly SettingsSection[] = [
   { key: 'business', icon: Building2, to: '/settings/business' },
   { key: 'security', icon: ShieldCheck, to: '/settings/security' },
-  { key: 'staff', icon: Users },
+  { key: 'staff', icon: Users, to: '/settings/staff' },
   { key: 'audit', icon: History, to: '/audit' },
   { key: 'updates', icon: Download },
   { key: 'backup', icon: HardDriveDownload },

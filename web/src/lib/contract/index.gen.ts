@@ -19,6 +19,8 @@ import type { ProfileOps } from './profile.gen';
 import { profilePolicies } from './profile.gen';
 import type { OnlineOps } from './online.gen';
 import { onlinePolicies } from './online.gen';
+import type { AccountOps } from './account.gen';
+import { accountPolicies } from './account.gen';
 
 export type { Op, OpPolicy } from './op.gen';
 export { REFUSALS } from './op.gen';
@@ -31,6 +33,7 @@ export type * from './host.gen';
 export type * from './shell.gen';
 export type * from './profile.gen';
 export type * from './online.gen';
+export type * from './account.gen';
 
 export interface Ops
   extends CoreOps,
@@ -41,7 +44,8 @@ export interface Ops
     HostOps,
     ShellOps,
     ProfileOps,
-    OnlineOps {}
+    OnlineOps,
+    AccountOps {}
 export type OpName = keyof Ops;
 
 export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
@@ -54,4 +58,5 @@ export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
   ...shellPolicies,
   ...profilePolicies,
   ...onlinePolicies,
+  ...accountPolicies,
 };
