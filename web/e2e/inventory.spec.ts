@@ -345,6 +345,21 @@ test('a code the count does not know is listed, and "Add item" makes it an item 
   expect(await stockOf(ids[0]!)).toBe(2);
 });
 
+test('a scanner typing codes faster than the answers come counts every one', async ({ page }) => {
+  await addItem({ name: 'Fast scan salt', barcode: '8901725181222', stock: 1 });
+  await openInventory(page);
+  await page.getByTestId('iv-count').click();
+  const dialog = page.getByTestId('bc-dialog');
+  await dialog.getByTestId('bc-reset').click();
+  await dialog.getByTestId('bc-code').click();
+  // A hardware scanner is a keyboard: the code, Enter, and the next code at once.
+  for (let i = 0; i < 6; i++) await page.keyboard.type('8901725181222\n', { delay: 0 });
+  const salt = dialog.getByTestId('bc-row').filter({ hasText: 'Fast scan salt' });
+  await expect(salt.getByTestId('bc-counted')).toHaveValue('6');
+  await expect(dialog.getByTestId('bc-code')).toHaveValue('');
+  await expect(dialog.getByTestId('bc-unknown')).toBeHidden();
+});
+
 test('ticking items and setting a category, archiving and deleting them together', async ({ page }) => {
   const x = await addItem({ name: 'Bulk pen blue', stock: 1 });
   const y = await addItem({ name: 'Bulk pen red', stock: 1 });

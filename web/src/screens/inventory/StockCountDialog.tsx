@@ -60,11 +60,15 @@ export function StockCountDialog({ onClose, say }: Props) {
     void step(null);
   }, [step]);
 
+  // The box empties the moment a code is taken, not when its answer comes:
+  // a scanner types the next code at once, and clearing on the answer would
+  // wipe it. A code the core refuses comes back into an empty box.
   const scan = async (text: string) => {
     if (!text.trim()) return;
-    const next = await step({ scan: text });
-    if (next) setCode('');
+    setCode('');
     codeRef.current?.focus();
+    const next = await step({ scan: text });
+    if (!next) setCode((typed) => (typed === '' ? text : typed));
   };
 
   const save = async () => {
