@@ -252,6 +252,28 @@ void newline(Sink& sink, int indent, int level) {
   sink.done(p + n);
 }
 
+void writeValue(Sink& sink, const Json& v, int indent, int depth);
+void writeValue(Sink& sink, const Value& v, int indent, int depth);
+
+// A list's brackets, commas and line breaks around its items.
+template <class Items>
+void writeList(Sink& sink, const Items& items, int indent, int depth) {
+  if (items.empty()) {
+    sink.write("[]", 2);
+    return;
+  }
+  sink.put('[');
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) sink.put(',');
+    first = false;
+    if (indent) newline(sink, indent, depth + 1);
+    writeValue(sink, item, indent, depth + 1);
+  }
+  if (indent) newline(sink, indent, depth);
+  sink.put(']');
+}
+
 void writeValue(Sink& sink, const Json& v, int indent, int depth) {
   switch (v.type()) {
     case Json::value_t::null:
@@ -267,26 +289,11 @@ void writeValue(Sink& sink, const Json& v, int indent, int depth) {
       return;
     case Json::value_t::number_float: sink.done(putJsNumber(sink.room(kNumberRoom), *v.get_ptr<const double*>())); return;
     case Json::value_t::string: putString(sink, v.get_ref<const std::string&>()); return;
-    case Json::value_t::array: {
-      // The containers are walked directly: the library's own iterators
+    case Json::value_t::array:
+      // The container is walked directly: the library's own iterators
       // look at the value's type on every step.
-      const Json::array_t& items = v.get_ref<const Json::array_t&>();
-      if (items.empty()) {
-        sink.write("[]", 2);
-        return;
-      }
-      sink.put('[');
-      bool first = true;
-      for (const Json& item : items) {
-        if (!first) sink.put(',');
-        first = false;
-        if (indent) newline(sink, indent, depth + 1);
-        writeValue(sink, item, indent, depth + 1);
-      }
-      if (indent) newline(sink, indent, depth);
-      sink.put(']');
+      writeList(sink, v.get_ref<const Json::array_t&>(), indent, depth);
       return;
-    }
     case Json::value_t::object: {
       const Json::object_t& members = v.get_ref<const Json::object_t&>();
       if (members.empty()) {
@@ -321,23 +328,7 @@ void writeValue(Sink& sink, const Value& v, int indent, int depth) {
       return;
     case Value::Type::Number: sink.done(putJsNumber(sink.room(kNumberRoom), v.number())); return;
     case Value::Type::String: putString(sink, v.string()); return;
-    case Value::Type::Array: {
-      if (v.empty()) {
-        sink.write("[]", 2);
-        return;
-      }
-      sink.put('[');
-      bool first = true;
-      for (const Value& item : v) {
-        if (!first) sink.put(',');
-        first = false;
-        if (indent) newline(sink, indent, depth + 1);
-        writeValue(sink, item, indent, depth + 1);
-      }
-      if (indent) newline(sink, indent, depth);
-      sink.put(']');
-      return;
-    }
+    case Value::Type::Array: writeList(sink, v, indent, depth); return;
     case Value::Type::Object: {
       const size_t n = v.size();
       if (n == 0) {

@@ -111,40 +111,17 @@ class Reader {
   void members(const std::function<bool(std::string_view)>& isList, Sink& sink) {
     skipSpace();
     if (p_ == end_ || *p_ != '{') fail("expected an object");
-    ++p_;
-    skipSpace();
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-    } else {
-      for (;;) {
-        skipSpace();
-        if (p_ == end_ || *p_ != '"') fail("expected a quoted member name");
-        const std::string name(text());
-        skipSpace();
-        if (p_ == end_ || *p_ != ':') fail("expected ':' after a member name");
-        ++p_;
-        skipSpace();
-        if (isList(name) && p_ != end_ && *p_ == '[') {
-          sink.listStart(name);
-          elements(sink);
-          sink.listEnd();
-        } else {
-          value(1);
-          sink.single(name);
-        }
-        skipSpace();
-        if (p_ == end_) fail("the text ends inside an object");
-        if (*p_ == ',') {
-          ++p_;
-          continue;
-        }
-        if (*p_ == '}') {
-          ++p_;
-          break;
-        }
-        fail("expected ',' or '}' in an object");
+    items('}', "the text ends inside an object", "expected ',' or '}' in an object", [&] {
+      const std::string name(memberName());
+      if (isList(name) && p_ != end_ && *p_ == '[') {
+        sink.listStart(name);
+        elements(sink);
+        sink.listEnd();
+      } else {
+        value(1);
+        sink.single(name);
       }
-    }
+    });
     skipSpace();
     if (p_ != end_) fail("unexpected text after the value");
   }
@@ -192,90 +169,64 @@ class Reader {
   // The elements of a list at the top of a snapshot member, each its own record.
   template <class Sink>
   void elements(Sink& sink) {
-    ++p_;  // [
-    skipSpace();
-    if (p_ != end_ && *p_ == ']') {
-      ++p_;
-      return;
-    }
-    for (;;) {
-      skipSpace();
+    items(']', "the text ends inside a list", "expected ',' or ']' in a list", [&] {
       value(2);
       sink.element();
-      skipSpace();
-      if (p_ == end_) fail("the text ends inside a list");
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ == ']') {
-        ++p_;
-        return;
-      }
-      fail("expected ',' or ']' in a list");
-    }
+    });
   }
 
   void object(int depth) {
     if (depth > kMaxNesting) fail("nesting is too deep");
-    ++p_;  // {
     out_.beginObject();
-    skipSpace();
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-      out_.endObject();
-      return;
-    }
-    for (;;) {
-      skipSpace();
-      if (p_ == end_ || *p_ != '"') fail("expected a quoted member name");
-      if (!out_.key(text())) fail("there are too many different member names");
-      skipSpace();
-      if (p_ == end_ || *p_ != ':') fail("expected ':' after a member name");
-      ++p_;
-      skipSpace();
+    items('}', "the text ends inside an object", "expected ',' or '}' in an object", [&] {
+      if (!out_.key(memberName())) fail("there are too many different member names");
       value(depth);
-      skipSpace();
-      if (p_ == end_) fail("the text ends inside an object");
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ == '}') {
-        ++p_;
-        out_.endObject();
-        return;
-      }
-      fail("expected ',' or '}' in an object");
-    }
+    });
+    out_.endObject();
   }
 
   void array(int depth) {
     if (depth > kMaxNesting) fail("nesting is too deep");
-    ++p_;  // [
     out_.beginArray();
+    items(']', "the text ends inside a list", "expected ',' or ']' in a list", [&] { value(depth); });
+    out_.endArray();
+  }
+
+  // The items of an object or a list, from its opening bracket to `close`;
+  // `each` reads one item.
+  template <class Each>
+  void items(char close, const char* endsInside, const char* expected, Each&& each) {
+    ++p_;  // the opening bracket
     skipSpace();
-    if (p_ != end_ && *p_ == ']') {
+    if (p_ != end_ && *p_ == close) {
       ++p_;
-      out_.endArray();
       return;
     }
     for (;;) {
       skipSpace();
-      value(depth);
+      each();
       skipSpace();
-      if (p_ == end_) fail("the text ends inside a list");
+      if (p_ == end_) fail(endsInside);
       if (*p_ == ',') {
         ++p_;
-        continue;
-      }
-      if (*p_ == ']') {
+      } else if (*p_ == close) {
         ++p_;
-        out_.endArray();
         return;
+      } else {
+        fail(expected);
       }
-      fail("expected ',' or ']' in a list");
     }
+  }
+
+  // A member's quoted name and its ':'. The view lasts until the next text is read.
+  std::string_view memberName() {
+    if (p_ == end_ || *p_ != '"') fail("expected a quoted member name");
+    const std::string_view name = text();
+    skipSpace();
+    if (p_ == end_ || *p_ != ':') fail("expected ':' after a member name");
+    ++p_;
+    skipSpace();
+    return name;
   }
 
   static int hexValue(char c) {

@@ -331,13 +331,7 @@ test('the Change App PIN card checks in order, and can move the owner to a passw
 });
 
 test('a large business saves without a false alarm; when the device cannot store it, a banner says so and leads to Settings', async ({ page }) => {
-  const dir = newDataDir();
-  const mine = await startBrisko({ dataDir: dir });
-  let release: (() => Promise<void>) | null = null;
-  try {
-    await setUp(mine, '123456', 'Small Shop');
-    await open(page, mine);
-    await expect(headerBusiness(page)).toHaveText('Small Shop');
+  await withOwnSmallShop(page, async (mine, holdDatabase) => {
     // Three large pictures, each within a picture's limit: a business of
     // several megabytes is saved like any other and says nothing of a full device.
     const picture = `data:image/png;base64,${'A'.repeat(1_400_000)}`;
@@ -347,7 +341,7 @@ test('a large business saves without a false alarm; when the device cannot store
     expect((await state(mine, 'storageFull')).storageFull).toBe(false);
     await expect(page.getByTestId('storage-full')).toHaveCount(0);
     // A save the storage refuses brings the banner, and it leads to Settings.
-    release = await holdDatabase(join(dir, 'brisko.db'));
+    await holdDatabase();
     expect((await coreCallAt(mine, 'addIngredient', { name: 'Haldi' })).ok).toBe(true);
     expect((await coreCallAt(mine, 'flushSave')).result).toBe(false);
     const banner = page.getByTestId('storage-full');
@@ -356,12 +350,37 @@ test('a large business saves without a false alarm; when the device cannot store
     await expect(page).toHaveURL(`${mine.origin}/settings`);
     await expect(page.getByRole('heading', { level: 1 })).toHaveText('Settings');
     await expect(page.getByTestId('storage-full')).toBeVisible();
+  });
+});
+
+// A program of its own on a fresh folder with "Small Shop" open in the page.
+// `holdDatabase` takes the database's write lock from outside and answers
+// the function that lets it go; a lock still held is let go at the end.
+async function withOwnSmallShop(
+  page: Page,
+  body: (mine: Running, holdDatabase: () => Promise<() => Promise<void>>) => Promise<void>,
+): Promise<void> {
+  const dir = newDataDir();
+  const mine = await startBrisko({ dataDir: dir });
+  let release: (() => Promise<void>) | null = null;
+  try {
+    await setUp(mine, '123456', 'Small Shop');
+    await open(page, mine);
+    await expect(headerBusiness(page)).toHaveText('Small Shop');
+    await body(mine, async () => {
+      const held = await lockDatabase(join(dir, 'brisko.db'));
+      release = held;
+      return async () => {
+        release = null;
+        await held();
+      };
+    });
   } finally {
-    if (release) await release();
+    if (release) await (release as () => Promise<void>)();
     await mine.stop();
     removeDataDir(dir);
   }
-});
+}
 
 // Runs one statement on the program's database from outside, as damage would.
 function sqlite(db: string, statement: string): void {
@@ -372,7 +391,7 @@ function sqlite(db: string, statement: string): void {
 // Takes the database's write lock from outside and keeps it until the
 // returned function is called: the program's writes fail as on a disk that
 // refuses them.
-async function holdDatabase(db: string): Promise<() => Promise<void>> {
+async function lockDatabase(db: string): Promise<() => Promise<void>> {
   const child = spawn('sqlite3', [db], { stdio: ['pipe', 'pipe', 'inherit'] });
   const ended = new Promise<void>((ok) => child.once('exit', () => ok()));
   await new Promise<void>((ok, fail) => {
@@ -411,14 +430,8 @@ test('a business whose stored data is damaged says so at the lock screen, not wr
 });
 
 test('while saves fail the banner says why, and locking keeps the changes unless the owner lets them go', async ({ page }) => {
-  const dir = newDataDir();
-  const mine = await startBrisko({ dataDir: dir });
-  let release: (() => Promise<void>) | null = null;
-  try {
-    await setUp(mine, '123456', 'Small Shop');
-    await open(page, mine);
-    await expect(headerBusiness(page)).toHaveText('Small Shop');
-    release = await holdDatabase(join(dir, 'brisko.db'));
+  await withOwnSmallShop(page, async (mine, holdDatabase) => {
+    const release = await holdDatabase();
     expect((await coreCallAt(mine, 'addIngredient', { name: 'Haldi' })).ok).toBe(true);
     expect((await coreCallAt(mine, 'flushSave')).result).toBe(false);
     const banner = page.getByTestId('storage-full');
@@ -443,15 +456,10 @@ test('while saves fail the banner says why, and locking keeps the changes unless
     await ask.getByRole('button', { name: 'Log out and lose the changes' }).click();
     await expect(page.getByRole('heading', { level: 1 })).toHaveText('Welcome back');
     await release();
-    release = null;
     await unlockWith(page, '123456');
     await expect(headerBusiness(page)).toHaveText('Small Shop');
     await expect(page.getByTestId('storage-full')).toHaveCount(0);
-  } finally {
-    if (release) await release();
-    await mine.stop();
-    removeDataDir(dir);
-  }
+  });
 });
 
 test('hiding or leaving the page asks the core to save at once', async ({ page }) => {
