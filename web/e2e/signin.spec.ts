@@ -183,6 +183,16 @@ test('the sign-in screen: refusals it says, a 5-character password refused befor
   await expect(heading(page)).toHaveText('Set up your vault');
 });
 
+test('the language can be chosen at the foot of the sign-in screen, before any settings can be reached', async ({ page }) => {
+  await newDevice(page);
+  await expect(heading(page)).toHaveText('Sign up to use Brisko on any device.');
+  const select = page.getByTestId('language-select');
+  await select.selectOption('hi');
+  await expect(heading(page)).toHaveText('किसी भी डिवाइस पर Brisko चलाने के लिए साइन अप करें।');
+  await select.selectOption('en');
+  await expect(heading(page)).toHaveText('Sign up to use Brisko on any device.');
+});
+
 test('"Wrong email? Change it" deletes the account just made', async ({ page }, info) => {
   await newDevice(page);
   await signUp(page, 'Meena', 'meena@exmaple.in');

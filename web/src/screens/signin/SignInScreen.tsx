@@ -4,6 +4,7 @@ import { useEffect, useState, type FormEvent } from 'react';
 import { call, errorText } from '../../lib/api';
 import type { AccountView } from '../../lib/contract/account.gen';
 import { useT } from '../../shell/i18n';
+import { LanguageSelect } from '../../shell/LanguageSelect';
 import { useShellState } from '../../shell/shellState';
 import { Button } from '../../ui/Button';
 import { Tabs } from '../../ui/Tabs';
@@ -203,6 +204,7 @@ export function SignInScreen({ account }: { account: AccountView }) {
           {t('au_privacy')}
         </a>
       </p>
+      <LanguageSelect />
     </GatePage>
   );
 }
