@@ -44,8 +44,9 @@ struct OpenBusiness {
   Store store{clock, random, timers};
   OpContext ctx{store};
   OpenBusiness() {
+    const State generated = generateBusiness(42, benchScale());
     FieldChanges fields;
-    for (const auto& [name, field] : generateBusiness(42, benchScale()).fields()) fields.emplace_back(name, field);
+    for (const auto& [name, field] : generated.fields()) fields.emplace_back(name, field);
     fields.emplace_back("locked", Field::of(Json(false)));
     fields.emplace_back("activeBizId", Field::of(Json("biz_bench")));
     fields.emplace_back("session", Field::of(Json(nullptr)));
