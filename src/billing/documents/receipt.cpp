@@ -5,12 +5,12 @@
 
 #include "billing/documents/page.hpp"
 #include "billing/documents/receipt_style.hpp"
+#include "billing/sales_links.hpp"
 #include "core/csv.hpp"
 #include "core/dates.hpp"
 #include "core/money.hpp"
 #include "core/records.hpp"
 #include "core/state.hpp"
-#include "profile/business_profile.hpp"
 #include "shell/texts.hpp"
 
 namespace brisko {
@@ -93,9 +93,9 @@ void readQr(const State& state, const Json& style, Receipt& r) {
   if (!r.uploadedQr.empty()) return;
   // No UPI id means no QR at all: any stand-in address would send the
   // buyer's money to a stranger.
-  r.upiLink = upiPayload(r.upiId, textField(business, "upiName"), textField(business, "name"));
-  if (r.upiLink.empty()) r.upiMissing = true;
-  else if (r.amount > 0) r.upiLink += "&am=" + toFixed(r.amount, 2);
+  const auto link = businessUpiLink(r.upiId, textField(business, "upiName"), textField(business, "name"), r.amount);
+  if (link) r.upiLink = *link;
+  else r.upiMissing = true;
 }
 
 Result<Receipt> readReceipt(const State& state, std::string_view saleId) {
@@ -191,7 +191,7 @@ Result<Json> receiptView(const State& state, std::string_view saleId) {
                {"share",
                 {{"title", shareTitle(r)},
                  {"text", shareText(r)},
-                 {"whatsapp", "https://wa.me/?text=" + encodeURIComponent(shareText(r))},
+                 {"whatsapp", waLink("", shareText(r))},
                  {"csvName", "receipt-" + r.lastSix + ".csv"},
                  {"csv", shareCsv(r)},
                  {"pngName", "receipt-" + r.lastSix + ".png"}}}};
