@@ -7,6 +7,7 @@
 
 #include "audit/audit.hpp"
 #include "audit/undo.hpp"
+#include "core/csv.hpp"
 #include "core/dates.hpp"
 #include "core/records.hpp"
 #include "shell/texts.hpp"
@@ -107,15 +108,6 @@ std::string diffSummary(const Value& e) {
       out.append(" -> ").append(valueText(field(change, "new")));
     }
   return out;
-}
-
-void appendCsvCell(std::string& out, std::string_view text) {
-  out.push_back('"');
-  for (char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
 }
 
 }  // namespace

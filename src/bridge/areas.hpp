@@ -7,6 +7,7 @@ namespace brisko {
 void registerCoreOperations(Registry& r);     // src/core/register.cpp
 void registerVaultOperations(Registry& r);    // src/core/vault/register.cpp
 void registerBillingOperations(Registry& r);  // src/billing/register.cpp
+void registerDocumentOperations(Registry& r);  // src/billing/documents/register.cpp
 void registerAuditOperations(Registry& r);    // src/audit/register.cpp
 void registerInventoryOperations(Registry& r);  // src/inventory/register.cpp
 void registerHostOperations(Registry& r);     // src/host/register.cpp
@@ -25,6 +26,8 @@ inline void registerAllOperations(Registry& r) {
   registerVaultOperations(r);
   r.setArea("billing");
   registerBillingOperations(r);
+  r.setArea("documents");
+  registerDocumentOperations(r);
   r.setArea("audit");
   registerAuditOperations(r);
   r.setArea("inventory");

@@ -17,8 +17,8 @@ const TYPED = [TEST_BUSINESS, 'Parle-G Biscuit', 'Amul Ghee', 'Loose Sugar', 'Si
 // The glossary's kept abbreviations and names, the program's name and its
 // mark, and "English" as the language picker names English.
 const KEPT =
-  'GST GSTIN CGST SGST IGST HSN SAC SKU MRP PIN UPI QR IFSC ID CSV EMI SIP HR AI UTC AES PNG JPEG WebP ' +
-  'Ctrl Alt Shift Enter Esc Tab Delete Brisko B Google Gmail GPay PhonePe Paytm English';
+  'GST GSTIN CGST SGST IGST HSN SAC SKU MRP PIN UPI QR IFSC ID CSV EMI SIP HR AI UTC AES PNG JPEG WebP PDF SMS CA ' +
+  'Ctrl Alt Shift Enter Esc Tab Delete Brisko B Google Gmail GPay PhonePe Paytm WhatsApp Excel English';
 
 // The typed names' words, and their initials as the item list draws them.
 const typedWords = TYPED.flatMap((name) => [

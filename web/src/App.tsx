@@ -5,6 +5,7 @@ import { AuditScreen } from './screens/audit/AuditScreen';
 import { CalculatorScreen } from './screens/calculator/CalculatorScreen';
 import { InventoryScreen } from './screens/inventory/InventoryScreen';
 import { MoreScreen } from './screens/more/MoreScreen';
+import { ReceiptScreen } from './screens/sales/receipt/ReceiptScreen';
 import { AppearanceScreen } from './screens/settings/appearance/AppearanceScreen';
 import { BusinessSettingsScreen } from './screens/settings/business/BusinessSettingsScreen';
 import { SecurityScreen } from './screens/settings/security/SecurityScreen';
@@ -53,6 +54,7 @@ export function App() {
                 <Route path="settings/business" element={<BusinessSettingsScreen />} />
                 <Route path="settings/security" element={<SecurityScreen />} />
                 <Route path="settings/staff" element={<StaffAccessScreen />} />
+                <Route path="sales/receipt/:saleId" element={<ReceiptScreen />} />
                 <Route path="*" element={<NotFound />} />
               </Route>
             </Routes>

@@ -24,3 +24,16 @@ export async function saveFile(name: string, content: string, mime = 'text/plain
   }
   return { savedTo: null };
 }
+
+// A file whose bytes travel as base64 (a picture taken of the screen). In the
+// window the program decodes and saves it; in a browser the browser downloads it.
+export async function saveBase64File(name: string, base64: string, mime: string): Promise<Saved> {
+  if (inAppWindow()) return { savedTo: await call('saveDownload', name, base64, 'base64') };
+  const link = document.createElement('a');
+  link.href = `data:${mime};base64,${base64}`;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  return { savedTo: null };
+}

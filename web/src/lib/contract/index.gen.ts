@@ -7,6 +7,8 @@ import type { VaultOps } from './vault.gen';
 import { vaultPolicies } from './vault.gen';
 import type { BillingOps } from './billing.gen';
 import { billingPolicies } from './billing.gen';
+import type { DocumentsOps } from './documents.gen';
+import { documentsPolicies } from './documents.gen';
 import type { AuditOps } from './audit.gen';
 import { auditPolicies } from './audit.gen';
 import type { InventoryOps } from './inventory.gen';
@@ -27,6 +29,7 @@ export { REFUSALS } from './op.gen';
 export type * from './core.gen';
 export type * from './vault.gen';
 export type * from './billing.gen';
+export type * from './documents.gen';
 export type * from './audit.gen';
 export type * from './inventory.gen';
 export type * from './host.gen';
@@ -39,6 +42,7 @@ export interface Ops
   extends CoreOps,
     VaultOps,
     BillingOps,
+    DocumentsOps,
     AuditOps,
     InventoryOps,
     HostOps,
@@ -52,6 +56,7 @@ export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
   ...corePolicies,
   ...vaultPolicies,
   ...billingPolicies,
+  ...documentsPolicies,
   ...auditPolicies,
   ...inventoryPolicies,
   ...hostPolicies,
