@@ -1,5 +1,6 @@
 #include "billing/contract.hpp"
 
+#include "inventory/contract.hpp"
 #include "shell/contract.hpp"
 
 namespace brisko::contract {
@@ -104,6 +105,221 @@ BRISKO_SHAPE(BillFigures,
              membersOf({"subtotal", "discount", "taxable", "tax", "cgst", "sgst", "igst", "total"}, number()))
 BRISKO_SHAPE(GstFigures, membersOf({"taxable", "tax", "cgst", "sgst", "igst", "total"}, number()))
 BRISKO_INLINE_SHAPE(TapeAmounts, listOf(number()))
+
+// ---- The sales counter --------------------------------------------------------
+
+namespace {
+// A Said and an over-stock row, written in place rather than by their names:
+// a named shape lives in the file of the first area that uses it, and
+// billing comes before the areas whose files the screens import them from.
+Shape saidShape() { return object({{"key", text()}, {"params", TextParams::shape()}}); }
+Shape overStockRows() { return listOf(OverStockLine::shape().resolved()); }
+}  // namespace
+
+// Imported sales may carry other modes; the counter writes these three.
+BRISKO_SHAPE(SaleMode, oneOf({"cash", "upi", "credit"}))
+BRISKO_SHAPE(CollectedVia, oneOf({"Cash", "UPI", "Bank"}))
+BRISKO_SHAPE(TakenBatch, object({{"no", text()}, {"qty", number()}}))
+// Quantities in the item's base unit (a box of 12 sold as one box is 12),
+// prices per base unit with GST inside.
+BRISKO_SHAPE(SaleLine, object({opt("productId", text()),
+                               {"name", text()},
+                               {"qty", number()},
+                               {"price", number()},
+                               {"cost", number()},
+                               opt("batch", text()),
+                               opt("gst", number()),
+                               opt("taken", listOf(TakenBatch::shape()))},
+                              true))
+BRISKO_SHAPE(Sale, object({{"id", text()},
+                           {"date", text()},
+                           {"time", text()},
+                           {"customer", text()},
+                           opt("custPhone", text()),
+                           opt("custEmail", text()),
+                           opt("productId", text()),
+                           opt("qty", number()),
+                           opt("lines", listOf(SaleLine::shape())),
+                           {"amount", number()},
+                           {"cost", number()},
+                           opt("tax", number()),
+                           {"mode", text()},
+                           opt("collected", boolean()),
+                           opt("collectedMode", text()),
+                           opt("collectedDate", text()),
+                           opt("payments", listOf(object({}, true))),
+                           opt("returned", number()),
+                           opt("reminderSent", boolean()),
+                           opt("note", text()),
+                           opt("godownId", text()),
+                           opt("invoiceId", text())},
+                          true))
+// What the page sends: the `sale` of a quoteSale answer. The id, tax, line
+// GST and batches taken are the core's to fill.
+BRISKO_SHAPE(NewSaleLine, object({opt("productId", text()), opt("name", text()), {"qty", number()},
+                                  {"price", number()}, opt("cost", number()), opt("batch", text())}))
+BRISKO_SHAPE(NewSale, object({opt("date", text()),
+                              opt("time", text()),
+                              opt("customer", text()),
+                              opt("custPhone", text()),
+                              opt("custEmail", text()),
+                              opt("productId", text()),
+                              opt("qty", number()),
+                              opt("lines", listOf(NewSaleLine::shape())),
+                              {"amount", number()},
+                              opt("cost", number()),
+                              {"mode", SaleMode::shape()},
+                              opt("collected", boolean()),
+                              opt("note", text()),
+                              opt("godownId", text())}))
+// What the person has already agreed to: selling more than the stock ("Save
+// anyway"), selling although recipe ingredients are short ("Force sale
+// anyway"); and, from Scan & sell, that the typed buyer fills or adds a
+// party before the sale is saved.
+BRISKO_SHAPE(SaleSaveChoices,
+             object({opt("overStock", boolean()), opt("recipesShort", boolean()), opt("buyerFromScan", boolean())}))
+// What may change on a saved sale from the page: never its lines or amount,
+// which stock and tax were worked out from.
+BRISKO_SHAPE(SalePatch, object({opt("customer", text()),
+                                opt("custPhone", text()),
+                                opt("custEmail", text()),
+                                opt("note", text()),
+                                opt("collected", boolean()),
+                                opt("collectedMode", CollectedVia::shape()),
+                                opt("collectedDate", text()),
+                                opt("reminderSent", boolean())}))
+BRISKO_SHAPE(PaymentInput, object({opt("amount", Figure::shape()), opt("cheque", object({}, true))}, true))
+BRISKO_SHAPE(RecipeShortage, object({{"itemName", text()},
+                                     {"ingredientName", text()},
+                                     {"need", number()},
+                                     {"have", number()},
+                                     {"unit", text()}}))
+BRISKO_INLINE_SHAPE(RecipeShortages, listOf(RecipeShortage::shape()))
+
+// The bill being built lives on the screen; every figure of it comes from
+// quoteSale. `key` is the screen's own and comes back as it went; `qty` is
+// in selling units (boxes when `byPack`), `price` per base unit.
+BRISKO_SHAPE(BillLine, object({opt("key", text()),
+                               opt("productId", text()),
+                               opt("name", text()),
+                               opt("code", text()),
+                               {"qty", number()},
+                               opt("price", nullable(number())),
+                               opt("byPack", boolean())}))
+BRISKO_SHAPE(Bill, object({{"lines", listOf(BillLine::shape())},
+                           opt("mode", SaleMode::shape()),
+                           opt("date", text()),
+                           opt("time", text()),
+                           opt("customer", text()),
+                           opt("custPhone", text()),
+                           opt("custEmail", text()),
+                           opt("collected", boolean())}))
+// A product picked from the list ({productId}), a code scanned or typed
+// ({code, from}), or the found name for a code's line ({code, name}).
+BRISKO_SHAPE(BillPick, object({opt("productId", text()),
+                               opt("code", text()),
+                               opt("from", oneOf({"dialog", "typed", "camera"})),
+                               opt("name", text())}))
+BRISKO_SHAPE(BillPickOutcome, object({{"bill", Bill::shape()},
+                                      {"found", boolean()},
+                                      {"productId", nullable(text())},
+                                      {"name", text()},
+                                      {"flash", saidShape()},
+                                      {"error", boolean()},
+                                      {"lookup", nullable(text())}}))
+BRISKO_SHAPE(QuotedLine, object({{"key", text()},
+                                 {"productId", nullable(text())},
+                                 {"name", text()},
+                                 {"code", nullable(text())},
+                                 {"qty", number()},
+                                 {"qtyText", text()},
+                                 {"price", number()},
+                                 {"unitPrice", number()},
+                                 {"unitPriceText", text()},
+                                 {"lineTotal", number()},
+                                 {"lineTotalText", text()},
+                                 {"step", number()},
+                                 {"minQty", number()},
+                                 {"byPack", boolean()},
+                                 {"packSize", number()},
+                                 {"packUnit", nullable(text())},
+                                 {"stock", nullable(number())},
+                                 {"manual", boolean()},
+                                 {"valid", boolean()},
+                                 {"text", saidShape()}}))
+BRISKO_SHAPE(BillQuote, object({{"lines", listOf(QuotedLine::shape())},
+                                {"total", number()},
+                                {"totalText", text()},
+                                {"profit", number()},
+                                {"profitText", text()},
+                                {"overStock", overStockRows()},
+                                {"warning", nullable(saidShape())},
+                                {"recipesShort", RecipeShortages::shape()},
+                                {"saveLabel", saidShape()},
+                                {"canSave", boolean()},
+                                {"sale", nullable(NewSale::shape())}}))
+
+BRISKO_SHAPE(SalesRow, object({{"id", text()},
+                               {"customer", text()},
+                               {"qty", number()},
+                               {"date", text()},
+                               {"time", text()},
+                               {"profit", number()},
+                               {"profitText", text()},
+                               {"badge", SaleMode::shape()},
+                               {"paid", boolean()},
+                               {"returned", number()},
+                               {"returnedText", nullable(text())},
+                               {"amount", number()},
+                               {"amountText", text()}}))
+BRISKO_SHAPE(SalesView, object({{"rows", listOf(SalesRow::shape())},
+                                {"sum", number()},
+                                {"sumText", text()},
+                                {"heading", saidShape()},
+                                {"creditTab", saidShape()},
+                                {"creditTotal", number()},
+                                {"upiLink", nullable(text())}}))
+BRISKO_SHAPE(CreditRow, object({{"id", text()},
+                                {"customer", text()},
+                                {"custPhone", text()},
+                                {"date", text()},
+                                {"time", text()},
+                                {"reminded", boolean()},
+                                {"balance", number()},
+                                {"balanceText", text()}}))
+BRISKO_SHAPE(CreditView, object({{"rows", listOf(CreditRow::shape())},
+                                 {"total", number()},
+                                 {"totalText", text()},
+                                 {"count", number()},
+                                 {"heading", saidShape()},
+                                 {"creditTab", saidShape()}}))
+// `said` names a line the page says in its language ("Deleted item",
+// "Manual sales"); `name` is the English or the name as sold.
+BRISKO_SHAPE(SaleDetailLine, object({{"name", text()},
+                                     {"said", nullable(saidShape())},
+                                     {"qty", number()},
+                                     {"amount", number()},
+                                     {"amountText", text()}}))
+BRISKO_SHAPE(SaleDetail, object({{"sale", Sale::shape()},
+                                 {"shortId", text()},
+                                 {"lines", listOf(SaleDetailLine::shape())},
+                                 {"amountText", text()},
+                                 {"cost", number()},
+                                 {"costText", text()},
+                                 {"profit", number()},
+                                 {"profitText", text()},
+                                 {"tax", number()},
+                                 {"badge", SaleMode::shape()},
+                                 {"credit", nullable(object({{"collected", boolean()},
+                                                             {"collectedDate", nullable(text())},
+                                                             {"collectedMode", nullable(text())},
+                                                             {"balance", number()},
+                                                             {"balanceText", text()}}))},
+                                 {"returnedText", nullable(text())},
+                                 {"deleteRefusal", nullable(saidShape())},
+                                 {"upiLink", nullable(text())}}))
+// The WhatsApp link of a credit reminder and whether this was the first.
+BRISKO_SHAPE(CreditReminder, object({{"link", text()}, {"text", saidShape()}, {"firstReminder", boolean()}}))
 
 namespace {
 

@@ -72,4 +72,32 @@ BRISKO_SHAPE_TAG(BreakevenFigure);
 BRISKO_SHAPE_TAG(BreakevenInputs);
 BRISKO_SHAPE_TAG(BreakevenOutcome);
 
+// The sales counter: the sale record, what the page sends to save one, the
+// bill being built and the views of the sales and credit lists.
+BRISKO_SHAPE_TAG(SaleMode);
+BRISKO_SHAPE_TAG(CollectedVia);
+BRISKO_SHAPE_TAG(TakenBatch);
+BRISKO_SHAPE_TAG(SaleLine);
+BRISKO_SHAPE_TAG(Sale);
+BRISKO_SHAPE_TAG(NewSaleLine);
+BRISKO_SHAPE_TAG(NewSale);
+BRISKO_SHAPE_TAG(SaleSaveChoices);
+BRISKO_SHAPE_TAG(SalePatch);
+BRISKO_SHAPE_TAG(PaymentInput);
+BRISKO_SHAPE_TAG(RecipeShortage);
+BRISKO_SHAPE_TAG(RecipeShortages);
+BRISKO_SHAPE_TAG(BillLine);
+BRISKO_SHAPE_TAG(Bill);
+BRISKO_SHAPE_TAG(BillPick);
+BRISKO_SHAPE_TAG(BillPickOutcome);
+BRISKO_SHAPE_TAG(QuotedLine);
+BRISKO_SHAPE_TAG(BillQuote);
+BRISKO_SHAPE_TAG(SalesRow);
+BRISKO_SHAPE_TAG(SalesView);
+BRISKO_SHAPE_TAG(CreditRow);
+BRISKO_SHAPE_TAG(CreditView);
+BRISKO_SHAPE_TAG(SaleDetailLine);
+BRISKO_SHAPE_TAG(SaleDetail);
+BRISKO_SHAPE_TAG(CreditReminder);
+
 }  // namespace brisko::contract

@@ -1,10 +1,12 @@
 // The billing maths as operations: money, GST lines and invoices, sales and
 // notes, the profit and loss, GSTINs, and the shop calculator. All are pure
-// except `pnl`, which reads (never changes) the open business.
+// except `pnl`, which reads (never changes) the open business. The sales
+// counter's operations are in sales_register.cpp.
 #include "billing/calculator.hpp"
 #include "billing/contract.hpp"
 #include "billing/gstin.hpp"
 #include "billing/pnl.hpp"
+#include "billing/sales_register.hpp"
 #include "billing/tape.hpp"
 #include "billing/tax.hpp"
 #include "bridge/registry.hpp"
@@ -176,6 +178,7 @@ void registerBillingOperations(Registry& r) {
   registerPnl(r);
   registerGstin(r);
   registerCalculator(r);
+  registerSalesOperations(r);
 }
 
 }  // namespace brisko

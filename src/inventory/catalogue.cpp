@@ -199,9 +199,10 @@ std::optional<Json> guessUnit(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<double> suggestPrice(const Records& items) {
+std::optional<double> suggestPrice(const Records& items, std::string_view exceptBarcode) {
   std::vector<double> costs, ratios;
   for (const auto& r : items) {
+    if (!exceptBarcode.empty() && trimText(textField(*r, "barcode")) == exceptBarcode) continue;
     const double cost = numOr0(*r, "cost"), price = numOr0(*r, "price");
     if (!(cost > 0) || !(price > cost)) continue;
     costs.push_back(cost);

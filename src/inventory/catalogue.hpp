@@ -50,8 +50,9 @@ Json rankSearchHits(std::string_view query, const Json& hits, size_t limit = 8);
 // A unit guessed from a quantity text: {unit, unitPrecision}, or nullopt.
 std::optional<Json> guessUnit(std::string_view text);
 // A selling price suggested from the other items' costs and margins, or
-// nullopt when there is too little to go on.
-std::optional<double> suggestPrice(const Records& items);
+// nullopt when there is too little to go on. Items whose trimmed barcode is
+// `exceptBarcode` (when not empty) are left out.
+std::optional<double> suggestPrice(const Records& items, std::string_view exceptBarcode = {});
 
 // The item form fields a picked result fills: {name, barcode, category
 // (the brand, when there is one), image (an https address or null), unit,

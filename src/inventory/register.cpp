@@ -256,8 +256,12 @@ void registerCatalogue(Registry& r) {
     if (!guess) return std::nullopt;
     return Out<UnitGuess>(std::move(*guess));
   });
-  // From the other items' costs and margins.
-  r.op("suggestPrice", {}, inventoryReads({"products"}), [](OpContext& c) { return suggestPrice(products(c)); });
+  // From the other items' costs and margins; Scan & sell leaves out the
+  // items carrying the code being priced.
+  r.op("suggestPrice", {"exceptBarcode"}, inventoryReads({"products"}),
+       [](OpContext& c, std::optional<std::string> exceptBarcode) {
+         return suggestPrice(products(c), trimText(exceptBarcode.value_or("")));
+       });
   r.op("fieldsFromCatalogue", {"hit"}, inventoryReads({"products"}), [](OpContext& c, In<CatalogueHit> hit) {
     return Out<CatalogueFields>(fieldsFromCatalogue(hit.value, products(c)));
   });

@@ -5,6 +5,7 @@
 
 #include "audit/audit.hpp"
 #include "billing/gstin.hpp"
+#include "billing/sales_links.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
 #include "profile/onboarding.hpp"
@@ -287,12 +288,7 @@ Result<bool> setTeamMode(Store& store, DeviceStorage* storage, std::string_view 
 }
 
 std::string upiPayload(std::string_view upiId, std::string_view name, std::string_view businessName) {
-  const std::string id = trimText(upiId);
-  if (id.empty()) return {};
-  std::string payee = trimText(name);
-  if (payee.empty()) payee = trimText(businessName);
-  if (payee.empty()) payee = "Merchant";
-  return "upi://pay?pa=" + encodeURIComponent(id) + "&pn=" + encodeURIComponent(payee) + "&cu=INR";
+  return businessUpiLink(upiId, name, businessName).value_or("");
 }
 
 bool smtpLinked(const Json& profile) {

@@ -211,6 +211,312 @@ export interface BreakevenOutcome {
 
 export type BreakevenFigure = 'contribution' | 'units';
 
+export interface NewSale {
+  date?: string;
+  time?: string;
+  customer?: string;
+  custPhone?: string;
+  custEmail?: string;
+  productId?: string;
+  qty?: number;
+  lines?: NewSaleLine[];
+  amount: number;
+  cost?: number;
+  mode: SaleMode;
+  collected?: boolean;
+  note?: string;
+  godownId?: string;
+}
+
+export interface NewSaleLine {
+  productId?: string;
+  name?: string;
+  qty: number;
+  price: number;
+  cost?: number;
+  batch?: string;
+}
+
+export type SaleMode = 'cash' | 'upi' | 'credit';
+
+export interface SaleSaveChoices {
+  overStock?: boolean;
+  recipesShort?: boolean;
+  buyerFromScan?: boolean;
+}
+
+export interface SalePatch {
+  customer?: string;
+  custPhone?: string;
+  custEmail?: string;
+  note?: string;
+  collected?: boolean;
+  collectedMode?: CollectedVia;
+  collectedDate?: string;
+  reminderSent?: boolean;
+}
+
+export type CollectedVia = 'Cash' | 'UPI' | 'Bank';
+
+export interface CreditReminder {
+  link: string;
+  text: {
+    key: string;
+    params: TextParams;
+  };
+  firstReminder: boolean;
+}
+
+export interface Bill {
+  lines: BillLine[];
+  mode?: SaleMode;
+  date?: string;
+  time?: string;
+  customer?: string;
+  custPhone?: string;
+  custEmail?: string;
+  collected?: boolean;
+}
+
+export interface BillLine {
+  key?: string;
+  productId?: string;
+  name?: string;
+  code?: string;
+  qty: number;
+  price?: number | null;
+  byPack?: boolean;
+}
+
+export interface BillQuote {
+  lines: QuotedLine[];
+  total: number;
+  totalText: string;
+  profit: number;
+  profitText: string;
+  overStock: {
+    productId: string;
+    name: string;
+    have: number;
+    want: number;
+    haveText: string;
+    wantText: string;
+  }[];
+  warning: {
+    key: string;
+    params: TextParams;
+  } | null;
+  recipesShort: RecipeShortage[];
+  saveLabel: {
+    key: string;
+    params: TextParams;
+  };
+  canSave: boolean;
+  sale: NewSale | null;
+}
+
+export interface QuotedLine {
+  key: string;
+  productId: string | null;
+  name: string;
+  code: string | null;
+  qty: number;
+  qtyText: string;
+  price: number;
+  unitPrice: number;
+  unitPriceText: string;
+  lineTotal: number;
+  lineTotalText: string;
+  step: number;
+  minQty: number;
+  byPack: boolean;
+  packSize: number;
+  packUnit: string | null;
+  stock: number | null;
+  manual: boolean;
+  valid: boolean;
+  text: {
+    key: string;
+    params: TextParams;
+  };
+}
+
+export interface RecipeShortage {
+  itemName: string;
+  ingredientName: string;
+  need: number;
+  have: number;
+  unit: string;
+}
+
+export interface BillPick {
+  productId?: string;
+  code?: string;
+  from?: 'dialog' | 'typed' | 'camera';
+  name?: string;
+}
+
+export interface BillPickOutcome {
+  bill: Bill;
+  found: boolean;
+  productId: string | null;
+  name: string;
+  flash: {
+    key: string;
+    params: TextParams;
+  };
+  error: boolean;
+  lookup: string | null;
+}
+
+export interface SalesView {
+  rows: SalesRow[];
+  sum: number;
+  sumText: string;
+  heading: {
+    key: string;
+    params: TextParams;
+  };
+  creditTab: {
+    key: string;
+    params: TextParams;
+  };
+  creditTotal: number;
+  upiLink: string | null;
+}
+
+export interface SalesRow {
+  id: string;
+  customer: string;
+  qty: number;
+  date: string;
+  time: string;
+  profit: number;
+  profitText: string;
+  badge: SaleMode;
+  paid: boolean;
+  returned: number;
+  returnedText: string | null;
+  amount: number;
+  amountText: string;
+}
+
+export interface CreditView {
+  rows: CreditRow[];
+  total: number;
+  totalText: string;
+  count: number;
+  heading: {
+    key: string;
+    params: TextParams;
+  };
+  creditTab: {
+    key: string;
+    params: TextParams;
+  };
+}
+
+export interface CreditRow {
+  id: string;
+  customer: string;
+  custPhone: string;
+  date: string;
+  time: string;
+  reminded: boolean;
+  balance: number;
+  balanceText: string;
+}
+
+export interface SaleDetail {
+  sale: Sale;
+  shortId: string;
+  lines: SaleDetailLine[];
+  amountText: string;
+  cost: number;
+  costText: string;
+  profit: number;
+  profitText: string;
+  tax: number;
+  badge: SaleMode;
+  credit: {
+    collected: boolean;
+    collectedDate: string | null;
+    collectedMode: string | null;
+    balance: number;
+    balanceText: string;
+  } | null;
+  returnedText: string | null;
+  deleteRefusal: {
+    key: string;
+    params: TextParams;
+  } | null;
+  upiLink: string | null;
+}
+
+export interface Sale {
+  id: string;
+  date: string;
+  time: string;
+  customer: string;
+  custPhone?: string;
+  custEmail?: string;
+  productId?: string;
+  qty?: number;
+  lines?: SaleLine[];
+  amount: number;
+  cost: number;
+  tax?: number;
+  mode: string;
+  collected?: boolean;
+  collectedMode?: string;
+  collectedDate?: string;
+  payments?: {
+    [field: string]: unknown;
+  }[];
+  returned?: number;
+  reminderSent?: boolean;
+  note?: string;
+  godownId?: string;
+  invoiceId?: string;
+  [field: string]: unknown;
+}
+
+export interface SaleLine {
+  productId?: string;
+  name: string;
+  qty: number;
+  price: number;
+  cost: number;
+  batch?: string;
+  gst?: number;
+  taken?: TakenBatch[];
+  [field: string]: unknown;
+}
+
+export interface TakenBatch {
+  no: string;
+  qty: number;
+}
+
+export interface SaleDetailLine {
+  name: string;
+  said: {
+    key: string;
+    params: TextParams;
+  } | null;
+  qty: number;
+  amount: number;
+  amountText: string;
+}
+
+export interface PaymentInput {
+  amount?: number | string;
+  cheque?: {
+    [field: string]: unknown;
+  };
+  [field: string]: unknown;
+}
+
 export interface BillingOps {
   round2: Op<[amount: number], number>;
   toNum: Op<[text: number | string], number>;
@@ -251,6 +557,23 @@ export interface BillingOps {
   marginCalc: Op<[inputs?: MarginInputs | null], MarginOutcome>;
   discountCalc: Op<[inputs?: DiscountCalcInputs | null], DiscountCalcOutcome>;
   breakevenCalc: Op<[inputs?: BreakevenInputs | null], BreakevenOutcome>;
+  addSale: Op<[sale: NewSale, choices?: SaleSaveChoices | null], string>;
+  updateSale: Op<[id: string, patch: SalePatch], boolean>;
+  deleteSale: Op<[id: string], boolean>;
+  toggleReminder: Op<[id: string], boolean>;
+  remindCredit: Op<[id: string], CreditReminder | null>;
+  collectCredit: Op<[id: string, via: CollectedVia], boolean>;
+  quoteSale: Op<[bill: Bill], BillQuote>;
+  addToBill: Op<[bill: Bill, pick: BillPick], BillPickOutcome>;
+  checkRecipes: Op<[lines: readonly { productId?: string; qty: number; packSize?: number; [field: string]: unknown }[]], RecipeShortage[]>;
+  salesView: Op<[], SalesView>;
+  creditView: Op<[], CreditView>;
+  saleDetail: Op<[id: string], SaleDetail | null>;
+  counterUpiLink: Op<[amount?: number | null], string | null>;
+  upiLink: Op<[upiId: string, payee: string, amount?: number | null], string | null>;
+  waLink: Op<[phone: string, message: string], string>;
+  saleBalance: Op<[sale: SaleInput], number>;
+  paidAmt: Op<[payment: PaymentInput], number>;
 }
 
 export const billingPolicies: Readonly<Record<keyof BillingOps, OpPolicy>> = {
@@ -293,4 +616,21 @@ export const billingPolicies: Readonly<Record<keyof BillingOps, OpPolicy>> = {
   marginCalc: { pure: true, secret: false, reads: [] },
   discountCalc: { pure: true, secret: false, reads: [] },
   breakevenCalc: { pure: true, secret: false, reads: [] },
+  addSale: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  updateSale: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  deleteSale: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  toggleReminder: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  remindCredit: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  collectCredit: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
+  quoteSale: { pure: false, secret: false, reads: ['products', 'business', 'recipes', 'ingredients', 'activeBizId', 'locked', 'session'] },
+  addToBill: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  checkRecipes: { pure: false, secret: false, reads: ['products', 'recipes', 'ingredients', 'activeBizId', 'locked', 'session'] },
+  salesView: { pure: false, secret: false, reads: ['sales', 'products', 'invoices', 'business', 'activeBizId', 'locked', 'session'] },
+  creditView: { pure: false, secret: false, reads: ['sales', 'products', 'activeBizId', 'locked', 'session'] },
+  saleDetail: { pure: false, secret: false, reads: ['sales', 'products', 'invoices', 'creditNotes', 'business', 'activeBizId', 'locked', 'session'] },
+  counterUpiLink: { pure: false, secret: false, reads: ['business', 'activeBizId', 'locked', 'session'] },
+  upiLink: { pure: true, secret: false, reads: [] },
+  waLink: { pure: true, secret: false, reads: [] },
+  saleBalance: { pure: true, secret: false, reads: [] },
+  paidAmt: { pure: true, secret: false, reads: [] },
 };

@@ -638,7 +638,7 @@ export interface InventoryOps {
   parseSearchAnswer: Op<[answer: unknown, source: CatalogueSourceKey], CatalogueHit[]>;
   rankSearchHits: Op<[query: string, hits: readonly CatalogueHit[], limit?: number | null], CatalogueHit[]>;
   guessUnit: Op<[text: string], { unit: string; unitPrecision: number } | null>;
-  suggestPrice: Op<[], number | null>;
+  suggestPrice: Op<[exceptBarcode?: string | null], number | null>;
   fieldsFromCatalogue: Op<[hit: CatalogueHit], CatalogueFields>;
 }
 

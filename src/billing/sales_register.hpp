@@ -1,0 +1,6 @@
+#pragma once
+// The sales counter's operations; registered by the billing area.
+namespace brisko {
+class Registry;
+void registerSalesOperations(Registry& r);
+}  // namespace brisko

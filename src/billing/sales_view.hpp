@@ -1,0 +1,31 @@
+#pragma once
+// What the sales screen shows of the saved sales: the history list with its
+// heading, the credit (udhar) list, and one sale opened. Pure: they read the
+// state they are given.
+#include <optional>
+#include <string_view>
+
+#include "core/json.hpp"
+#include "core/state.hpp"
+
+namespace brisko {
+
+// At most this many sales are listed in the history.
+inline constexpr size_t kSalesListed = 60;
+
+// The product sales (those whose productId is not a service), newest first,
+// at most 60, each with its buyer, quantity, profit, badge, paid and
+// returned; the sum of their amounts; the credit tab's label; and the
+// counter's UPI address (null with no UPI id set).
+Json salesView(const State& state);
+// The product sales still owed (saleBalance above 0), with their total.
+Json creditView(const State& state);
+// One sale opened, or nullopt for an unknown id.
+std::optional<Json> saleDetail(const State& state, std::string_view id);
+
+// True for a sale of goods: one whose productId names no service.
+bool isProductSale(const Value& sale, const Records& products);
+// The counter's UPI payment address for the business, or null without a UPI id.
+Json counterUpiLink(const State& state, std::optional<double> amount = {});
+
+}  // namespace brisko
