@@ -31,7 +31,7 @@ export function ProductTiles({ onAdd, onEdit, say }: Props) {
         <h2 id="sl-products-title" className="sl-section-title">
           {t('ss_products')}
         </h2>
-        <Button icon={<Plus size={16} aria-hidden="true" />} onClick={onAdd} data-testid="sl-product-add">
+        <Button onClick={onAdd} data-testid="sl-product-add">
           {t('ss_add_item')}
         </Button>
       </div>
