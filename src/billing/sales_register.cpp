@@ -12,7 +12,9 @@
 #include "billing/sales_links.hpp"
 #include "billing/sales_view.hpp"
 #include "bridge/registry.hpp"
+#include "core/records.hpp"
 #include "core/store.hpp"
+#include "core/undo_reversal.hpp"
 #include "inventory/contract.hpp"
 #include "inventory/products_edit.hpp"
 
@@ -104,6 +106,23 @@ void registerLinksAndBalances(Registry& r) {
   r.op("paidAmt", {"payment"}, pure(), [](In<contract::PaymentInput> payment) { return paidAmt(payment.value); });
 }
 
+// Undoing a counter sale deletes it, its stock going back. A sale made by
+// an invoice goes with its invoice, whose undo belongs to the invoices.
+UndoReversal saleCreateReversal() {
+  return {[](const Json& entry, const State& state) -> UndoCheck {
+            const std::string id = textField(entry, "entityId");
+            const RecordPtr sale = findById(state.list("sales"), id);
+            if (!sale) return {false, "und_why_gone", ""};
+            if (field(*sale, "invoiceId")) return {false, "und_why_kind", ""};
+            if (saleHasReturns(state, id, *sale)) return {false, "und_why_returns", ""};
+            return {true, "", ""};
+          },
+          [](Store& store, FieldChanges& changes, const Json& entry) {
+            auto done = deleteSaleInto(store, changes, textField(entry, "entityId"));
+            return done.ok() && done.value();
+          }};
+}
+
 }  // namespace
 
 void registerSalesOperations(Registry& r) {
@@ -111,6 +130,7 @@ void registerSalesOperations(Registry& r) {
   registerBill(r);
   registerViews(r);
   registerLinksAndBalances(r);
+  r.undoable("sale.create", saleCreateReversal());
 }
 
 }  // namespace brisko

@@ -147,6 +147,16 @@ TEST_F(SalesCounter, AnItemWithoutAKindGetsBackWhatItsSaleTook) {
   EXPECT_EQ(product(oil)["stock"], 4);
 }
 
+TEST_F(SalesCounter, UndoingASaleDeletesItAndPutsItsStockBack) {
+  const std::string tea = item({{"name", "Tea"}, {"price", 10}});
+  const std::string id = sold({{"lines", {{{"productId", tea}, {"qty", 4}}}}});
+  const std::string created = textField(*(*store.getState().list("auditLogs"))[0], "id");
+  EXPECT_EQ(page.ok("undoActivity", {created}), nullptr);
+  EXPECT_EQ(sale(id), nullptr);
+  EXPECT_EQ(product(tea)["stock"], 10);
+  EXPECT_EQ(entries("sale.delete"), 1u);
+}
+
 TEST_F(SalesCounter, ASaleThatGoodsCameBackAgainstIsNotDeleted) {
   const std::string tea = item({{"name", "Tea"}, {"price", 10}});
   const std::string id = sold({{"lines", {{{"productId", tea}, {"qty", 4}}}}});
@@ -159,6 +169,10 @@ TEST_F(SalesCounter, ASaleThatGoodsCameBackAgainstIsNotDeleted) {
   EXPECT_NE(refused.error().find("Delete the credit note first."), std::string::npos);
   EXPECT_NE(sale(id), nullptr);
   EXPECT_EQ(product(tea)["stock"], 6);
+  for (const auto& e : *store.getState().list("auditLogs"))
+    if (textField(*e, "action") == "sale.create") {
+      EXPECT_EQ(page.ok("undoActivity", {textField(*e, "id")}), "und_why_returns");
+    }
 }
 
 TEST_F(SalesCounter, ARestaurantSaleLowersEachRecipeIngredientAndShortagesWaitForTheOwner) {
