@@ -278,7 +278,9 @@ BRISKO_SHAPE(SalesView, object({{"rows", listOf(SalesRow::shape())},
                                 {"heading", saidShape()},
                                 {"creditTab", saidShape()},
                                 {"creditTotal", number()},
-                                {"upiLink", nullable(text())}}))
+                                {"upiLink", nullable(text())},
+                                {"sellsProducts", boolean()},
+                                {"opensScanByItself", boolean()}}))
 BRISKO_SHAPE(CreditRow, object({{"id", text()},
                                 {"customer", text()},
                                 {"custPhone", text()},

@@ -73,6 +73,17 @@ Credits creditsOf(const Records& sales, const ProductIndex& products) {
 
 Said creditTab(const Credits& c) { return {"sl_credit_tab", {{"total", inr(c.total)}}}; }
 
+// A stocked product: kind "product", or no kind at all (as a sale takes its stock).
+bool stockedProduct(const Value& p) {
+  return !field(p, "kind") || textField(p, "kind") == "product";
+}
+
+bool hasBarcodedProduct(const Records& products) {
+  for (const auto& p : products)
+    if (stockedProduct(*p) && !trimText(textField(*p, "barcode")).empty()) return true;
+  return false;
+}
+
 }  // namespace
 
 bool isProductSale(const Value& sale, const Records& products) { return productSale(sale, indexProducts(products)); }
@@ -112,13 +123,16 @@ Json salesView(const State& state) {
   }
   sum = round2(sum);
   const Credits credits = creditsOf(sales, products);
+  const bool sellsProducts = textField(state.value("business"), "sells") != "services";
   return {{"rows", rows},
           {"sum", sum},
           {"sumText", inr(sum)},
           {"heading", Said{"sl_history_heading", {{"sum", inr(sum)}}}.json()},
           {"creditTab", creditTab(credits).json()},
           {"creditTotal", credits.total},
-          {"upiLink", counterUpiLink(state)}};
+          {"upiLink", counterUpiLink(state)},
+          {"sellsProducts", sellsProducts},
+          {"opensScanByItself", sellsProducts && hasBarcodedProduct(*state.list("products"))}};
 }
 
 Json creditView(const State& state) {

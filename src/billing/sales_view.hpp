@@ -15,8 +15,11 @@ inline constexpr size_t kSalesListed = 60;
 
 // The product sales (those whose productId is not a service), newest first,
 // at most 60, each with its buyer, quantity, profit, badge, paid and
-// returned; the sum of their amounts; the credit tab's label; and the
-// counter's UPI address (null with no UPI id set).
+// returned; the sum of their amounts; the credit tab's label; the
+// counter's UPI address (null with no UPI id set); whether the business
+// sells products (not only services), which decides what the new-sale key
+// opens; and whether Scan & sell opens by itself on a touch screen (it
+// sells products and some stocked product has a barcode).
 Json salesView(const State& state);
 // The product sales still owed (saleBalance above 0), with their total.
 Json creditView(const State& state);

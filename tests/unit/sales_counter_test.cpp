@@ -398,5 +398,18 @@ TEST_F(SalesCounter, BalancesCountPaymentsButNotBouncedCheques) {
   EXPECT_EQ(page.ok("paidAmt", {{{"amount", 40}, {"cheque", {{"status", "bounced"}}}}}), 0);
 }
 
+TEST_F(SalesCounter, ScanAndSellOpensByItselfOnlyForAShopWithABarcodedStockedProduct) {
+  const auto view = [&] { return page.ok("salesView"); };
+  item({{"name", "Haircut"}, {"kind", "service"}, {"price", 100}, {"barcode", "8900000000017"}});
+  item({{"name", "Loose sugar"}, {"price", 45}, {"barcode", "   "}});
+  EXPECT_TRUE(view()["sellsProducts"].get<bool>());
+  EXPECT_FALSE(view()["opensScanByItself"].get<bool>()) << "a service's barcode and a blank one do not count";
+  item({{"name", "Soap"}, {"price", 40}, {"barcode", "8901000000028"}});
+  EXPECT_TRUE(view()["opensScanByItself"].get<bool>());
+  store.setState({{"business", Field::of(Json{{"name", "Salon"}, {"sells", "services"}})}});
+  EXPECT_FALSE(view()["sellsProducts"].get<bool>());
+  EXPECT_FALSE(view()["opensScanByItself"].get<bool>());
+}
+
 }  // namespace
 }  // namespace brisko

@@ -13,7 +13,6 @@ const ROUTES: { path: string; name: string }[] = [
   { path: '/purchases', name: 'Purchases' },
   { path: '/crm', name: 'Khata' },
   { path: '/bank', name: 'Bank & cheques' },
-  { path: '/sales', name: 'Sales' },
   { path: '/expenses', name: 'Expenses' },
   { path: '/assets', name: 'Assets' },
   { path: '/reports', name: 'Reports' },
@@ -23,7 +22,6 @@ const ROUTES: { path: string; name: string }[] = [
   { path: '/salary', name: 'Salary' },
   { path: '/leave', name: 'Leave' },
   { path: '/help', name: 'AI Assistant' },
-  { path: '/scan', name: 'Scan and sell' },
 ];
 
 test('every screen not built yet shows a plain "Coming soon" naming it, reached from the sidebar', async ({ page }) => {
@@ -38,14 +36,18 @@ test('every screen not built yet shows a plain "Coming soon" naming it, reached 
     await expect(nav.getByRole('link', { name: r.name, exact: true })).toHaveAttribute('aria-current', 'page');
   }
   // Built screens show themselves instead.
-  const built: { name: string; heading: string }[] = [
+  const built: { name: string; heading: string; path?: string }[] = [
     { name: 'More', heading: 'More' },
     { name: 'Settings', heading: 'Settings' },
     { name: 'Inventory', heading: 'Inventory' },
     { name: 'Activity Logs', heading: 'Activity & audit logs' },
+    { name: 'Sales', heading: 'Sales & Products', path: '/sales' },
+    // "Scan and sell" in the menu is the counter itself.
+    { name: 'Scan and sell', heading: 'Sales & Products', path: '/sales' },
   ];
   for (const b of built) {
     await nav.getByRole('link', { name: b.name, exact: true }).click();
+    if (b.path) await expect(page).toHaveURL(`${origin()}${b.path}`);
     await expect(page.getByRole('heading', { level: 1 })).toHaveText(b.heading);
     // (Settings marks its sections not built yet "Coming soon" too; the screen itself is built.)
     await expect(page.getByText(`The ${b.name} screen is not ready yet.`)).toHaveCount(0);

@@ -40,6 +40,10 @@ test('while typing in a field only Ctrl, Alt and function-key shortcuts fire; pl
   await typeInAField(page);
   await page.keyboard.press('F2');
   await expect(page).toHaveURL(`${origin()}/sales`);
+  // F2 opens the counter ready to scan; Esc leaves Scan & sell for the counter.
+  await expect(page.getByTestId('sl-pos')).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(page.getByTestId('sl-pos')).toBeHidden();
 
   // Plain letters and digits outside a field open nothing either.
   await settled(page);

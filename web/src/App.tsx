@@ -1,11 +1,12 @@
 import type { ComponentType } from 'react';
-import { BrowserRouter, Route, Routes } from 'react-router';
+import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
 
 import { AuditScreen } from './screens/audit/AuditScreen';
 import { CalculatorScreen } from './screens/calculator/CalculatorScreen';
 import { InventoryScreen } from './screens/inventory/InventoryScreen';
 import { MoreScreen } from './screens/more/MoreScreen';
 import { ReceiptScreen } from './screens/sales/receipt/ReceiptScreen';
+import { SalesScreen } from './screens/sales/SalesScreen';
 import { AppearanceScreen } from './screens/settings/appearance/AppearanceScreen';
 import { BusinessSettingsScreen } from './screens/settings/business/BusinessSettingsScreen';
 import { SecurityScreen } from './screens/settings/security/SecurityScreen';
@@ -28,7 +29,14 @@ const BUILT: Readonly<Record<string, ComponentType>> = {
   '/audit': AuditScreen,
   '/settings': SettingsScreen,
   '/more': MoreScreen,
+  '/sales': SalesScreen,
+  // The menu's "Scan and sell" is the counter itself.
+  '/scan': ToSales,
 };
+
+function ToSales() {
+  return <Navigate to="/sales" replace />;
+}
 
 export function App() {
   return (

@@ -25,3 +25,13 @@ export function dateTime(iso: string, lang: LangCode): string {
     ? formatter(lang, { day: '2-digit', month: 'short', year: 'numeric', hour: '2-digit', minute: '2-digit', second: '2-digit' }).format(d)
     : iso;
 }
+
+// "5 Jan 2026": a calendar date (YYYY-MM-DD) read as that day wherever the
+// machine is; "—" when empty, and an unreadable one comes back as it is.
+export function calendarDate(ymd: string, lang: LangCode): string {
+  if (!ymd) return '—';
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(ymd);
+  if (!m) return ymd;
+  const d = new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3])));
+  return formatter(lang, { day: 'numeric', month: 'short', year: 'numeric', timeZone: 'UTC' }).format(d);
+}

@@ -383,6 +383,8 @@ export interface SalesView {
   };
   creditTotal: number;
   upiLink: string | null;
+  sellsProducts: boolean;
+  opensScanByItself: boolean;
 }
 
 export interface SalesRow {

@@ -1,0 +1,67 @@
+import { useCallback, useRef, useState } from 'react';
+
+import { call, errorText, fieldsFollowedBy } from '../../lib/api';
+import type { Bill, BillPick, BillPickOutcome, BillQuote } from '../../lib/contract/index.gen';
+import { useCoreQuery } from '../../lib/useCore';
+
+export interface BillState {
+  bill: Bill;
+  quote: BillQuote | undefined;
+  error: string | null;
+  // Puts a product or a code on the bill; null when the core refused (the sentence is in `error`).
+  pick: (p: BillPick) => Promise<BillPickOutcome | null>;
+  // Changes the bill as typed (quantities, prices, buyer, mode).
+  edit: (change: (b: Bill) => Bill) => void;
+  // Waits for every pick still under way and gives the bill as it stands.
+  settled: () => Promise<Bill>;
+}
+
+// The bill being built at the counter lives on the screen; what it comes to
+// (line texts, total, profit, stock warnings, the sale to save) is the core's
+// quote of it. Picks run one after another, each on the bill the one before
+// answered, so codes a scanner types in quick succession are all counted.
+export function useBill(start: () => Bill): BillState {
+  const [bill, setBill] = useState<Bill>(start);
+  const [error, setError] = useState<string | null>(null);
+  const billRef = useRef(bill);
+  const queue = useRef<Promise<unknown>>(Promise.resolve());
+
+  const put = useCallback((next: Bill) => {
+    billRef.current = next;
+    setBill(next);
+  }, []);
+
+  const pick = useCallback(
+    (p: BillPick) => {
+      const run = queue.current.then(async () => {
+        try {
+          const out = await call('addToBill', billRef.current, p);
+          setError(null);
+          put(out.bill);
+          return out;
+        } catch (err: unknown) {
+          setError(errorText(err));
+          return null;
+        }
+      });
+      queue.current = run;
+      return run;
+    },
+    [put],
+  );
+
+  const edit = useCallback(
+    (change: (b: Bill) => Bill) => {
+      queue.current = queue.current.then(() => put(change(billRef.current)));
+    },
+    [put],
+  );
+
+  const settled = useCallback(async () => {
+    await queue.current;
+    return billRef.current;
+  }, []);
+
+  const quote = useCoreQuery(() => call('quoteSale', bill), [bill], fieldsFollowedBy('quoteSale'));
+  return { bill, quote: quote.data, error: error ?? quote.error, pick, edit, settled };
+}
