@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,6 +52,12 @@ const Prepared& prepared() {
     Prepared out;
     const fs::path root = fs::temp_directory_path() / ("brisko-program-bench-" + std::to_string(::getpid()));
     fs::remove_all(root);
+    // The folder holds the business's record several times over (hundreds
+    // of megabytes at full size); it goes when the benchmarks end.
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(fs::temp_directory_path() / ("brisko-program-bench-" + std::to_string(::getpid())), ec);
+    });
     out.dataDir = root / "data";
     out.staticDir = root / "static";
     fs::create_directories(out.dataDir);
