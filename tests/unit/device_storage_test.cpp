@@ -211,15 +211,41 @@ TEST_F(DeviceStorageParts, AnOlderDataFileIsBroughtUpToDate) {
                            "CREATE TABLE vault (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
                            "CREATE TABLE ops (biz TEXT NOT NULL, seq INTEGER NOT NULL, entry TEXT NOT NULL,"
                            " PRIMARY KEY (biz, seq));"
-                           "INSERT INTO vault VALUES ('v.one', 'an old record');",
+                           "INSERT INTO vault VALUES ('v.one', 'an old record');"
+                           "INSERT INTO ops VALUES ('biz_a', 1, 'an old entry');",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
   }
+  for (int run = 0; run < 2; ++run) {  // the second run finds nothing left to move
+    auto storage = DeviceStorage::open(file()).value();
+    EXPECT_EQ(storage->getVault("v.one"), "an old record");
+    const auto rows = storage->journalEntries("biz_a");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].entry, "an old entry");
+    EXPECT_FALSE(rows[0].srv);
+  }
+  // The entries now live in the journal's own file, and only there.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  EXPECT_NE(sqlite3_exec(db, "SELECT 1 FROM ops", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_TRUE(std::filesystem::exists(dir / "brisko.changes.db"));
+}
+
+// A save holds the device database's write lock while it switches to the
+// new record; the journal, in its own file, is written all the same.
+TEST_F(DeviceStorageParts, AJournalEntryIsWrittenWhileTheDeviceDatabaseIsHeldByAnotherWriter) {
   auto storage = DeviceStorage::open(file()).value();
-  EXPECT_EQ(storage->getVault("v.one"), "an old record");
-  ASSERT_EQ(storage->putJournalEntry("biz_a", {1, 2, std::nullopt, "x"}), WriteFailure::None);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO kv VALUES ('k.held', 'x');", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(storage->putJournalEntry("biz_a", {1, 2, std::nullopt, "while held"}), WriteFailure::None);
   EXPECT_EQ(storage->journalEntries("biz_a").size(), 1u);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(DeviceStorage::open(file()).value()->journalEntries("biz_a").at(0).entry, "while held");
 }
 
 }  // namespace

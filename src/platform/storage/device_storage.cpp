@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -33,10 +34,17 @@ constexpr const char* kSchema = R"sql(
   CREATE TABLE IF NOT EXISTS vault (key TEXT PRIMARY KEY, value TEXT NOT NULL);
   CREATE TABLE IF NOT EXISTS vault_parts (key TEXT NOT NULL, gen INTEGER NOT NULL, part INTEGER NOT NULL,
                                           value TEXT NOT NULL, PRIMARY KEY (key, gen, part));
-  CREATE TABLE IF NOT EXISTS ops (biz TEXT NOT NULL, seq INTEGER NOT NULL, entry TEXT NOT NULL,
-                                  PRIMARY KEY (biz, seq));
   CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
   CREATE TABLE IF NOT EXISTS sync_base (biz TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql";
+
+// The change journal's file. Its own file, with its own log and write lock:
+// an entry's commit then syncs only the entry, never the megabytes a save
+// of the business has written into the device database's log meanwhile,
+// and it never waits for a save to let go of that database's write lock.
+constexpr const char* kJournalSchema = R"sql(
+  CREATE TABLE IF NOT EXISTS ops (biz TEXT NOT NULL, seq INTEGER NOT NULL, t INTEGER NOT NULL DEFAULT 0,
+                                  srv INTEGER, entry TEXT NOT NULL, PRIMARY KEY (biz, seq));
 )sql";
 
 // Columns added after the tables first shipped, each with what it holds
@@ -49,7 +57,7 @@ struct AddedColumn {
 constexpr AddedColumn kAddedColumns[] = {
     {"vault", "gen", "INTEGER NOT NULL DEFAULT 0"},    // the generation of its parts
     {"vault", "parts", "INTEGER NOT NULL DEFAULT 0"},  // 0: the record is in `value`
-    {"ops", "t", "INTEGER NOT NULL DEFAULT 0"},
+    {"ops", "t", "INTEGER NOT NULL DEFAULT 0"},  // the journal of releases that kept it in the device database
     {"ops", "srv", "INTEGER"},
 };
 
@@ -208,13 +216,14 @@ class PartsWriter final : public RecordWriter {
     std::string().swap(buffer_);
     // The switch to the new record is the one write that must be durable
     // before the save counts as done; the parts before it become durable
-    // with it (they are earlier in the same log).
+    // with it (they are earlier in the same log, or were synced into the
+    // file by a checkpoint on the way).
     execOn(db_, "PRAGMA synchronous=FULL", error_);
     const WriteFailure f = switchToParts();
     execOn(db_, "PRAGMA synchronous=NORMAL", error_);
     if (f != WriteFailure::None) return failed_ = f;
     committed_ = true;
-    // The record's pages go from the log into the file here, on this thread.
+    // The rest of the log goes into the file here, on this thread.
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return WriteFailure::None;
   }
@@ -287,11 +296,13 @@ class PartsWriter final : public RecordWriter {
 };
 
 // The database file behind DeviceStorage: one connection for the core
-// thread, one for the record writer of the save thread.
+// thread, one for the record writer of the save thread; and the journal's
+// file, on a connection of the core thread.
 class SqliteStorage final : public DeviceStorage {
  public:
-  SqliteStorage(sqlite3* db, sqlite3* writer) : db_(db), writer_(writer) {}
+  SqliteStorage(sqlite3* db, sqlite3* writer, sqlite3* journal) : db_(db), writer_(writer), journal_(journal) {}
   ~SqliteStorage() override {
+    sqlite3_close(journal_);
     sqlite3_close(writer_);
     sqlite3_close(db_);
   }
@@ -318,23 +329,28 @@ class SqliteStorage final : public DeviceStorage {
   const std::string& lastError() const override { return lastError_; }
 
   WriteFailure exec(const char* sql) { return execOn(db_, sql, lastError_); }
-  // Brings a database made by an older release up to this one's tables.
-  WriteFailure upgrade();
+  WriteFailure execJournal(const char* sql) { return execOn(journal_, sql, lastError_); }
+  // Brings a database made by an older release up to this one's tables,
+  // its journal entries moved into the journal's file (`journalPath`).
+  WriteFailure upgrade(const std::string& journalPath);
 
  private:
-  WriteFailure failure(int code) {
-    lastError_ = sqlite3_errmsg(db_);
+  WriteFailure failure(int code, sqlite3* on = nullptr) {
+    lastError_ = sqlite3_errmsg(on ? on : db_);
     return failureOf(code);
   }
-  WriteFailure step(Statement& st) {
+  WriteFailure step(Statement& st, sqlite3* on = nullptr) {
     const int rc = sqlite3_step(st.get());
-    return rc == SQLITE_DONE ? WriteFailure::None : failure(rc);
+    return rc == SQLITE_DONE ? WriteFailure::None : failure(rc, on);
   }
+  bool hasTable(const char* name);
+  WriteFailure moveOldJournal(const std::string& journalPath);
   WriteFailure dropParts(std::string_view key);
   void rollback();
 
   sqlite3* db_;      // owned; the core thread's
   sqlite3* writer_;  // owned; the record writer's, or nullptr
+  sqlite3* journal_;  // owned; the core thread's, on the journal's file
   std::string lastError_;
 };
 
@@ -440,7 +456,7 @@ std::vector<std::string> SqliteStorage::keysWithPrefix(StorageTable table, std::
 
 std::vector<JournalRow> SqliteStorage::journalEntries(std::string_view biz, int64_t afterSeq) {
   std::vector<JournalRow> rows;
-  Statement st(db_, "SELECT seq, t, srv, entry FROM ops WHERE biz = ?1 AND seq > ?2 ORDER BY seq");
+  Statement st(journal_, "SELECT seq, t, srv, entry FROM ops WHERE biz = ?1 AND seq > ?2 ORDER BY seq");
   if (!st) return rows;
   st.bind(1, biz);
   sqlite3_bind_int64(st.get(), 2, afterSeq);
@@ -456,52 +472,80 @@ std::vector<JournalRow> SqliteStorage::journalEntries(std::string_view biz, int6
 }
 
 int64_t SqliteStorage::lastJournalSeq(std::string_view biz) {
-  Statement st(db_, "SELECT COALESCE(MAX(seq), 0) FROM ops WHERE biz = ?1");
+  Statement st(journal_, "SELECT COALESCE(MAX(seq), 0) FROM ops WHERE biz = ?1");
   if (!st) return 0;
   st.bind(1, biz);
   return sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
 }
 
 WriteFailure SqliteStorage::putJournalEntry(std::string_view biz, const JournalRow& row) {
-  Statement st(db_, "INSERT INTO ops (biz, seq, t, srv, entry) VALUES (?1, ?2, ?3, ?4, ?5) "
-                    "ON CONFLICT(biz, seq) DO UPDATE SET t = excluded.t, srv = excluded.srv, entry = excluded.entry");
-  if (!st) return failure(sqlite3_errcode(db_));
+  Statement st(journal_, "INSERT INTO ops (biz, seq, t, srv, entry) VALUES (?1, ?2, ?3, ?4, ?5) "
+                         "ON CONFLICT(biz, seq) DO UPDATE SET t = excluded.t, srv = excluded.srv, entry = excluded.entry");
+  if (!st) return failure(sqlite3_errcode(journal_), journal_);
   st.bind(1, biz);
   sqlite3_bind_int64(st.get(), 2, row.seq);
   sqlite3_bind_int64(st.get(), 3, row.t);
   if (row.srv) sqlite3_bind_int64(st.get(), 4, *row.srv);
   else sqlite3_bind_null(st.get(), 4);
   st.bind(5, row.entry);
-  return step(st);
+  return step(st, journal_);
 }
 
 WriteFailure SqliteStorage::pruneJournal(std::string_view biz, int64_t upToSeq, int64_t writtenBefore,
                                          bool keepUnsent) {
-  Statement st(db_, std::string("DELETE FROM ops WHERE biz = ?1 AND seq <= ?2 AND t < ?3") +
-                        (keepUnsent ? " AND srv IS NOT NULL" : ""));
-  if (!st) return failure(sqlite3_errcode(db_));
+  Statement st(journal_, std::string("DELETE FROM ops WHERE biz = ?1 AND seq <= ?2 AND t < ?3") +
+                             (keepUnsent ? " AND srv IS NOT NULL" : ""));
+  if (!st) return failure(sqlite3_errcode(journal_), journal_);
   st.bind(1, biz);
   sqlite3_bind_int64(st.get(), 2, upToSeq);
   sqlite3_bind_int64(st.get(), 3, writtenBefore);
-  return step(st);
+  return step(st, journal_);
 }
 
 WriteFailure SqliteStorage::removeJournal(std::string_view biz) {
-  Statement st(db_, "DELETE FROM ops WHERE biz = ?1");
-  if (!st) return failure(sqlite3_errcode(db_));
+  Statement st(journal_, "DELETE FROM ops WHERE biz = ?1");
+  if (!st) return failure(sqlite3_errcode(journal_), journal_);
   st.bind(1, biz);
-  return step(st);
+  return step(st, journal_);
 }
 
-WriteFailure SqliteStorage::upgrade() {
+WriteFailure SqliteStorage::upgrade(const std::string& journalPath) {
   for (const AddedColumn& c : kAddedColumns) {
+    if (!hasTable(c.table)) continue;
     Statement st(db_, std::string("SELECT 1 FROM pragma_table_info('") + c.table + "') WHERE name = '" + c.column + "'");
     if (!st) return failure(sqlite3_errcode(db_));
     if (sqlite3_step(st.get()) == SQLITE_ROW) continue;
     const std::string sql = std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.definition;
     if (const WriteFailure f = exec(sql.c_str()); f != WriteFailure::None) return f;
   }
-  return WriteFailure::None;
+  return hasTable("ops") ? moveOldJournal(journalPath) : WriteFailure::None;
+}
+
+bool SqliteStorage::hasTable(const char* name) {
+  Statement st(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  if (!st) return false;
+  st.bind(1, name);
+  return sqlite3_step(st.get()) == SQLITE_ROW;
+}
+
+// Earlier releases kept the journal in the device database: its entries
+// move to the journal's file, and the table goes, in one transaction of the
+// device database (an entry copied twice by a crash in between is the same
+// row, kept once).
+WriteFailure SqliteStorage::moveOldJournal(const std::string& journalPath) {
+  if (journalPath == ":memory:") return exec("DROP TABLE ops");
+  Statement attach(db_, "ATTACH DATABASE ?1 AS journal");
+  if (!attach) return failure(sqlite3_errcode(db_));
+  attach.bind(1, journalPath);
+  if (const WriteFailure f = step(attach); f != WriteFailure::None) return f;
+  const WriteFailure moved = transaction([this] {
+    const WriteFailure copied = exec(
+        "INSERT OR IGNORE INTO journal.ops (biz, seq, t, srv, entry) SELECT biz, seq, t, srv, entry FROM main.ops");
+    return copied == WriteFailure::None ? exec("DROP TABLE main.ops") : copied;
+  });
+  std::string ignored;
+  execOn(db_, "DETACH DATABASE journal", ignored);
+  return moved;
 }
 
 // IMMEDIATE takes the write lock at the start, so a transaction never fails
@@ -563,31 +607,60 @@ sqlite3* openConnection(const std::string& path, std::string& why) {
   return db;
 }
 
+// A new database starts private to this user; SQLite gives its log files
+// the database file's own access.
+void createPrivately(const std::string& path) {
+  if (path == ":memory:") return;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
 }  // namespace
 
+std::string journalFileOf(const std::string& databasePath) {
+  if (databasePath == ":memory:") return databasePath;
+  std::filesystem::path p(databasePath);
+  p.replace_filename(p.stem().string() + ".changes" + p.extension().string());
+  return p.string();
+}
+
 Result<std::unique_ptr<DeviceStorage>> DeviceStorage::open(const std::string& path) {
-  // A new database starts private to this user; SQLite gives its journal
-  // files the database file's own access.
-  if (path != ":memory:") {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) ::close(fd);
-  }
+  createPrivately(path);
   std::string why;
   sqlite3* db = openConnection(path, why);
   if (!db) return Error{"The data file could not be opened (" + why + ")."};
+  const std::string journalPath = journalFileOf(path);
+  createPrivately(journalPath);
+  sqlite3* journal = openConnection(journalPath, why);
+  if (!journal) {
+    sqlite3_close(db);
+    return Error{"The data file could not be opened (" + why + ")."};
+  }
   // The writer of saved records has a connection of its own (a database in
   // memory has none: each connection would see a database of its own).
   sqlite3* writer = path == ":memory:" ? nullptr : openConnection(path, why);
-  auto storage = std::make_unique<SqliteStorage>(db, writer);
+  auto storage = std::make_unique<SqliteStorage>(db, writer, journal);
   std::string ignored;
-  // The core thread never copies the log into the file: after a save that
-  // is hundreds of megabytes of log, and the writer does it on its thread.
+  // The core thread never copies the log into the file: the record writer
+  // does, on its thread, every few megabytes of a save (so the log stays
+  // small and the disk is never handed a whole record's worth at once).
+  // Deleted values are zeroed only where that costs no writes (secure_delete
+  // FAST): fully zeroing an old record's parts wrote all of it once more,
+  // and the disk was busy for a second and more with every save, holding up
+  // each journal entry's sync meanwhile. What is dropped is encrypted.
   const bool prepared = storage->exec("PRAGMA journal_mode=WAL") == WriteFailure::None &&
                         storage->exec("PRAGMA synchronous=FULL") == WriteFailure::None &&
                         storage->exec("PRAGMA wal_autocheckpoint=0") == WriteFailure::None &&
-                        storage->exec(kSchema) == WriteFailure::None && storage->upgrade() == WriteFailure::None &&
+                        storage->exec("PRAGMA secure_delete=FAST") == WriteFailure::None &&
+                        storage->execJournal("PRAGMA journal_mode=WAL") == WriteFailure::None &&
+                        storage->execJournal("PRAGMA synchronous=FULL") == WriteFailure::None &&
+                        storage->execJournal("PRAGMA secure_delete=FAST") == WriteFailure::None &&
+                        storage->execJournal(kJournalSchema) == WriteFailure::None &&
+                        storage->exec(kSchema) == WriteFailure::None &&
+                        storage->upgrade(journalPath) == WriteFailure::None &&
                         (!writer || (execOn(writer, "PRAGMA synchronous=NORMAL", ignored) == WriteFailure::None &&
-                                     execOn(writer, "PRAGMA wal_autocheckpoint=0", ignored) == WriteFailure::None));
+                                     execOn(writer, "PRAGMA wal_autocheckpoint=1024", ignored) == WriteFailure::None &&
+                                     execOn(writer, "PRAGMA secure_delete=FAST", ignored) == WriteFailure::None));
   if (prepared) return std::unique_ptr<DeviceStorage>(std::move(storage));
   return Error{"The data file could not be prepared (" + storage->lastError() + ")."};
 }

@@ -5,9 +5,16 @@
 //   kv     device keys: registry, preferences, indexes, sealed settings
 //   vault  vault records, keyed "tandora.vault." + business id; a record a
 //          save wrote in parts has them in vault_parts
-//   ops    the change journal: one encrypted entry per change, by business and sequence
 //   meta   the journal state of each business
 //   sync_base   the sync base (used later)
+//
+// and beside it, in a file of its own (`journalFileOf`), the change journal:
+//
+//   ops    one encrypted entry per change, by business and sequence
+//
+// The journal has its own file so that writing an entry never waits for a
+// save: a save holds the device database's write lock while it switches to
+// the new record, and syncing its log then writes out every part before.
 //
 // Writes are durable when the call returns (WAL, synchronous=FULL). All calls
 // come from the core thread, one at a time, so writes land in call order;
@@ -43,8 +50,8 @@ struct JournalRow {
 
 // A vault record written in parts as a save makes it, on the save's own
 // thread. Each part lands in a short transaction of its own, so the core
-// thread's writes (a journal entry for each change) wait at most one part
-// for SQLite's single write lock, never the whole record; the new record
+// thread's writes to the device database wait at most one part for
+// SQLite's single write lock, never the whole record; the new record
 // takes the old one's place only at commit, in one transaction, and until
 // then every reader sees the old one. A writer dropped without commit leaves
 // the old record as it was.
@@ -89,7 +96,8 @@ class TextReader {
 
 class DeviceStorage {
  public:
-  // Opens (creating if needed) the SQLite database file; ":memory:" for a throw-away store.
+  // Opens (creating if needed) the SQLite database file and the journal's
+  // file beside it; ":memory:" for a throw-away store.
   static Result<std::unique_ptr<DeviceStorage>> open(const std::string& path);
   virtual ~DeviceStorage() = default;
 
@@ -151,5 +159,9 @@ class DeviceStorage {
   DeviceStorage(const DeviceStorage&) = delete;
   DeviceStorage& operator=(const DeviceStorage&) = delete;
 };
+
+// The journal's file beside the database file `databasePath`: brisko.db
+// keeps its journal in brisko.changes.db.
+std::string journalFileOf(const std::string& databasePath);
 
 }  // namespace brisko
