@@ -8,11 +8,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { expect, test, type Page } from '@playwright/test';
-import jsQR from 'jsqr';
 import { PNG } from 'pngjs';
 
 import { coreCallAt, coreResultAt, picturesInBothLooks, settled, type Target } from './app';
 import { startBrisko, type Running } from './harness';
+import { decodeQr, qrInPng } from './qr';
 
 let own: Running;
 let downloads: string;
@@ -49,12 +49,6 @@ async function openReceipt(page: Page, at: Target, saleId: string, inWindow = tr
   await settled(page);
 }
 
-// Reads the QR drawn on the screen, as a phone's camera would.
-async function decodeQr(page: Page): Promise<string | null> {
-  const shot = PNG.sync.read(await page.getByTestId('upi-qr').screenshot());
-  return jsQR(new Uint8ClampedArray(shot.data), shot.width, shot.height)?.data ?? null;
-}
-
 test('a UPI sale shows a QR that pays the shop the amount, and the card downloads as a PNG', async ({ page }, info) => {
   const set = await coreCallAt(own, 'setBusiness', { upiId: 'kapoor@okaxis', upiName: 'Kapoor Traders' });
   expect(set.ok, set.error).toBe(true);
@@ -79,14 +73,13 @@ test('a UPI sale shows a QR that pays the shop the amount, and the card download
   const name = `receipt-${id.slice(-6)}.png`;
   await expect(page.getByTestId('toast')).toContainText(`Receipt picture saved to ${join(downloads, name)}`);
   expect(readdirSync(downloads)).toEqual([name]);
-  const png = PNG.sync.read(readFileSync(join(downloads, name)));
+  const bytes = readFileSync(join(downloads, name));
+  const png = PNG.sync.read(bytes);
   // 340 px at 2.5 times, on white.
   expect(png.width).toBe(850);
   expect([png.data[0], png.data[1], png.data[2], png.data[3]]).toEqual([255, 255, 255, 255]);
   // The picture still carries a QR that pays the same.
-  expect(jsQR(new Uint8ClampedArray(png.data), png.width, png.height)?.data).toBe(
-    'upi://pay?pa=kapoor%40okaxis&pn=Kapoor%20Traders&cu=INR&am=236.00',
-  );
+  expect(qrInPng(bytes)).toBe('upi://pay?pa=kapoor%40okaxis&pn=Kapoor%20Traders&cu=INR&am=236.00');
 });
 
 test('without a UPI id there is no QR, only the way to the setting', async ({ page }) => {

@@ -5,6 +5,7 @@ import { expect, test, type Page } from '@playwright/test';
 
 import { coreResultAt, openAppAt, openVault, picturesInBothLooks } from './app';
 import { startBrisko, type Running } from './harness';
+import { decodeQr } from './qr';
 
 let own: Running;
 
@@ -84,6 +85,26 @@ test('codes typed at scanner speed all count, and the bill is paid by UPI', asyn
   await expect(pos.getByTestId('sl-line')).toHaveCount(0);
   await page.keyboard.press('Escape');
   await expect(pos).toBeHidden();
+});
+
+test('a bill rung up by codes and paid by UPI has a receipt whose QR pays the shop its amount', async ({ page }) => {
+  expect(await core('setBusiness', { upiId: 'chai.point@okicici', upiName: 'Chai Point' })).toBe(true);
+  await addItem('Ginger tea 100g', '8901000000042', 85, 10);
+  await openSales(page);
+  await page.getByTestId('sl-open-scan').click();
+  const pos = page.getByTestId('sl-pos');
+  await pos.getByTestId('sl-code').focus();
+  for (let i = 0; i < 2; i++) {
+    await page.keyboard.type('8901000000042', { delay: 0 });
+    await page.keyboard.press('Enter');
+  }
+  await expect(pos.getByTestId('sl-review')).toHaveText(/Review & pay · ₹170/);
+  await pos.getByTestId('sl-review').click();
+  await pos.getByTestId('sl-mode').getByRole('button', { name: 'UPI' }).click();
+  await pos.getByTestId('sl-complete').click();
+  await pos.getByTestId('sl-done-receipt').click();
+  await expect(page.getByTestId('receipt-card')).toContainText('₹170');
+  expect(await decodeQr(page)).toBe('upi://pay?pa=chai.point%40okicici&pn=Chai%20Point&cu=INR&am=170.00');
 });
 
 test('a credit sale is listed under Credit until it is marked collected', async ({ page }) => {
