@@ -89,7 +89,8 @@ export function QuickSaleDialog({ sellsOnlyServices, onClose, onSaved }: Props) 
           <TextField label={t('ss_customer')} value={bill.customer ?? ''} placeholder={t('ss_walk_in')} onChange={(v) => set({ customer: v })} testId="sl-quick-customer" />
           {!sellsOnlyServices && <ItemPicker onPick={(productId) => void pick({ productId })} />}
           {!sellsOnlyServices && <DialogScan pick={pick} />}
-          <Button variant="ghost" icon={<Plus size={16} aria-hidden="true" />} onClick={addManual} data-testid="sl-quick-manual">
+          {/* The text carries its own plus. */}
+          <Button variant="ghost" onClick={addManual} data-testid="sl-quick-manual">
             {sellsOnlyServices ? t('ss_add_manual_line') : t('ss_manual')}
           </Button>
           {quote && quote.lines.length > 0 && <QuickLines lines={quote.lines} edit={edit} />}

@@ -2,7 +2,7 @@ import { useState, type MutableRefObject } from 'react';
 
 import { call, errorText } from '../../../lib/api';
 import type { Bill, BillQuote, SaleMode } from '../../../lib/contract/index.gen';
-import { useSay, useT } from '../../../shell/i18n';
+import { useT } from '../../../shell/i18n';
 import { Button } from '../../../ui/Button';
 import { Choice } from '../../../ui/Choice';
 import { TextField } from '../../../ui/TextField';
@@ -22,7 +22,6 @@ interface Props {
 // Who is buying (all optional) and how they pay; Complete saves the sale.
 export function PayStep({ bill, quote, edit, settled, completeRef, onDone }: Props) {
   const t = useT();
-  const { say } = useSay();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const mode = bill.mode ?? 'cash';
@@ -63,7 +62,7 @@ export function PayStep({ bill, quote, edit, settled, completeRef, onDone }: Pro
       }}
     >
       <p className="sl-pay-total" data-testid="sl-pay-total">
-        {say(quote.saveLabel, quote.totalText)}
+        {t('ss_total')} <strong className="money">{quote.totalText}</strong>
       </p>
       <fieldset className="sl-buyer">
         <legend>{t('ss_buyer')}</legend>
