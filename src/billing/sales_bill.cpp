@@ -118,14 +118,7 @@ std::string buyerName(const Json& bill) {
 
 Json overStockWarning(const Json& over) {
   if (over.empty()) return nullptr;
-  std::string items;
-  for (const auto& o : over)
-    items += (items.empty() ? "" : ", ") + Said{"sl_over_stock_item",
-                                                {{"name", textField(o, "name")},
-                                                 {"have", textField(o, "haveText")},
-                                                 {"want", textField(o, "wantText")}}}
-                                               .english();
-  return Said{"sl_over_stock", {{"items", items}}}.json();
+  return overStockSaid(over).json();
 }
 
 Json newLine(const Json& bill, Json fields) {
@@ -169,6 +162,17 @@ Json cleanBill(const Json& bill) {
 }
 
 }  // namespace
+
+Said overStockSaid(const Json& over) {
+  std::string items;
+  for (const auto& o : over)
+    items += (items.empty() ? "" : ", ") + Said{"sl_over_stock_item",
+                                                {{"name", textField(o, "name")},
+                                                 {"have", textField(o, "haveText")},
+                                                 {"want", textField(o, "wantText")}}}
+                                               .english();
+  return Said{"sl_over_stock", {{"items", items}}};
+}
 
 Json quoteSale(const State& state, const Json& givenBill, const std::string& today, const std::string& now) {
   const Json bill = cleanBill(givenBill);

@@ -8,6 +8,7 @@
 
 #include "core/json.hpp"
 #include "core/state.hpp"
+#include "shell/texts.hpp"
 
 namespace brisko {
 
@@ -28,5 +29,10 @@ Json quoteSale(const State& state, const Json& bill, const std::string& today, c
 // flash, error, lookup}: `lookup` is the code to ask the product databases
 // about when it is not in stock.
 Json addToBill(const State& state, const Json& bill, const Json& pick);
+
+// The sentence for the products asked for beyond their stock (the rows of
+// `overStock`): the bill's warning, and the refusal of a sale saved without
+// "Save anyway".
+Said overStockSaid(const Json& over);
 
 }  // namespace brisko

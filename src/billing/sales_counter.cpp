@@ -6,6 +6,7 @@
 #include "audit/audit.hpp"
 #include "billing/ledger.hpp"
 #include "billing/sales.hpp"
+#include "billing/sales_bill.hpp"
 #include "billing/sales_links.hpp"
 #include "core/dates.hpp"
 #include "core/field_rules.hpp"
@@ -206,14 +207,8 @@ Result<std::string> counterSale(Store& store, const Json& sale, const Json& choi
   if (!truthy(field(choices, "overStock"))) {
     const Json over = overStock(demand, *state.list("products"));
     if (!over.empty()) {
-      std::string items;
-      for (const auto& o : over)
-        items += (items.empty() ? "" : ", ") + Said{"sl_over_stock_item",
-                                                    {{"name", textField(o, "name")},
-                                                     {"have", textField(o, "haveText")},
-                                                     {"want", textField(o, "wantText")}}}
-                                                   .english();
-      return keyedError("sl_over_stock", {{"items", items}});
+      const Said said = overStockSaid(over);
+      return keyedError(said.key, said.params);
     }
   }
   if (textField(state.value("business"), "workshop") == "restaurant") {

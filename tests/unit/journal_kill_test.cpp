@@ -40,15 +40,6 @@ milliseconds since(Clock::time_point start) {
   return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 }
 
-// A folder of the test's, removed when the test ends, however it ends.
-struct Folder {
-  std::filesystem::path path;
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 // What the business holds of the test's edits: its items in list order with
 // the members the edits set, and how many activity lines the edits left.
 struct Item {

@@ -26,6 +26,15 @@ inline std::filesystem::path makeTempDir(const char* tag) {
   return ::mkdtemp(tmpl.data());
 }
 
+// A folder of a test's, removed when the test ends, however it ends.
+struct Folder {
+  std::filesystem::path path;
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 inline void writeFile(const std::filesystem::path& p, const std::string& text) {
   std::filesystem::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << text;

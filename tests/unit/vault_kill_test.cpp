@@ -31,15 +31,6 @@ std::string qrImage() { return "data:image/png;base64," + std::string(1 << 20, '
 
 std::string callBody(const std::string& op, const Json& args) { return toJsonText(Json{{"op", op}, {"args", args}}); }
 
-// A folder of the test's, removed when the test ends, however it ends.
-struct Folder {
-  std::filesystem::path path;
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 // One start of the program on the data folder, called as the page calls it.
 struct Program {
   RunningHost host;
