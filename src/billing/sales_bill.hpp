@@ -29,4 +29,10 @@ Json quoteSale(const State& state, const Json& bill, const std::string& today, c
 // about when it is not in stock.
 Json addToBill(const State& state, const Json& bill, const Json& pick);
 
+// What Scan & sell's code box says of the code typed so far, by the same
+// code index addToBill finds products with: {matched, productId, name,
+// button}. `button` is "add" for a matched code and for an empty box, and
+// "newItem" for a code Enter would add as a new line to price.
+Json matchCode(const State& state, const std::string& typed);
+
 }  // namespace brisko
