@@ -124,5 +124,46 @@ void AddSaleThroughTheBridge(benchmark::State& st) {
 }
 BENCHMARK(AddSaleThroughTheBridge)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// What the counter asks besides the sale: the code box's matchCode on every
+// key typed (a stocked barcode, and an unknown code, which walks the whole
+// index), and the item tiles of every stocked product at once (the screen
+// asks for 200 at a time). Beside round2 through
+// the same registry.
+void CodeBoxAndTilesThroughTheBridge(benchmark::State& st) {
+  OpenBusiness b;
+  const Records products = *b.store.getState().list("products");
+  std::vector<double> known, unknown, tiles, round2Call;
+  size_t n = 0;
+  for (auto _ : st) {
+    for (size_t i = 0; i < kCalls; ++i, ++n) {
+      const Value& item = *products[(n * 7919) % products.size()];
+      const std::string code = textField(item, "barcode").empty() ? textField(item, "sku") : textField(item, "barcode");
+
+      auto t0 = Clock::now();
+      benchmark::DoNotOptimize(operations().call(b.ctx, "matchCode", Json::array({code})));
+      known.push_back(msSince(t0));
+
+      t0 = Clock::now();
+      benchmark::DoNotOptimize(operations().call(b.ctx, "matchCode", Json::array({"0000" + std::to_string(n)})));
+      unknown.push_back(msSince(t0));
+
+      t0 = Clock::now();
+      benchmark::DoNotOptimize(operations().call(b.ctx, "round2", parseJson("[1.005]").value()));
+      round2Call.push_back(msSince(t0));
+
+      if (i % 20 != 0) continue;
+      t0 = Clock::now();
+      benchmark::DoNotOptimize(operations().call(b.ctx, "counterProducts", Json::array({1e9})));
+      tiles.push_back(msSince(t0));
+    }
+  }
+  report(st, "matchCode_known", known);
+  report(st, "matchCode_unknown", unknown);
+  report(st, "counterProducts", tiles);
+  report(st, "baseline_round2", round2Call);
+  st.counters["items"] = static_cast<double>(products.size());
+}
+BENCHMARK(CodeBoxAndTilesThroughTheBridge)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace brisko::bench

@@ -227,6 +227,11 @@ BRISKO_SHAPE(BillPickOutcome, object({{"bill", Bill::shape()},
                                       {"flash", saidShape()},
                                       {"error", boolean()},
                                       {"lookup", nullable(text())}}))
+// The code box's word on the code typed so far.
+BRISKO_SHAPE(CodeMatch, object({{"matched", boolean()},
+                                {"productId", nullable(text())},
+                                {"name", nullable(text())},
+                                {"button", oneOf({"add", "newItem"})}}))
 BRISKO_SHAPE(QuotedLine, object({{"key", text()},
                                  {"productId", nullable(text())},
                                  {"name", text()},
@@ -281,6 +286,16 @@ BRISKO_SHAPE(SalesView, object({{"rows", listOf(SalesRow::shape())},
                                 {"upiLink", nullable(text())},
                                 {"sellsProducts", boolean()},
                                 {"opensScanByItself", boolean()}}))
+// An item tile of the counter; `margin` is in rupees, null without a cost.
+BRISKO_SHAPE(CounterTile, object({{"id", text()},
+                                  {"name", text()},
+                                  {"price", number()},
+                                  {"priceText", text()},
+                                  {"margin", nullable(number())},
+                                  {"marginText", nullable(text())},
+                                  {"stock", number()},
+                                  {"stockText", text()}}))
+BRISKO_SHAPE(CounterTiles, object({{"rows", listOf(CounterTile::shape())}, {"total", number()}}))
 BRISKO_SHAPE(CreditRow, object({{"id", text()},
                                 {"customer", text()},
                                 {"custPhone", text()},

@@ -294,4 +294,13 @@ Json addToBill(const State& state, const Json& givenBill, const Json& pick) {
   return out;
 }
 
+Json matchCode(const State& state, const std::string& typed) {
+  const std::string code = trimText(typed);
+  const Value* item = byCode(*state.list("products"), code);
+  return {{"matched", item != nullptr},
+          {"productId", item ? Json(textField(*item, "id")) : Json(nullptr)},
+          {"name", item ? Json(textField(*item, "name")) : Json(nullptr)},
+          {"button", item || code.empty() ? "add" : "newItem"}};
+}
+
 }  // namespace brisko

@@ -35,4 +35,10 @@ Json addToBill(const State& state, const Json& bill, const Json& pick);
 // "Save anyway".
 Said overStockSaid(const Json& over);
 
+// What Scan & sell's code box says of the code typed so far, by the same
+// code index addToBill finds products with: {matched, productId, name,
+// button}. `button` is "add" for a matched code and for an empty box, and
+// "newItem" for a code Enter would add as a new line to price.
+Json matchCode(const State& state, const std::string& typed);
+
 }  // namespace brisko

@@ -4,6 +4,8 @@
 // the screens show.
 #include "billing/sales_register.hpp"
 
+#include <algorithm>
+
 #include "billing/contract.hpp"
 #include "billing/ledger.hpp"
 #include "billing/sales.hpp"
@@ -69,6 +71,10 @@ void registerBill(Registry& r) {
        [](OpContext& c, In<contract::Bill> bill, In<contract::BillPick> pick) {
          return Out<contract::BillPickOutcome>(addToBill(c.store.getState(), bill.value, pick.value));
        });
+  // Asked as the code box is typed into, so it can say "Add" or "New item" before Enter.
+  r.op("matchCode", {"code"}, salesReads({"products"}), [](OpContext& c, const std::string& code) {
+    return Out<contract::CodeMatch>(matchCode(c.store.getState(), code));
+  });
   r.op("checkRecipes", {"lines"}, salesReads({"products", "recipes", "ingredients"}),
        [](OpContext& c, In<contract::DocumentLines> lines) {
          const State& s = c.store.getState();
@@ -80,6 +86,11 @@ void registerBill(Registry& r) {
 void registerViews(Registry& r) {
   r.op("salesView", {}, salesReads({"sales", "products", "invoices", "business"}),
        [](OpContext& c) { return Out<contract::SalesView>(salesView(c.store.getState())); });
+  // `limit` grows as "Show more items" is pressed (200 at first).
+  r.op("counterProducts", {"limit"}, salesReads({"products"}), [](OpContext& c, std::optional<double> limit) {
+    const size_t shown = limit && *limit >= 1 ? static_cast<size_t>(std::min(*limit, 1e9)) : kCounterTilesShown;
+    return Out<contract::CounterTiles>(counterProducts(c.store.getState(), shown));
+  });
   r.op("creditView", {}, salesReads({"sales", "products"}),
        [](OpContext& c) { return Out<contract::CreditView>(creditView(c.store.getState())); });
   r.op("saleDetail", {"id"}, salesReads({"sales", "products", "invoices", "creditNotes", "business"}),

@@ -8,7 +8,9 @@
 #include "billing/tax.hpp"
 #include "core/money.hpp"
 #include "core/records.hpp"
+#include "inventory/filter.hpp"
 #include "inventory/quantity.hpp"
+#include "inventory/stock.hpp"
 #include "shell/texts.hpp"
 
 namespace brisko {
@@ -133,6 +135,27 @@ Json salesView(const State& state) {
           {"upiLink", counterUpiLink(state)},
           {"sellsProducts", sellsProducts},
           {"opensScanByItself", sellsProducts && hasBarcodedProduct(*state.list("products"))}};
+}
+
+Json counterProducts(const State& state, size_t limit) {
+  InventoryFilter byName;
+  byName.sort = "name";
+  const std::vector<const Value*> listed = filterInventory(*state.list("products"), byName);
+  Json tiles = Json::array();
+  for (size_t i = 0; i < listed.size() && i < limit; ++i) {
+    const Value* item = listed[i];
+    const Json margin = marginAmountShown(*item);
+    const double price = numOr0(*item, "price");
+    tiles.push_back({{"id", textField(*item, "id")},
+                     {"name", textField(*item, "name")},
+                     {"price", price},
+                     {"priceText", inr(price)},
+                     {"margin", margin},
+                     {"marginText", margin.is_null() ? Json(nullptr) : Json(inr(margin.get<double>()))},
+                     {"stock", stockOf(*item)},
+                     {"stockText", fmtQty(stockOf(*item), *item)}});
+  }
+  return {{"rows", tiles}, {"total", listed.size()}};
 }
 
 Json creditView(const State& state) {

@@ -21,6 +21,14 @@ inline constexpr size_t kSalesListed = 60;
 // opens; and whether Scan & sell opens by itself on a touch screen (it
 // sells products and some stocked product has a barcode).
 Json salesView(const State& state);
+// The counter's item tiles: {rows, total} of the products the inventory
+// lists (kind product, not put aside), A to Z, the first `limit` of them,
+// each with its price, margin in rupees (null without a cost) and stock.
+// The screen asks for more as the person asks to see more, as the
+// inventory list does: a distributor's thousands of tiles at once would
+// hold up the whole screen.
+inline constexpr size_t kCounterTilesShown = 200;
+Json counterProducts(const State& state, size_t limit = kCounterTilesShown);
 // The product sales still owed (saleBalance above 0), with their total.
 Json creditView(const State& state);
 // One sale opened, or nullopt for an unknown id.

@@ -68,6 +68,7 @@ BRISKO_SHAPE(Item, object(
                            opt("prices", object({opt("wholesale", number()), opt("distributor", number())})),
                            opt("slabs", listOf(object({{"minQty", number()}, {"price", number()}}))),
                            opt("mrp", number()),
+                           opt("offerPrice", number()),
                            opt("hsn", text()),
                            opt("gstRate", number()),
                            opt("pack", object({{"unit", text()}, {"size", number()}})),
@@ -329,6 +330,8 @@ BRISKO_SHAPE(ItemForm, object({
                            opt("distributor", typed()),
                            opt("slabs", listOf(object({{"minQty", typed()}, {"price", typed()}}))),
                            opt("mrp", typed()),
+                           // Left out, the offer stays as it is; blank, there is none.
+                           opt("offerPrice", typed()),
                            opt("hsn", text()),
                            opt("gstRate", typed()),
                            opt("packUnit", text()),

@@ -36,6 +36,8 @@ constexpr ItemField kItemFields[] = {
     {"prices", "Tier prices", Rule::Tiers},
     {"slabs", "Quantity prices", Rule::Slabs},
     {"mrp", "MRP", Rule::Money},
+    // The price the business's website sells at; none when there is no offer.
+    {"offerPrice", "Website offer", Rule::Money},
     {"hsn", "HSN/SAC code", Rule::Hsn},
     {"gstRate", "GST rate", Rule::GstRate},
     {"pack", "Pack", Rule::Pack},

@@ -65,6 +65,9 @@ std::optional<FormRefusal> itemFormRefusal(const Json& form, bool isNew) {
   if (!form.is_object()) return FormRefusal{"", Error{"The item form must be a record."}};
   if (formText(form, "name").empty()) return FormRefusal{"name", keyedError("iv_err_name")};
   if (!(formNumber(form, "price") > 0)) return FormRefusal{"price", keyedError("ed_err_price")};
+  // A website offer of nothing would show the item free there.
+  if (!blank(form, "offerPrice") && !(formNumber(form, "offerPrice") > 0))
+    return FormRefusal{"offerPrice", keyedError("sl_err_offer")};
   if (!blank(form, "gstRate")) {
     const auto& rates = gstRateChoices();
     if (std::find(rates.begin(), rates.end(), formNumber(form, "gstRate")) == rates.end())
@@ -156,6 +159,12 @@ Result<Json> itemFromForm(const Json& form, const Value* editing) {
   Json remove = Json::array();
   for (const char* key : kFormOptional)
     if (!rec.contains(key)) remove.push_back(key);
+  // Only a form that has the offer field changes the offer: the inventory's
+  // full form does not show it, and saving there must not drop it.
+  if (field(form, "offerPrice")) {
+    if (blank(form, "offerPrice")) remove.push_back("offerPrice");
+    else rec["offerPrice"] = formNumber(form, "offerPrice");
+  }
   if (truthy(field(form, "imageChanged"))) {
     const std::string image = formText(form, "image");
     if (image.empty())

@@ -6,7 +6,8 @@
 // Form fields (texts as typed unless noted): name, sku, barcode, category,
 // unit, unitPrecision ("" = the unit's), loose (boolean), price, cost,
 // wholesale, distributor, slabs ([{minQty, price}]), mrp, hsn, gstRate (""
-// = default 18 %), packUnit, packSize, schemeBuy, schemeFree, batchTrack
+// = default 18 %), offerPrice (the website's price; "" = no offer, left out
+// = unchanged), packUnit, packSize, schemeBuy, schemeFree, batchTrack
 // (boolean), lowAt, supplier, supplierPhone, image, imageChanged (boolean),
 // stock (the opening stock of a new item; "Stock now" of an edited one,
 // blank = unchanged).

@@ -226,9 +226,15 @@ Margin marginOfItem(const Item& item) {
   return m;
 }
 
+// Without a cost the margin is unknown, not the whole price.
+template <class Item>
+bool marginKnown(const Item& item) {
+  return numOr0(item, kCost) > 0;
+}
+
 template <class Item>
 Json marginShown(const Item& item) {
-  if (!(numOr0(item, kCost) > 0)) return nullptr;
+  if (!marginKnown(item)) return nullptr;
   return jsRound(marginOfItem(item).pct);
 }
 
@@ -259,6 +265,9 @@ Margin marginOf(const Json& item) { return marginOfItem(item); }
 Margin marginOf(const Value& item) { return marginOfItem(item); }
 Json marginPctShown(const Json& item) { return marginShown(item); }
 Json marginPctShown(const Value& item) { return marginShown(item); }
+Json marginAmountShown(const Value& item) {
+  return marginKnown(item) ? Json(round2(marginOfItem(item).abs)) : Json(nullptr);
+}
 
 InventoryValue inventoryValue(const Records& items) {
   InventoryValue v;

@@ -98,6 +98,8 @@ Margin marginOf(const Value& item);
 // cost, since every price would otherwise read as a 100 % margin.
 Json marginPctShown(const Json& item);
 Json marginPctShown(const Value& item);
+// The margin in rupees (price - cost, to the paisa), null on the same terms.
+Json marginAmountShown(const Value& item);
 
 struct InventoryValue {
   double atCost = 0, atRetail = 0;

@@ -73,6 +73,31 @@ TEST(ItemForm, SavingAnEditClearsEmptiedFieldsAndLeavesStockAloneWhenBlank) {
   EXPECT_FALSE(saveItemForm(store, {{"name", "X"}, {"price", "1"}}, "p_gone").ok());
 }
 
+TEST(ItemForm, AWebsiteOfferIsKeptRemovedOrLeftAloneByWhetherTheFormHasIt) {
+  FixedClock clock{1749969000000};
+  SeededRandom random{3};
+  ManualTimers timers;
+  Store store{clock, random, timers};
+  auto id = saveItemForm(store, {{"name", "Honey"}, {"price", "300"}, {"offerPrice", " 279.5 "}}, "");
+  ASSERT_TRUE(id.ok());
+  auto item = [&] { return toJson(*findById(store.getState().list("products"), id.value())); };
+  EXPECT_EQ(item()["offerPrice"], 279.5);
+  // A form without the field (the inventory's own) keeps the offer.
+  ASSERT_TRUE(saveItemForm(store, {{"name", "Honey 500g"}, {"price", "310"}}, id.value()).ok());
+  EXPECT_EQ(item()["offerPrice"], 279.5);
+  ASSERT_TRUE(saveItemForm(store, {{"name", "Honey 500g"}, {"price", "310"}, {"offerPrice", ""}}, id.value()).ok());
+  EXPECT_FALSE(item().contains("offerPrice"));
+
+  for (const char* bad : {"0", "abc", "-5"}) {
+    const auto refusal = itemFormRefusal({{"name", "Honey"}, {"price", "300"}, {"offerPrice", bad}}, true);
+    ASSERT_TRUE(refusal) << bad;
+    EXPECT_EQ(refusal->field, "offerPrice");
+    EXPECT_EQ(refusal->error.message, "A website offer must be more than zero. Leave it empty for no offer.");
+  }
+  EXPECT_FALSE(saveItemForm(store, {{"name", "Honey"}, {"price", "300"}, {"offerPrice", "0"}}, id.value()).ok());
+  EXPECT_FALSE(item().contains("offerPrice"));
+}
+
 // A trimmed answer of the product API for one barcode.
 const char* kLookupAnswer = R"({"code":"8901063010062","status":1,"product":{
   "code":"8901063010062","product_name":"Parle-G Original Gluco Biscuits","brands":"Parle, Parle Products",

@@ -349,6 +349,68 @@ TEST_F(SalesCounter, CodesFindProductsByBarcodeBeforeSkuAndUnknownCodesBecomeLin
   EXPECT_EQ(camera["flash"]["key"], "sl_flash_not_found");
 }
 
+TEST_F(SalesCounter, TheCodeBoxSaysWhatEnterWouldDoByTheSameIndexTheBillUses) {
+  const std::string biscuit = item({{"name", "Biscuit"}, {"price", 10}, {"barcode", "8901234567890"}});
+  item({{"name", "Cake"}, {"price", 30}, {"sku", "8901234567890"}});
+  const std::string rusk = item({{"name", "Rusk"}, {"price", 25}, {"sku", "RSK-1"}});
+  item({{"name", "Haircut"}, {"kind", "service"}, {"price", 100}, {"barcode", "8900000000017"}});
+  struct Case {
+    const char* typed;
+    Json productId;  // null: not in the index
+    const char* button;
+  };
+  const Case cases[] = {
+      {"8901234567890", biscuit, "add"},      // a barcode wins over the same text as another's SKU
+      {"  8901234567890 ", biscuit, "add"},   // as a scanner's padding leaves it
+      {"RSK-1", rusk, "add"},                 // an SKU that is no barcode
+      {"890123456789", nullptr, "newItem"},   // one digit short is another code
+      {"8900000000017", nullptr, "newItem"},  // a service is not sold by code
+      {"rsk-1", nullptr, "newItem"},          // codes match exactly
+      {"", nullptr, "add"},                   // nothing typed yet
+      {"   ", nullptr, "add"},
+  };
+  const Json empty = {{"lines", Json::array()}};
+  for (const Case& c : cases) {
+    const Json match = page.ok("matchCode", {c.typed});
+    EXPECT_EQ(match["productId"], c.productId) << c.typed;
+    EXPECT_EQ(match["matched"], !c.productId.is_null()) << c.typed;
+    EXPECT_EQ(match["button"], c.button) << c.typed;
+    EXPECT_EQ(match["name"], c.productId.is_null() ? Json(nullptr) : product(c.productId.get<std::string>())["name"]);
+    // What the box says is what Enter then does.
+    if (trimText(c.typed).empty()) continue;
+    const Json added = page.ok("addToBill", {empty, {{"code", c.typed}, {"from", "typed"}}});
+    EXPECT_EQ(added["productId"], c.productId) << c.typed;
+  }
+}
+
+TEST_F(SalesCounter, ItemTilesListEveryStockedProductWithItsMarginInRupees) {
+  item({{"name", "tea 250g"}, {"price", 120}, {"cost", 90.5}, {"stock", 7}});
+  item({{"name", "Atta 5kg"}, {"price", 240}, {"unit", "kg"}, {"unitPrecision", 3}, {"stock", 2.5}});
+  item({{"name", "Below cost"}, {"price", 40}, {"cost", 45}});
+  item({{"name", "Haircut"}, {"kind", "service"}, {"price", 100}});
+  const std::string old = item({{"name", "Old stock"}, {"price", 5}});
+  page.ok("updateProduct", {old, {{"status", "archived"}}});
+
+  const Json tiles = page.ok("counterProducts")["rows"];
+  ASSERT_EQ(tiles.size(), 3u) << tiles;
+  EXPECT_EQ(tiles[0]["name"], "Atta 5kg");  // A to Z, ignoring case
+  EXPECT_EQ(tiles[0]["margin"], nullptr) << "without a cost the margin is not known";
+  EXPECT_EQ(tiles[0]["stockText"], "2.5 KG");
+  EXPECT_EQ(tiles[1]["marginText"], "-₹5");
+  EXPECT_EQ(tiles[2]["name"], "tea 250g");
+  EXPECT_EQ(tiles[2]["margin"], 29.5);
+  EXPECT_EQ(tiles[2]["marginText"], "₹29.50");
+  EXPECT_EQ(tiles[2]["priceText"], "₹120");
+  EXPECT_EQ(tiles[2]["stock"], 7);
+
+  // A shop with more goods than a screenful sees them all as it asks for more.
+  for (int i = 0; i < 205; ++i) item({{"name", "Item " + std::to_string(i)}, {"price", 1}});
+  const Json first = page.ok("counterProducts");
+  EXPECT_EQ(first["rows"].size(), 200u);
+  EXPECT_EQ(first["total"], 208);
+  EXPECT_EQ(page.ok("counterProducts", {400})["rows"].size(), 208u);
+}
+
 TEST_F(SalesCounter, PriceSuggestionLeavesOutTheCodeBeingPriced) {
   item({{"name", "A"}, {"price", 62.5}, {"cost", 50}});  // 20 % margin
   item({{"name", "B"}, {"price", 100}, {"cost", 70}});   // 30 %

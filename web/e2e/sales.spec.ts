@@ -87,6 +87,34 @@ test('codes typed at scanner speed all count, and the bill is paid by UPI', asyn
   await expect(pos).toBeHidden();
 });
 
+test('the code box says whether Enter adds a known item or starts a new one', async ({ page }) => {
+  await addItem('Jeera 100g', '8901000000066', 45, 10);
+  await openSales(page);
+  await page.getByTestId('sl-open-scan').click();
+  const pos = page.getByTestId('sl-pos');
+  const code = pos.getByTestId('sl-code');
+  const button = pos.getByTestId('sl-code-add');
+  const matched = pos.getByText('Matched — press Enter to add.');
+  await expect(button).toHaveText('Add');
+
+  await code.fill('8901000000066');
+  await expect(matched).toBeVisible();
+  await expect(button).toHaveText('Add');
+  // One more digit is a code the shop does not have.
+  await code.pressSequentially('1');
+  await expect(button).toHaveText('New item');
+  await expect(matched).toBeHidden();
+  await code.press('Backspace');
+  await expect(matched).toBeVisible();
+
+  // Taken with Enter, the box empties at once and says nothing of the code it held.
+  await code.press('Enter');
+  await expect(code).toHaveValue('');
+  await expect(pos.getByTestId('sl-line')).toHaveCount(1);
+  await expect(matched).toBeHidden();
+  await expect(button).toHaveText('Add');
+});
+
 test('a bill rung up by codes and paid by UPI has a receipt whose QR pays the shop its amount', async ({ page }) => {
   expect(await core('setBusiness', { upiId: 'chai.point@okicici', upiName: 'Chai Point' })).toBe(true);
   await addItem('Ginger tea 100g', '8901000000042', 85, 10);
@@ -148,6 +176,33 @@ test('deleting a sale asks first, and only then puts its stock back', async ({ p
   await expect(row).toHaveCount(0);
   expect(await core('saleDetail', id)).toBeNull();
   expect(await stockOf(oil)).toBe(5);
+});
+
+test('item tiles show the margin in rupees, and the short form keeps a website offer', async ({ page }) => {
+  const id = await core<string>('addProduct', { kind: 'product', name: 'Kaju 250g', sku: 'KAJU', category: 'Dry fruit', price: 320, cost: 250, lowAt: 2, stock: 6 });
+  await openSales(page);
+  const tile = page.locator(`[data-testid="sl-tile"][data-id="${id}"]`);
+  await expect(tile.getByTestId('sl-tile-margin')).toHaveText('· margin ₹70');
+
+  await tile.getByRole('button', { name: 'Edit Kaju 250g' }).click();
+  const form = page.getByTestId('sl-product-form');
+  await form.getByTestId('sl-f-offer').fill('299');
+  await form.getByTestId('sl-f-save').click();
+  await expect(form).toBeHidden();
+  const item = async () => (await core<{ item: Record<string, unknown> }>('itemDetails', id)).item;
+  // What the short form does not show stays as it was.
+  expect(await item()).toMatchObject({ offerPrice: 299, category: 'Dry fruit', stock: 6, price: 320 });
+
+  await tile.getByRole('button', { name: 'Edit Kaju 250g' }).click();
+  await expect(form.getByTestId('sl-f-offer')).toHaveValue('299');
+  await form.getByTestId('sl-f-offer').fill('0');
+  await form.getByTestId('sl-f-save').click();
+  await expect(form.getByText('A website offer must be more than zero. Leave it empty for no offer.')).toBeVisible();
+  await form.getByTestId('sl-f-offer').fill('');
+  await form.getByTestId('sl-f-save').click();
+  await expect(form).toBeHidden();
+  expect(await item()).not.toHaveProperty('offerPrice');
+  expect(await item()).toMatchObject({ category: 'Dry fruit' });
 });
 
 test('on a 420 px window nothing scrolls sideways, in the light and the dark look', async ({ page }, info) => {

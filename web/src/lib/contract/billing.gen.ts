@@ -369,6 +369,13 @@ export interface BillPickOutcome {
   lookup: string | null;
 }
 
+export interface CodeMatch {
+  matched: boolean;
+  productId: string | null;
+  name: string | null;
+  button: 'add' | 'newItem';
+}
+
 export interface SalesView {
   rows: SalesRow[];
   sum: number;
@@ -401,6 +408,22 @@ export interface SalesRow {
   returnedText: string | null;
   amount: number;
   amountText: string;
+}
+
+export interface CounterTiles {
+  rows: CounterTile[];
+  total: number;
+}
+
+export interface CounterTile {
+  id: string;
+  name: string;
+  price: number;
+  priceText: string;
+  margin: number | null;
+  marginText: string | null;
+  stock: number;
+  stockText: string;
 }
 
 export interface CreditView {
@@ -567,8 +590,10 @@ export interface BillingOps {
   collectCredit: Op<[id: string, via: CollectedVia], boolean>;
   quoteSale: Op<[bill: Bill], BillQuote>;
   addToBill: Op<[bill: Bill, pick: BillPick], BillPickOutcome>;
+  matchCode: Op<[code: string], CodeMatch>;
   checkRecipes: Op<[lines: readonly { productId?: string; qty: number; packSize?: number; [field: string]: unknown }[]], RecipeShortage[]>;
   salesView: Op<[], SalesView>;
+  counterProducts: Op<[limit?: number | null], CounterTiles>;
   creditView: Op<[], CreditView>;
   saleDetail: Op<[id: string], SaleDetail | null>;
   counterUpiLink: Op<[amount?: number | null], string | null>;
@@ -626,8 +651,10 @@ export const billingPolicies: Readonly<Record<keyof BillingOps, OpPolicy>> = {
   collectCredit: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
   quoteSale: { pure: false, secret: false, reads: ['products', 'business', 'recipes', 'ingredients', 'activeBizId', 'locked', 'session'] },
   addToBill: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  matchCode: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
   checkRecipes: { pure: false, secret: false, reads: ['products', 'recipes', 'ingredients', 'activeBizId', 'locked', 'session'] },
   salesView: { pure: false, secret: false, reads: ['sales', 'products', 'invoices', 'business', 'activeBizId', 'locked', 'session'] },
+  counterProducts: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
   creditView: { pure: false, secret: false, reads: ['sales', 'products', 'activeBizId', 'locked', 'session'] },
   saleDetail: { pure: false, secret: false, reads: ['sales', 'products', 'invoices', 'creditNotes', 'business', 'activeBizId', 'locked', 'session'] },
   counterUpiLink: { pure: false, secret: false, reads: ['business', 'activeBizId', 'locked', 'session'] },

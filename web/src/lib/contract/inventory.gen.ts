@@ -42,6 +42,7 @@ export interface ItemPart {
     price: number;
   }[];
   mrp?: number;
+  offerPrice?: number;
   hsn?: string;
   gstRate?: number;
   pack?: {
@@ -309,6 +310,7 @@ export interface Item {
     price: number;
   }[];
   mrp?: number;
+  offerPrice?: number;
   hsn?: string;
   gstRate?: number;
   pack?: {
@@ -374,6 +376,7 @@ export interface ItemForm {
     price: string | number;
   }[];
   mrp?: string | number;
+  offerPrice?: string | number;
   hsn?: string;
   gstRate?: string | number;
   packUnit?: string;
@@ -411,6 +414,7 @@ export interface ItemFormDraft {
     price: string | number;
   }[];
   mrp?: string | number;
+  offerPrice?: string | number;
   hsn?: string;
   gstRate?: string | number;
   packUnit?: string;
@@ -455,6 +459,7 @@ export interface NewItem {
     price: number;
   }[];
   mrp?: number;
+  offerPrice?: number;
   hsn?: string;
   gstRate?: number;
   pack?: {
@@ -495,6 +500,7 @@ export interface ItemPatch {
     price: number;
   }[];
   mrp?: number;
+  offerPrice?: number;
   hsn?: string;
   gstRate?: number;
   pack?: {

@@ -21,6 +21,8 @@ export interface FormState {
   distributor: string;
   slabs: SlabRow[];
   mrp: string;
+  // Kept as it is: the full form does not show the website offer.
+  offerPrice: string;
   hsn: string;
   gstRate: string;
   packUnit: string;
@@ -57,6 +59,7 @@ export function newForm(): FormState {
     distributor: '',
     slabs: [],
     mrp: '',
+    offerPrice: '',
     hsn: '',
     gstRate: '',
     packUnit: 'box',
@@ -92,6 +95,7 @@ export function formFromItem(item: Item): FormState {
     distributor: text(item.prices?.distributor),
     slabs: (item.slabs ?? []).map((s) => ({ minQty: text(s.minQty), price: text(s.price) })),
     mrp: text(item.mrp),
+    offerPrice: text(item.offerPrice),
     hsn: item.hsn ?? '',
     gstRate: text(item.gstRate),
     packUnit: item.pack?.unit ?? 'box',

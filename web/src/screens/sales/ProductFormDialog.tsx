@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 
 import { call, errorText } from '../../lib/api';
-import type { ItemForm } from '../../lib/contract/index.gen';
+import type { Item, ItemForm } from '../../lib/contract/index.gen';
 import { FieldErrorScope, FormErrorLine, useFieldErrors } from '../../lib/fieldErrors';
 import { Dialog } from '../../shell/Dialog';
 import { useT } from '../../shell/i18n';
@@ -9,6 +9,7 @@ import { Button } from '../../ui/Button';
 import { DecimalField } from '../../ui/Field';
 import { TextField } from '../../ui/TextField';
 import { CameraScan } from '../inventory/CameraScan';
+import { formFromItem, toItemForm } from '../inventory/itemFormState';
 
 interface Props {
   // Null for a new item.
@@ -17,15 +18,16 @@ interface Props {
   say: (text: string) => void;
 }
 
-type Typed = Required<Pick<ItemForm, 'name' | 'sku' | 'barcode'>> & { price: string; cost: string; lowAt: string; stock: string };
+type Typed = Required<Pick<ItemForm, 'name' | 'sku' | 'barcode'>> & { price: string; cost: string; lowAt: string; stock: string; offerPrice: string };
 
-const EMPTY: Typed = { name: '', sku: '', barcode: '', price: '', cost: '', lowAt: '5', stock: '' };
+const EMPTY: Typed = { name: '', sku: '', barcode: '', price: '', cost: '', lowAt: '5', stock: '', offerPrice: '' };
 
 // The short item form of the counter: the few fields a shop fills while a
 // customer waits; the full form lives in the inventory.
 export function ProductFormDialog({ id, onClose, say }: Props) {
   const t = useT();
   const [typed, setTyped] = useState<Typed>(EMPTY);
+  const [editing, setEditing] = useState<Item | null>(null);
   const [busy, setBusy] = useState(false);
   const errors = useFieldErrors<HTMLFormElement>();
 
@@ -33,28 +35,33 @@ export function ProductFormDialog({ id, onClose, say }: Props) {
     if (!id) return;
     void call('itemDetails', id).then((d) => {
       if (!d) return;
-      const i = d.item;
-      setTyped({ name: i.name, sku: i.sku ?? '', barcode: i.barcode ?? '', price: String(i.price ?? ''), cost: String(i.cost ?? ''), lowAt: String(i.lowAt ?? ''), stock: '' });
+      const { name, sku, barcode, price, cost, lowAt, offerPrice } = formFromItem(d.item);
+      setEditing(d.item);
+      setTyped({ name, sku, barcode, price, cost, lowAt, stock: '', offerPrice });
     });
   }, [id]);
+
+  // An edit sends the whole item as the inventory's form would, with this
+  // form's fields over it, so what the short form does not show stays as it is.
+  const formToSave = (): ItemForm | null => {
+    if (!id) return { ...typed, lowAt: typed.lowAt.trim() || '5' };
+    if (!editing) return null;
+    return { ...toItemForm(formFromItem(editing)), ...typed, stock: '' };
+  };
 
   const set = (patch: Partial<Typed>) => setTyped((f) => ({ ...f, ...patch }));
   const save = async () => {
     setBusy(true);
     errors.clear();
     try {
-      if (id) {
-        // Only the fields of this form change; the rest of the item stays as it is.
-        await call('updateProduct', id, { name: typed.name, sku: typed.sku, barcode: typed.barcode, price: Number(typed.price), cost: Number(typed.cost), lowAt: Number(typed.lowAt) });
-      } else {
-        const form: ItemForm = { ...typed, lowAt: typed.lowAt.trim() || '5' };
-        const refused = await call('itemFormError', form, false);
-        if (refused) {
-          errors.show(refused.field, refused.error);
-          return;
-        }
-        await call('saveItemForm', form);
+      const form = formToSave();
+      if (!form) return;
+      const refused = await call('itemFormError', form, id !== null);
+      if (refused) {
+        errors.show(refused.field, refused.error);
+        return;
       }
+      await call('saveItemForm', form, id ?? undefined);
       say(t(id ? 'ss_item_saved' : 'ss_item_added', { name: typed.name.trim() }));
       onClose();
     } catch (err: unknown) {
@@ -82,6 +89,7 @@ export function ProductFormDialog({ id, onClose, say }: Props) {
             <DecimalField label={t('ss_f_cost')} name="cost" value={typed.cost} onChange={(v) => set({ cost: v })} unit="₹" testId="sl-f-cost" />
             <DecimalField label={t('ss_f_low')} name="lowAt" value={typed.lowAt} onChange={(v) => set({ lowAt: v })} testId="sl-f-low" />
             {!id && <DecimalField label={t('ss_f_stock')} name="stock" value={typed.stock} onChange={(v) => set({ stock: v })} testId="sl-f-stock" />}
+            <DecimalField label={t('ss_f_offer')} name="offerPrice" value={typed.offerPrice} onChange={(v) => set({ offerPrice: v })} hint={t('ss_f_offer_hint')} testId="sl-f-offer" />
           </div>
         </FieldErrorScope>
         <FormErrorLine message={errors.looseError} />
@@ -89,7 +97,7 @@ export function ProductFormDialog({ id, onClose, say }: Props) {
           <Button variant="ghost" onClick={onClose}>
             {t('nav_cancel')}
           </Button>
-          <Button type="submit" variant="primary" disabled={busy} data-testid="sl-f-save">
+          <Button type="submit" variant="primary" disabled={busy || (id !== null && !editing)} data-testid="sl-f-save">
             {t('ss_f_save')}
           </Button>
         </div>

@@ -1,4 +1,5 @@
 import { Minus, Pencil, Plus } from 'lucide-react';
+import { useState } from 'react';
 
 import { call, errorText } from '../../lib/api';
 import { useOp } from '../../lib/useCore';
@@ -6,18 +7,22 @@ import { useSay, useT } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { EmptyState } from '../../ui/EmptyState';
 
+// Tiles asked for at first and at each "Show more items".
+const PAGE_SIZE = 200;
+
 interface Props {
   onAdd: () => void;
   onEdit: (id: string) => void;
   say: (text: string) => void;
 }
 
-// The shop's items with their price, margin and stock, and one-tap stock
-// buttons for the shelf count that drifts during the day.
+// The shop's goods with their price, margin in rupees and stock, and
+// one-tap stock buttons for the shelf count that drifts during the day.
 export function ProductTiles({ onAdd, onEdit, say }: Props) {
   const t = useT();
   const { qty } = useSay();
-  const view = useOp('inventoryView', { status: 'all', sort: 'name', offset: 0, limit: 200 }).data;
+  const [limit, setLimit] = useState(PAGE_SIZE);
+  const tiles = useOp('counterProducts', limit).data;
   const move = async (id: string, delta: number) => {
     try {
       await call('adjustStock', id, delta, 'adjust');
@@ -35,14 +40,19 @@ export function ProductTiles({ onAdd, onEdit, say }: Props) {
           {t('ss_add_item')}
         </Button>
       </div>
-      {view && view.rows.length === 0 && <EmptyState title={t('ss_products_empty')} />}
+      {tiles && tiles.rows.length === 0 && <EmptyState title={t('ss_products_empty')} />}
       <ul className="sl-tiles">
-        {view?.rows.map((r) => (
+        {tiles?.rows.map((r) => (
           <li key={r.id} className="sl-tile" data-testid="sl-tile" data-id={r.id}>
             <strong className="sl-tile-name">{r.name}</strong>
             <span className="sl-tile-price">
               <span className="money">{r.priceText}</span>
-              {r.marginPct !== null && <span className="muted"> · {t('ss_margin', { pct: r.marginPct })}</span>}
+              {r.marginText !== null && (
+                <span className="muted" data-testid="sl-tile-margin">
+                  {' · '}
+                  {t('ss_margin', { amount: r.marginText })}
+                </span>
+              )}
             </span>
             <span className="sl-tile-stock">
               <button type="button" className="icon-button" aria-label={t('ss_stock_less', { name: r.name })} onClick={() => void move(r.id, -1)}>
@@ -59,6 +69,13 @@ export function ProductTiles({ onAdd, onEdit, say }: Props) {
           </li>
         ))}
       </ul>
+      {tiles && tiles.rows.length < tiles.total && (
+        <div className="sl-tiles-more">
+          <Button onClick={() => setLimit((n) => n + PAGE_SIZE)} data-testid="sl-tiles-more">
+            {t('iv_show_more', { shown: tiles.rows.length, total: tiles.total })}
+          </Button>
+        </div>
+      )}
     </section>
   );
 }

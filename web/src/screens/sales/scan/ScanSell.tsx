@@ -14,6 +14,7 @@ import { LookupPanel } from './LookupPanel';
 import { PayStep } from './PayStep';
 import { PricePrompt } from './PricePrompt';
 import { ScanLines, withLine } from './ScanLines';
+import { useCodeMatch } from './useCodeMatch';
 
 const FLASH_MS = 1400;
 
@@ -112,6 +113,7 @@ function ScanStep({ state, onPay }: { state: ReturnType<typeof useBill>; onPay: 
   const [lookup, setLookup] = useState<string | null>(null);
   const [pricing, setPricing] = useState<{ key: string; name: string } | null>(null);
   const codeRef = useRef<HTMLInputElement>(null);
+  const match = useCodeMatch(code);
 
   const show = useCallback((text: string, bad = false) => setFlash((f) => ({ text, bad, n: (f?.n ?? 0) + 1 })), []);
   useEffect(() => {
@@ -164,12 +166,13 @@ function ScanStep({ state, onPay }: { state: ReturnType<typeof useBill>; onPay: 
           value={code}
           onChange={setCode}
           placeholder={t('ss_code_placeholder')}
+          hint={match?.matched ? t('ss_code_matched') : undefined}
           testId="sl-code"
           autoFocus
           inputMode="text"
         />
         <Button type="submit" icon={<ScanLine size={16} aria-hidden="true" />} data-testid="sl-code-add">
-          {t('ss_add')}
+          {t(match?.button === 'newItem' ? 'ss_new_item' : 'ss_add')}
         </Button>
       </form>
       <p className={`sl-flash${flash?.bad ? ' is-bad' : ''}`} role="status" aria-live="polite" data-testid="sl-flash">
