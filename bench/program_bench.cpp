@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bench_args.hpp"
+#include "business_folder.hpp"
 #include "core/vault/vault.hpp"
-#include "generator.hpp"
 #include "inventory/products.hpp"
 #include "platform/crypto/crypto.hpp"
 #include "platform/storage/device_storage.hpp"
@@ -36,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kPin = "123456";
+constexpr const char* kPin = kBenchPin;
 
 struct Prepared {
   fs::path dataDir, staticDir;
@@ -60,23 +60,11 @@ const Prepared& prepared() {
     });
     out.dataDir = root / "data";
     out.staticDir = root / "static";
-    fs::create_directories(out.dataDir);
     fs::create_directories(out.staticDir);
     std::ofstream(out.staticDir / "index.html") << "<!doctype html><title>Brisko</title>";
-    ManualTimers timers;
-    Store store(systemClock(), systemRandom(), timers);
-    auto storage = DeviceStorage::open((out.dataDir / "brisko.db").string()).value();
-    Vault vault(store, *storage);
-    store.attachVault(&vault);
-    vault.checkVault();
-    out.bizId = vault.setupPin(kPin, {{"name", "Deshmukh Distributors"}}).value();
-    FieldChanges fields;
-    const State generated = generateBusiness(42, benchScale());
-    for (const auto& [name, field] : generated.fields())
-      if (findBusinessField(name) && name != "business") fields.emplace_back(name, field);
-    store.setState(fields);
-    store.flushSave();
-    out.snapshot = businessSnapshot(store.getState());
+    BusinessFolder folder = writeBusinessFolder(out.dataDir, 42, benchScale());
+    out.bizId = std::move(folder.bizId);
+    out.snapshot = std::move(folder.snapshot);
     out.snapshotBytes = out.snapshot.size();
     return out;
   }();
