@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "core/json.hpp"
-#include "running_host.hpp"
+#include "program_on_folder.hpp"
 
 namespace brisko {
 namespace {
@@ -28,13 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 100;
 constexpr const char* kPin = "482913";
-
-uint64_t killSeed() {
-  if (const char* given = std::getenv("BRISKO_KILL_SEED")) return std::strtoull(given, nullptr, 10);
-  return std::random_device{}();
-}
-
-std::string callBody(const std::string& op, const Json& args) { return toJsonText(Json{{"op", op}, {"args", args}}); }
 
 milliseconds since(Clock::time_point start) {
   return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
@@ -99,20 +92,8 @@ struct Read {
 };
 
 // One start of the program on the data folder, called as the page calls it.
-struct Program {
-  RunningHost host;
-  Program(const std::filesystem::path& site, const std::filesystem::path& data) : host(site, {}, std::nullopt, data) {}
-
-  // The operation's result; a failed call fails the test and gives null.
-  Json call(const std::string& op, const Json& args = Json::array()) {
-    const Reply reply = host.call(callBody(op, args));
-    auto answer = parseJson(reply.body);
-    if (!answer.ok() || answer.value().value("ok", false) != true) {
-      ADD_FAILURE() << op << " " << args.dump() << " answered " << reply.status << " " << reply.body;
-      return Json();
-    }
-    return answer.value()["result"];
-  }
+struct Program : ProgramOnFolder {
+  using ProgramOnFolder::ProgramOnFolder;
 
   std::string request(const std::string& op, const Json& args) const {
     return requestText("POST", "/api/call", host.host(),

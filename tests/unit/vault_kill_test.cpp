@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/json.hpp"
-#include "running_host.hpp"
+#include "program_on_folder.hpp"
 
 namespace brisko {
 namespace {
@@ -21,32 +21,12 @@ using std::chrono::milliseconds;
 
 constexpr int kRounds = 50;
 
-uint64_t killSeed() {
-  if (const char* given = std::getenv("BRISKO_KILL_SEED")) return std::strtoull(given, nullptr, 10);
-  return std::random_device{}();
-}
-
 // A payment QR image as a data address: about a megabyte.
 std::string qrImage() { return "data:image/png;base64," + std::string(1 << 20, 'Q'); }
 
-std::string callBody(const std::string& op, const Json& args) { return toJsonText(Json{{"op", op}, {"args", args}}); }
-
 // One start of the program on the data folder, called as the page calls it.
-struct Program {
-  RunningHost host;
-  Program(const std::filesystem::path& site, const std::filesystem::path& data)
-      : host(site, {}, std::nullopt, data) {}
-
-  // The operation's result; a failed call fails the test and gives null.
-  Json call(const std::string& op, const Json& args = Json::array()) {
-    const Reply reply = host.call(callBody(op, args));
-    auto answer = parseJson(reply.body);
-    if (!answer.ok() || answer.value().value("ok", false) != true) {
-      ADD_FAILURE() << op << " " << args.dump() << " answered " << reply.status << " " << reply.body;
-      return Json();
-    }
-    return answer.value()["result"];
-  }
+struct Program : ProgramOnFolder {
+  using ProgramOnFolder::ProgramOnFolder;
 
   std::vector<std::string> businessIds() {
     const Json state = call("getState", Json::array({Json::array({"businesses"})}));
