@@ -226,7 +226,8 @@ BRISKO_SHAPE(BillPickOutcome, object({{"bill", Bill::shape()},
                                       {"name", text()},
                                       {"flash", saidShape()},
                                       {"error", boolean()},
-                                      {"lookup", nullable(text())}}))
+                                      {"lookup", nullable(text())},
+                                      {"quote", BillQuote::shape()}}))
 // The code box's word on the code typed so far.
 BRISKO_SHAPE(CodeMatch, object({{"matched", boolean()},
                                 {"productId", nullable(text())},

@@ -67,9 +67,14 @@ void registerBill(Registry& r) {
        [](OpContext& c, In<contract::Bill> bill) {
          return Out<contract::BillQuote>(quoteSale(c.store.getState(), bill.value, c.store.today(), clockTime(c.store)));
        });
-  r.op("addToBill", {"bill", "pick"}, salesReads({"products"}),
+  // Answers the new bill's quote too, so a code shows as a line after one
+  // round trip instead of two.
+  r.op("addToBill", {"bill", "pick"}, salesReads({"products", "business", "recipes", "ingredients"}),
        [](OpContext& c, In<contract::Bill> bill, In<contract::BillPick> pick) {
-         return Out<contract::BillPickOutcome>(addToBill(c.store.getState(), bill.value, pick.value));
+         const State& state = c.store.getState();
+         Json out = addToBill(state, bill.value, pick.value);
+         out["quote"] = quoteSale(state, out["bill"], c.store.today(), clockTime(c.store));
+         return Out<contract::BillPickOutcome>(std::move(out));
        });
   // Asked as the code box is typed into, so it can say "Add" or "New item" before Enter.
   r.op("matchCode", {"code"}, salesReads({"products"}), [](OpContext& c, const std::string& code) {

@@ -7,9 +7,9 @@
 // paints it.
 //
 // Baselines measured in the same run, from the same page: one plain call
-// over the bridge (todayISO, the page's own transport and key), and the two
-// calls the screen makes for a code (addToBill, then quoteSale of its bill)
-// back to back with no screen in between. Target: the painted line's 95th
+// over the bridge (todayISO, the page's own transport and key), and the call
+// the screen makes for a code (addToBill, which answers the new bill's quote
+// too) back to back with no screen in between. Target: the painted line's 95th
 // percentile under 50 ms.
 //
 // Run by scripts/bench.sh (make bench) on a data folder that brisko_generate
@@ -147,7 +147,6 @@ async function pageBaselines(page: Page, codes: readonly string[]): Promise<{ pl
         const t0 = performance.now();
         const out = await call('addToBill', bill, { code: codes[i % codes.length], from: 'typed' });
         bill = out!.bill;
-        await call('quoteSale', bill);
         screenCalls.push(performance.now() - t0);
       }
       return { plain, screenCalls };

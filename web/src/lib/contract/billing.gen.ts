@@ -367,6 +367,7 @@ export interface BillPickOutcome {
   };
   error: boolean;
   lookup: string | null;
+  quote: BillQuote;
 }
 
 export interface CodeMatch {
@@ -650,7 +651,7 @@ export const billingPolicies: Readonly<Record<keyof BillingOps, OpPolicy>> = {
   remindCredit: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
   collectCredit: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
   quoteSale: { pure: false, secret: false, reads: ['products', 'business', 'recipes', 'ingredients', 'activeBizId', 'locked', 'session'] },
-  addToBill: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
+  addToBill: { pure: false, secret: false, reads: ['products', 'business', 'recipes', 'ingredients', 'activeBizId', 'locked', 'session'] },
   matchCode: { pure: false, secret: false, reads: ['products', 'activeBizId', 'locked', 'session'] },
   checkRecipes: { pure: false, secret: false, reads: ['products', 'recipes', 'ingredients', 'activeBizId', 'locked', 'session'] },
   salesView: { pure: false, secret: false, reads: ['sales', 'products', 'invoices', 'business', 'activeBizId', 'locked', 'session'] },

@@ -20,8 +20,12 @@ export interface BillState {
 // (line texts, total, profit, stock warnings, the sale to save) is the core's
 // quote of it. Picks run one after another, each on the bill the one before
 // answered, so codes a scanner types in quick succession are all counted.
+// A pick's answer carries the new bill's quote, taken for that bill instead
+// of asking again; a bill the screen changed itself, and any bill once the
+// data it is priced from changed, is quoted by asking.
 export function useBill(start: () => Bill): BillState {
   const [bill, setBill] = useState<Bill>(start);
+  const given = useRef<{ bill: Bill; quote: BillQuote } | null>(null);
   const [error, setError] = useState<string | null>(null);
   const billRef = useRef(bill);
   const queue = useRef<Promise<unknown>>(Promise.resolve());
@@ -37,6 +41,7 @@ export function useBill(start: () => Bill): BillState {
         try {
           const out = await call('addToBill', billRef.current, p);
           setError(null);
+          given.current = { bill: out.bill, quote: out.quote };
           put(out.bill);
           return out;
         } catch (err: unknown) {
@@ -62,6 +67,15 @@ export function useBill(start: () => Bill): BillState {
     return billRef.current;
   }, []);
 
-  const quote = useCoreQuery(() => call('quoteSale', bill), [bill], fieldsFollowedBy('quoteSale'));
+  const quote = useCoreQuery(
+    () => {
+      const g = given.current;
+      if (g?.bill !== bill) return call('quoteSale', bill);
+      given.current = null;
+      return Promise.resolve(g.quote);
+    },
+    [bill],
+    fieldsFollowedBy('quoteSale'),
+  );
   return { bill, quote: quote.data, error: error ?? quote.error, pick, edit, settled };
 }
