@@ -2,7 +2,7 @@
 // message and the light/dark look.
 import { expect, test, type Locator } from '@playwright/test';
 
-import { openApp, openVault, origin, settled } from './app';
+import { coreCall, openApp, openVault, origin, settled } from './app';
 import { startBrisko } from './harness';
 
 // Every route of the Brisko build with the name its "Coming soon" panel shows.
@@ -90,6 +90,10 @@ test('when the program stops answering a banner says so, and it goes once answer
   await openApp(page, '/calculator');
   await page.keyboard.type('12');
   await expect(page.getByTestId('pad-display')).toHaveText('12');
+  // Only calls are cut off here, not the event stream: a save of earlier
+  // tests' changes landing meanwhile would announce itself on the stream,
+  // and a program heard from is reachable. So none is left waiting.
+  expect((await coreCall('flushSave')).ok).toBe(true);
   await page.route('**/api/call', (route) => route.abort('connectionrefused'));
   await page.keyboard.type('3');
   await expect(page.getByTestId('connection-banner')).toHaveText(
