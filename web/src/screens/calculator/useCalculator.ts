@@ -4,6 +4,7 @@
 import { useCallback, useRef, useState } from 'react';
 
 import { call, errorText } from '../../lib/api';
+import { useInOrder } from '../../lib/useInOrder';
 import type { Translate } from '../../shell/i18n';
 import { applyEntry, type PadKey } from './entry';
 import { padBill, tapeBill } from './figures';
@@ -27,11 +28,11 @@ function addEntry(s: PadState, entry: Omit<TapeEntry, 'id'>): PadState {
 export function useCalculator({ t, say, copy, settings }: Deps) {
   const [pad, setPad] = useState<PadState>(START_PAD);
   const current = useRef(pad);
-  const queue = useRef<Promise<void>>(Promise.resolve());
+  const inOrder = useInOrder();
 
   const apply = useCallback(
     (step: Step) => {
-      queue.current = queue.current.then(async () => {
+      void inOrder.run(async () => {
         try {
           const next = await step(current.current);
           if (next !== current.current) {
@@ -43,7 +44,7 @@ export function useCalculator({ t, say, copy, settings }: Deps) {
         }
       });
     },
-    [say],
+    [inOrder, say],
   );
 
   // The add key: "Add", "Qty", "Done" or "Save" depending on the state.

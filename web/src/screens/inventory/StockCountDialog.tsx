@@ -2,6 +2,7 @@ import { Minus, Plus, RotateCcw, ScanLine, X } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 
 import { call, errorText } from '../../lib/api';
+import { useInOrder } from '../../lib/useInOrder';
 import type { StockCountStep, StockCountView } from '../../lib/contract/index.gen';
 import { Dialog } from '../../shell/Dialog';
 import { useSay, useT } from '../../shell/i18n';
@@ -32,11 +33,11 @@ export function StockCountDialog({ onClose, say }: Props) {
   // Steps run one after another, each on the tally the one before answered,
   // so a count typed key by key can never be overtaken by an older answer,
   // and saving can wait for every step still under way.
-  const queue = useRef<Promise<unknown>>(Promise.resolve());
+  const inOrder = useInOrder();
 
   const step = useCallback(
-    (s: StockCountStep): Promise<StockCountView | null> => {
-      const run = queue.current.then(async () => {
+    (s: StockCountStep): Promise<StockCountView | null> =>
+      inOrder.run(async () => {
         setError(null);
         try {
           const next = await call('stockCount', viewRef.current?.tally ?? keptTally(bizId), s);
@@ -48,11 +49,8 @@ export function StockCountDialog({ onClose, say }: Props) {
           setError(errorText(err));
           return null;
         }
-      });
-      queue.current = run;
-      return run;
-    },
-    [bizId],
+      }),
+    [bizId, inOrder],
   );
 
   // Opening carries on with the count kept for this business.
@@ -72,7 +70,7 @@ export function StockCountDialog({ onClose, say }: Props) {
   };
 
   const save = async () => {
-    await queue.current;
+    await inOrder.settled();
     const v = viewRef.current;
     if (!v) return;
     try {

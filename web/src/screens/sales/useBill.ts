@@ -3,6 +3,7 @@ import { useCallback, useRef, useState } from 'react';
 import { call, errorText, fieldsFollowedBy } from '../../lib/api';
 import type { Bill, BillPick, BillPickOutcome, BillQuote } from '../../lib/contract/index.gen';
 import { useCoreQuery } from '../../lib/useCore';
+import { useInOrder } from '../../lib/useInOrder';
 
 export interface BillState {
   bill: Bill;
@@ -28,7 +29,7 @@ export function useBill(start: () => Bill): BillState {
   const given = useRef<{ bill: Bill; quote: BillQuote } | null>(null);
   const [error, setError] = useState<string | null>(null);
   const billRef = useRef(bill);
-  const queue = useRef<Promise<unknown>>(Promise.resolve());
+  const inOrder = useInOrder();
 
   const put = useCallback((next: Bill) => {
     billRef.current = next;
@@ -36,8 +37,8 @@ export function useBill(start: () => Bill): BillState {
   }, []);
 
   const pick = useCallback(
-    (p: BillPick) => {
-      const run = queue.current.then(async () => {
+    (p: BillPick) =>
+      inOrder.run(async () => {
         try {
           const out = await call('addToBill', billRef.current, p);
           setError(null);
@@ -48,24 +49,21 @@ export function useBill(start: () => Bill): BillState {
           setError(errorText(err));
           return null;
         }
-      });
-      queue.current = run;
-      return run;
-    },
-    [put],
+      }),
+    [inOrder, put],
   );
 
   const edit = useCallback(
     (change: (b: Bill) => Bill) => {
-      queue.current = queue.current.then(() => put(change(billRef.current)));
+      void inOrder.run(() => put(change(billRef.current)));
     },
-    [put],
+    [inOrder, put],
   );
 
   const settled = useCallback(async () => {
-    await queue.current;
+    await inOrder.settled();
     return billRef.current;
-  }, []);
+  }, [inOrder]);
 
   const quote = useCoreQuery(
     () => {
