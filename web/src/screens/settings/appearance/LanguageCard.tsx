@@ -1,21 +1,12 @@
 import { Check } from 'lucide-react';
-import { useState } from 'react';
 
-import { call, errorText } from '../../../lib/api';
-import type { LangCode } from '../../../lib/contract/index.gen';
-import { useCoreQuery } from '../../../lib/useCore';
-import { useLang, useT } from '../../../shell/i18n';
+import { useT } from '../../../shell/i18n';
+import { useLanguageChoice } from '../../../shell/useLanguageChoice';
 
 // The languages the app offers, each under its own name.
 export function LanguageCard() {
   const t = useT();
-  const [lang, setLang] = useLang();
-  const { data: langs } = useCoreQuery(() => call('langs'), []);
-  const [failure, setFailure] = useState<string | null>(null);
-  const choose = (code: LangCode) => {
-    setFailure(null);
-    setLang(code).catch((err: unknown) => setFailure(errorText(err)));
-  };
+  const { lang, langs, choose, failure } = useLanguageChoice();
   return (
     <div className="panel appearance-card" data-testid="language-card">
       <h2 className="appearance-card-title" id="language-title">
