@@ -8,6 +8,7 @@
 #include "billing/ledger.hpp"
 #include "billing/tax.hpp"
 #include "core/money.hpp"
+#include "core/dates.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
 #include "inventory/products_edit.hpp"
@@ -87,7 +88,7 @@ std::string addSaleInto(Store& store, FieldChanges& changes, Json sale) {
   sale["customer"] = buyerOf(textField(sale, "customer"));
   // A sale rung up without its moment happened now; every list and report reads the date.
   if (textField(sale, "date").empty()) sale["date"] = store.today();
-  if (textField(sale, "time").empty()) sale["time"] = clockTime(store);
+  if (textField(sale, "time").empty()) sale["time"] = nowHHMM(store.clock());
   if (textField(sale, "mode").empty()) sale["mode"] = "cash";
   for (const char* money : {"amount", "cost"}) sale[money] = round2(numOr0(sale, money));
   if (sale.contains("tax") && sale["tax"].is_number()) sale["tax"] = round2(sale["tax"].get<double>());

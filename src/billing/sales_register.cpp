@@ -14,6 +14,7 @@
 #include "billing/sales_links.hpp"
 #include "billing/sales_view.hpp"
 #include "bridge/registry.hpp"
+#include "core/dates.hpp"
 #include "core/records.hpp"
 #include "core/store.hpp"
 #include "core/undo_reversal.hpp"
@@ -65,7 +66,7 @@ void registerSaleRecord(Registry& r) {
 void registerBill(Registry& r) {
   r.op("quoteSale", {"bill"}, salesReads({"products", "business", "recipes", "ingredients"}),
        [](OpContext& c, In<contract::Bill> bill) {
-         return Out<contract::BillQuote>(quoteSale(c.store.getState(), bill.value, c.store.today(), clockTime(c.store)));
+         return Out<contract::BillQuote>(quoteSale(c.store.getState(), bill.value, c.store.today(), nowHHMM(c.store.clock())));
        });
   // Answers the new bill's quote too, so a code shows as a line after one
   // round trip instead of two.
@@ -73,7 +74,7 @@ void registerBill(Registry& r) {
        [](OpContext& c, In<contract::Bill> bill, In<contract::BillPick> pick) {
          const State& state = c.store.getState();
          Json out = addToBill(state, bill.value, pick.value);
-         out["quote"] = quoteSale(state, out["bill"], c.store.today(), clockTime(c.store));
+         out["quote"] = quoteSale(state, out["bill"], c.store.today(), nowHHMM(c.store.clock()));
          return Out<contract::BillPickOutcome>(std::move(out));
        });
   // Asked as the code box is typed into, so it can say "Add" or "New item" before Enter.

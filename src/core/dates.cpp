@@ -46,6 +46,16 @@ std::string localDateISO(int64_t ms) {
 
 std::string todayISO(Clock& clock) { return localDateISO(clock.nowMs()); }
 
+std::string nowHHMM(Clock& clock) {
+  const int64_t ms = clock.nowMs();
+  std::time_t t = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", tm.tm_hour, tm.tm_min);
+  return buf;
+}
+
 std::string monthISO(Clock& clock) { return todayISO(clock).substr(0, 7); }
 
 std::string isoInstant(int64_t ms) {

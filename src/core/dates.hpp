@@ -14,6 +14,8 @@ std::string uid(std::string_view prefix, Clock& clock, RandomSource& random);
 // Local calendar date "YYYY-MM-DD" of an instant (process time zone).
 std::string localDateISO(int64_t ms);
 std::string todayISO(Clock& clock);
+// Local clock time "HH:MM" now, the time a sale or a movement is stamped with.
+std::string nowHHMM(Clock& clock);
 // Local month "YYYY-MM".
 std::string monthISO(Clock& clock);
 // ISO-8601 UTC instant with milliseconds, "2026-01-05T10:20:30.123Z".

@@ -162,6 +162,7 @@ void registerStateAndDates(Registry& r) {
   r.op("flushSave", {}, device(), [](OpContext& c, Later<bool> reply) { c.store.saveNow(reply); });
   r.op("uid", {"prefix"}, device(), [](OpContext& c, const std::string& prefix) { return c.store.newId(prefix); });
   r.op("todayISO", {}, device(), [](OpContext& c) { return c.store.today(); });
+  r.op("nowHHMM", {}, device(), [](OpContext& c) { return nowHHMM(c.store.clock()); });
   r.op("monthISO", {}, device(), [](OpContext& c) { return monthISO(c.store.clock()); });
   r.op("fmtDate", {"date"}, pure(), [](const std::string& date) { return fmtDate(date); });
   // The constants every area exports (Registry::exportDefault), and MODULES.

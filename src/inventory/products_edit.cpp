@@ -4,25 +4,16 @@
 #include <ctime>
 
 #include "audit/audit.hpp"
+#include "core/dates.hpp"
 #include "core/store.hpp"
 
 namespace brisko {
-
-std::string clockTime(Store& store) {
-  const int64_t ms = store.clock().nowMs();
-  std::time_t t = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d", tm.tm_hour, tm.tm_min);
-  return buf;
-}
 
 ProductsEdit::ProductsEdit(Store& store, FieldChanges& changes)
     : store_(store),
       changes_(changes),
       items_(*pendingList(store, changes, "products")),
-      at_{store.today(), clockTime(store)},
+      at_{store.today(), nowHHMM(store.clock())},
       now_(store.now()) {}
 
 long ProductsEdit::indexOf(std::string_view id) const {

@@ -72,7 +72,4 @@ class ProductsEdit {
   std::string now_;
 };
 
-// HH:MM of the store's clock, local time.
-std::string clockTime(Store& store);
-
 }  // namespace brisko

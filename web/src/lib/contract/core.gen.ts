@@ -52,6 +52,7 @@ export interface CoreOps {
   flushSave: Op<[], boolean>;
   uid: Op<[prefix: string], string>;
   todayISO: Op<[], string>;
+  nowHHMM: Op<[], string>;
   monthISO: Op<[], string>;
   fmtDate: Op<[date: string], string>;
   defaults: Op<[], ExportedDefaults>;
@@ -96,6 +97,7 @@ export const corePolicies: Readonly<Record<keyof CoreOps, OpPolicy>> = {
   flushSave: { pure: false, secret: false, reads: [] },
   uid: { pure: false, secret: false, reads: [] },
   todayISO: { pure: false, secret: false, reads: [] },
+  nowHHMM: { pure: false, secret: false, reads: [] },
   monthISO: { pure: false, secret: false, reads: [] },
   fmtDate: { pure: true, secret: false, reads: [] },
   defaults: { pure: true, secret: false, reads: [] },

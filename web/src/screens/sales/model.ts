@@ -7,15 +7,10 @@ export function freshBill(mode: SaleMode): Bill {
   return { lines: [], mode, collected: true };
 }
 
-function twoDigits(n: number): string {
-  return String(n).padStart(2, '0');
-}
-
-// The business's date and the clock's HH:MM for a sale made now.
+// The date and HH:MM for a sale made now, from the core's one clock.
 export async function saleStamp(): Promise<{ date: string; time: string }> {
-  const now = new Date();
-  const date = await call('todayISO');
-  return { date, time: `${twoDigits(now.getHours())}:${twoDigits(now.getMinutes())}` };
+  const [date, time] = await Promise.all([call('todayISO'), call('nowHHMM')]);
+  return { date, time };
 }
 
 export const SALE_MODES: readonly SaleMode[] = ['cash', 'upi', 'credit'];
