@@ -43,6 +43,11 @@ export function SalesScreen() {
   const [note, setNote] = useState<{ text: string; n: number } | null>(null);
   const tell = useCallback((text: string) => setNote((old) => ({ text, n: (old?.n ?? 0) + 1 })), []);
   const clearNote = useCallback(() => setNote(null), []);
+  // Scan & sell covers the screen and says its own words: a note of the
+  // screen beneath would sit over its pay button.
+  useEffect(() => {
+    if (opened?.kind === 'scan') setNote(null);
+  }, [opened]);
 
   const sales = useOp('salesView').data;
   const credit = useOp('creditView').data;
