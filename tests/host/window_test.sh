@@ -90,9 +90,14 @@ cat >"$WORK/site/index.html" <<'HTML'
     .then(() => call('setupPin', ['135790', { name: 'Window Shop' }]))
     .then(a => tell('vault-' + (a.ok ? 'ready' : 'refused')))
     .catch(() => tell('bridge-failed'));
+  // The click is told first, so the test knows it landed before it waits for the save.
   document.getElementById('edit').addEventListener('click', (e) => {
     e.preventDefault();
-    call('addIngredient', [{ name: 'Haldi' }]).then(() => call('flushSave')).then(a => tell('saved-' + a.result));
+    tell('clicked');
+    new Promise(done => setTimeout(done, 300))
+      .then(() => call('addIngredient', [{ name: 'Haldi' }]))
+      .then(() => call('flushSave'))
+      .then(a => tell('saved-' + a.result));
   });
 </script>
 </body></html>
@@ -164,8 +169,14 @@ PIDS+=($!)
 exec 3>"$WORK/hold"
 printf ".timeout 5000\nBEGIN IMMEDIATE;\nSELECT 'held';\n" >&3
 wait_for 10 grep -q held "$WORK/held.txt" || fail "the database could not be held"
-xdotool windowactivate --sync "$WID"
-xdotool mousemove --window "$WID" 640 700 click 1
+# A window just brought back from the task bar may let the first click
+# pass by; the page tells each click it gets, so click until one lands.
+for _ in 1 2 3 4 5; do
+  xdotool windowactivate --sync "$WID"
+  xdotool mousemove --window "$WID" 640 700 click 1
+  wait_for 5 opened_has "mailto:clicked" && break
+done
+opened_has "mailto:clicked" || fail "the page did not get the click on the item link"
 wait_for 30 opened_has "mailto:saved-false" || fail "a save the database refused did not answer false"
 asking() { xdotool search --onlyvisible --name 'unsaved changes' | grep -q .; }
 xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4
