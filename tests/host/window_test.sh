@@ -179,8 +179,13 @@ done
 opened_has "mailto:clicked" || fail "the page did not get the click on the item link"
 wait_for 30 opened_has "mailto:saved-false" || fail "a save the database refused did not answer false"
 asking() { xdotool search --onlyvisible --name 'unsaved changes' | grep -q .; }
-xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4
-wait_for 30 asking || fail "closing with unsaved changes did not ask"
+# As with the click, a busy desktop may drop the key press: press it again
+# while no question shows.
+for _ in 1 2 3; do
+  xdotool windowactivate --sync "$WID" key --clearmodifiers alt+F4
+  wait_for 10 asking && break
+done
+asking || fail "closing with unsaved changes did not ask"
 kill -0 "$FIRST" 2>/dev/null || fail "the program ended with unsaved changes"
 xdotool windowactivate --sync "$(xdotool search --onlyvisible --name 'unsaved changes' | head -1)" key Escape
 wait_for 10 sh -c "! xdotool search --onlyvisible --name 'unsaved changes' | grep -q ." || fail "the question stayed"
