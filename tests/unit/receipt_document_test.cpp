@@ -211,7 +211,8 @@ TEST_F(Receipt, SettingsMergeWhatIsGivenAndRefuseTheRestWholly) {
     const char* sentence;
   };
   for (const Case& c : {
-           Case{{{"title", "New"}, {"kind", "invoice"}}, "The receipt settings have no field \"kind\"."},
+           // A saved design is kept by the designer, not by these settings.
+           Case{{{"title", "New"}, {"invoiceDesign", Json::object()}}, "The receipt settings have no field \"invoiceDesign\"."},
            Case{{{"footer", std::string(201, 'x')}}, "Footer note must be text of at most 200 characters."},
            Case{{{"title", 5}}, "Receipt title must be text of at most 60 characters."},
            Case{{{"title", "Bad\x01"}}, "Receipt title cannot hold control characters."},
