@@ -140,6 +140,7 @@ std::string itemTable(const Doc& d) {
   size_t i = 0;
   if (items && items->is_array())
     for (const Value& item : *items) {
+      if (i >= d.totals.lines.size()) break;  // the totals cover every line; never read past them
       const LineTotals& lt = d.totals.lines[i++];
       std::string name = "<div>" + esc(text(item, "name")) + "</div>";
       if (const std::string desc = text(item, "desc"); !desc.empty()) name += "<div class=\"muted small\">" + esc(desc) + "</div>";
