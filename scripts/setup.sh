@@ -12,6 +12,7 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   nodejs npm
   chromium xvfb xauth xdotool openbox sqlite3
+  poppler-utils libjpeg-turbo-progs
 )
 
 missing=()

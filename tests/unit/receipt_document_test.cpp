@@ -188,6 +188,10 @@ TEST_F(Receipt, TheReceiptIsWrittenInTheLanguageOnScreen) {
   EXPECT_TRUE(has(page, "<html lang=\"hi\">"));
   EXPECT_TRUE(has(page, "<span>कुल</span>")) << page;
   EXPECT_TRUE(has(page, "<span>ग्राहक</span><span>Ravi</span>"));
+  // The slip carries the bundled fonts too, so a name in Hindi never prints as boxes.
+  EXPECT_TRUE(has(page, "src:url('/fonts/NotoSansDevanagari-Regular.woff2')"));
+  EXPECT_TRUE(has(page, "font-family:Arial,'Noto Sans Devanagari','Noto Sans Bengali',sans-serif"));
+  EXPECT_TRUE(has(page, "max-width:300px"));
   EXPECT_EQ(view()["share"]["title"], "रसीद ABC123");
 }
 
@@ -211,7 +215,8 @@ TEST_F(Receipt, SettingsMergeWhatIsGivenAndRefuseTheRestWholly) {
     const char* sentence;
   };
   for (const Case& c : {
-           Case{{{"title", "New"}, {"kind", "invoice"}}, "The receipt settings have no field \"kind\"."},
+           // A saved design is kept by the designer, not by these settings.
+           Case{{{"title", "New"}, {"invoiceDesign", Json::object()}}, "The receipt settings have no field \"invoiceDesign\"."},
            Case{{{"footer", std::string(201, 'x')}}, "Footer note must be text of at most 200 characters."},
            Case{{{"title", 5}}, "Receipt title must be text of at most 60 characters."},
            Case{{{"title", "Bad\x01"}}, "Receipt title cannot hold control characters."},

@@ -8,5 +8,18 @@ BRISKO_SHAPE_TAG(ReceiptView);
 BRISKO_SHAPE_TAG(ReceiptQr);
 BRISKO_SHAPE_TAG(ReceiptPrefsPatch);
 BRISKO_SHAPE_TAG(ReceiptStyle);
+BRISKO_SHAPE_TAG(PaperChoice);
+
+// Invoices, notes and statements.
+BRISKO_SHAPE_TAG(PrintedInvoice);
+BRISKO_SHAPE_TAG(InvoiceQrPictures);
+BRISKO_SHAPE_TAG(InvoiceQrsToDraw);
+BRISKO_SHAPE_TAG(StatementParty);
+BRISKO_SHAPE_TAG(StatementLedger);
+BRISKO_SHAPE_TAG(AgeingBuckets);
+
+// PDF files.
+BRISKO_SHAPE_TAG(PdfFile);
+BRISKO_SHAPE_TAG(PdfKind);
 
 }  // namespace brisko::contract

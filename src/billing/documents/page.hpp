@@ -20,13 +20,31 @@ std::string printableImageAddress(std::string_view address);
 struct ShellOptions {
   std::string lang = "en";  // the page's language attribute
   std::string extraStyle;   // more CSS after the shell's own
-  bool autoPrint = true;    // print itself 350 ms after loading (off for previews)
+  bool autoPrint = true;    // print itself 350 ms after loading (off for previews and PDF)
+  // A wide page (invoices, notes, statements) is laid out for paper; a slip
+  // (a counter receipt) is not.
+  bool wide = false;
+  double widthMm = 210;       // wide: the paper asked for (see widePaper)
+  double paperHeightMm = 0;   // wide: 0 gives the paper's usual height
+  double marginMm = 12;       // wide: the printed margin
 };
 
-// A complete page for a slip (a counter receipt): at most 300 px wide with
-// 12 px padding, Arial, 1 px table borders, headline 19 px and table text
-// 11 px. `title` is escaped here; `body` is markup the caller built from
-// escaped parts.
+// The paper a wide page prints on, in mm: 297 wide for a width of 280 or
+// more, 210 for 200 or more, 148 for 100 or more, else 210; the height as
+// given, else 297 for paper 200 wide or more and 210 below.
+struct Paper {
+  double widthMm, heightMm;
+};
+Paper widePaper(double widthMm, double heightMm = 0);
+
+// A complete page. A slip is at most 300 px wide with 12 px padding,
+// headline 19 px and table text 11 px. A wide page holds its body in a sheet
+// of class `page` the size of the paper, on a grey ground on screen only;
+// print uses the same paper size and margin; headline 26 px, table 13 px.
+// Both are Arial with the bundled Devanagari and Bengali fonts after it, so
+// names typed in Hindi, Marathi or Bengali never print as boxes, and have
+// 1 px table borders. `title` is escaped here; `body` is markup the caller
+// built from escaped parts.
 std::string shell(std::string_view title, std::string_view body, const ShellOptions& options = {});
 
 }  // namespace brisko

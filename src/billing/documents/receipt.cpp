@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "billing/documents/doc_parts.hpp"
 #include "billing/documents/page.hpp"
 #include "billing/documents/receipt_style.hpp"
 #include "billing/sales_links.hpp"
@@ -16,18 +17,6 @@
 namespace brisko {
 
 namespace {
-
-// A catalogue text in the receipt's language with its placeholders filled.
-std::string say(std::string_view lang, std::string_view key, const Json& params = Json::object()) {
-  const auto& texts = builtInTexts();
-  return fillPlaceholders(texts.ok() ? texts.value().text(lang, key) : std::string(key), params);
-}
-
-std::string upperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 struct ReceiptLine {
   std::string name;
@@ -64,14 +53,6 @@ struct Receipt {
   std::string businessName;
 };
 
-std::string contactLine(const Value& business) {
-  const std::string address = trimText(textField(business, "address"));
-  const std::string phone = trimText(textField(business, "phone"));
-  std::string dialled = phone.empty() ? "" : trimText(trimText(textField(business, "dialCode")) + " " + phone);
-  if (address.empty()) return dialled;
-  return dialled.empty() ? address : address + " · " + dialled;
-}
-
 void readLines(const Value& sale, Receipt& r) {
   const Value* lines = field(sale, "lines");
   if (lines && lines->is_array() && !lines->empty()) {
@@ -104,9 +85,9 @@ Result<Receipt> readReceipt(const State& state, std::string_view saleId) {
   const Value& business = state.value("business");
   const Json style = receiptStyle(state.value("receiptPrefs"));
   Receipt r;
-  r.lang = state.value("lang").is_string() ? std::string(state.value("lang").string()) : std::string(DEFAULT_LANG);
+  r.lang = docLanguage(state.value("lang"));
   r.saleId = std::string(saleId);
-  r.lastSix = r.saleId.size() > 6 ? r.saleId.substr(r.saleId.size() - 6) : r.saleId;
+  r.lastSix = lastSixOf(r.saleId);
   r.ref = upperAscii(r.lastSix);
   r.businessName = trimText(textField(business, "name"));
   r.heading = r.businessName.empty() ? say(r.lang, "rc_receipt") : r.businessName;

@@ -62,6 +62,8 @@ export interface ReceiptStyle {
   divider: string;
   fontScale: number;
   jewelleryDesign: string;
+  logo?: string;
+  terms?: string;
   invoiceDesign?: {
     [field: string]: unknown;
   };
@@ -70,8 +72,114 @@ export interface ReceiptStyle {
 export interface ReceiptPrefsPatch {
   title?: string;
   footer?: string;
+  terms?: string;
+  logo?: string;
   showQR?: boolean;
+  kind?: 'receipt' | 'invoice';
+  paperMm?: number;
+  accent?: string;
+  showLogo?: boolean;
+  showAddress?: boolean;
+  showTimestamp?: boolean;
+  showAmounts?: boolean;
+  showRates?: boolean;
+  showAmountInWords?: boolean;
+  showSignature?: boolean;
+  showTaxBreakup?: boolean;
+  showItemCode?: boolean;
+  divider?: 'dashed' | 'solid' | 'none';
+  fontScale?: number;
+  jewelleryDesign?: 'pro' | 'classic';
 }
+
+export interface PaperChoice {
+  kind?: string;
+  paperMm?: number;
+  [field: string]: unknown;
+}
+
+export interface PrintedInvoice {
+  id?: string;
+  no?: string;
+  date?: string;
+  fy?: string;
+  title?: string;
+  billTo?: string;
+  billPhone?: string;
+  billAddress?: string;
+  billGstin?: string;
+  shipTo?: string;
+  dueDate?: string;
+  note?: string;
+  bankAccountId?: string;
+  taxType?: string;
+  items?: {
+    name?: string;
+    hsn?: string;
+    unit?: string;
+    desc?: string;
+    qty?: number;
+    rate?: number;
+    discount?: number;
+    gstRate?: number;
+    cessRate?: number;
+    [field: string]: unknown;
+  }[];
+  shipping?: number;
+  packaging?: number;
+  otherCharges?: number;
+  roundOff?: boolean;
+  irn?: string;
+  ackNo?: string;
+  ackDate?: string;
+  signedQr?: string;
+  ewbNo?: string;
+  ewbValidTill?: string;
+  [field: string]: unknown;
+}
+
+export interface InvoiceQrsToDraw {
+  upiQr: ReceiptQr | null;
+  signedQr: string | null;
+}
+
+export interface InvoiceQrPictures {
+  upiQr?: string;
+  signedQr?: string;
+}
+
+export interface StatementParty {
+  name?: string;
+  phone?: string;
+  address?: string;
+  gstin?: string;
+  creditDays?: number;
+  [field: string]: unknown;
+}
+
+export type StatementLedger = {
+  date?: string;
+  kind?: string;
+  ref?: string;
+  debit?: number;
+  credit?: number;
+  balance?: number;
+  [field: string]: unknown;
+}[];
+
+export interface AgeingBuckets {
+  d0_30?: number;
+  d31_60?: number;
+  d61_90?: number;
+  d90p?: number;
+}
+
+export interface PdfFile {
+  pdf: string;
+  pages: number;
+}
+
+export type PdfKind = 'invoice' | 'jewellery' | 'statement';
 
 export interface DocumentsOps {
   receiptView: Op<[saleId: string], ReceiptView>;
@@ -79,6 +187,17 @@ export interface DocumentsOps {
   receiptStyle: Op<[], ReceiptStyle>;
   setReceiptPrefs: Op<[patch: ReceiptPrefsPatch], boolean>;
   docTitle: Op<[], string>;
+  invoiceStyle: Op<[], ReceiptStyle>;
+  paperWidthMm: Op<[style: PaperChoice], number>;
+  invoicePaperMm: Op<[style: PaperChoice], number>;
+  invoiceDrawings: Op<[invoice: PrintedInvoice], InvoiceQrsToDraw>;
+  invoiceHTML: Op<[invoice: PrintedInvoice, drawings?: InvoiceQrPictures | null, autoPrint?: boolean | null], string>;
+  creditNoteHTML: Op<[id: string, autoPrint?: boolean | null], string>;
+  debitNoteHTML: Op<[id: string, autoPrint?: boolean | null], string>;
+  statementHTML: Op<[party: StatementParty, ledger: StatementLedger, due: number, ageing: AgeingBuckets, asOn: string, autoPrint?: boolean | null], string>;
+  amountInWords: Op<[amount: number], string>;
+  pdfFromJpeg: Op<[jpeg: string], PdfFile>;
+  pdfFileName: Op<[kind: PdfKind, name?: string | null], string>;
 }
 
 export const documentsPolicies: Readonly<Record<keyof DocumentsOps, OpPolicy>> = {
@@ -87,4 +206,15 @@ export const documentsPolicies: Readonly<Record<keyof DocumentsOps, OpPolicy>> =
   receiptStyle: { pure: false, secret: false, reads: ['receiptPrefs', 'activeBizId', 'locked', 'session'] },
   setReceiptPrefs: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
   docTitle: { pure: false, secret: false, reads: ['business', 'lang', 'activeBizId', 'locked', 'session'] },
+  invoiceStyle: { pure: false, secret: false, reads: ['receiptPrefs', 'activeBizId', 'locked', 'session'] },
+  paperWidthMm: { pure: true, secret: false, reads: [] },
+  invoicePaperMm: { pure: true, secret: false, reads: [] },
+  invoiceDrawings: { pure: false, secret: false, reads: ['business', 'receiptPrefs', 'activeBizId', 'locked', 'session'] },
+  invoiceHTML: { pure: false, secret: false, reads: ['business', 'receiptPrefs', 'lang', 'activeBizId', 'locked', 'session'] },
+  creditNoteHTML: { pure: false, secret: false, reads: ['creditNotes', 'invoices', 'business', 'receiptPrefs', 'lang', 'activeBizId', 'locked', 'session'] },
+  debitNoteHTML: { pure: false, secret: false, reads: ['debitNotes', 'purchaseBills', 'suppliers', 'business', 'receiptPrefs', 'lang', 'activeBizId', 'locked', 'session'] },
+  statementHTML: { pure: false, secret: false, reads: ['business', 'lang', 'activeBizId', 'locked', 'session'] },
+  amountInWords: { pure: true, secret: false, reads: [] },
+  pdfFromJpeg: { pure: true, secret: false, reads: [] },
+  pdfFileName: { pure: true, secret: false, reads: [] },
 };
