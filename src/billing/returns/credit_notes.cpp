@@ -1,6 +1,7 @@
 #include "billing/returns/credit_notes.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "audit/audit.hpp"
@@ -63,6 +64,30 @@ Json earlierNotes(const State& state, const Against& a) {
     if (same) out.push_back(toJson(*n));
   }
   return out;
+}
+
+// The asked quantities cut to what each item is counted in (whole pieces,
+// grams of a loose item), so the note and the stock it moves agree.
+Json askedInUnits(const State& state, const Json& sold, const Json& asked) {
+  if (!asked.is_array()) return Json::array();
+  Json out = Json::array();
+  for (const auto& ask : asked) {
+    if (!ask.is_object()) continue;
+    const double at = numOr0(ask, "index");
+    Json cut = {{"index", at}, {"qty", typedQty(ask.value("qty", Json()))}};
+    if (at >= 0 && at < static_cast<double>(sold.size()) && at == std::floor(at))
+      if (const RecordPtr item = findById(state.list("products"), textField(sold[static_cast<size_t>(at)], "productId"))) {
+        const double scale = std::pow(10.0, precisionOf(*item));
+        cut["qty"] = std::floor(cut["qty"].get<double>() * scale + 1e-9) / scale;
+      }
+    out.push_back(std::move(cut));
+  }
+  return out;
+}
+
+ClampedReturn clampedOf(const State& state, const Against& a, const Json& request) {
+  const Json sold = soldOf(state, a);
+  return clampReturn(sold, earlierNotes(state, a), askedInUnits(state, sold, request.value("lines", Json::array())));
 }
 
 TaxType taxTypeOfBill(const Against& a) { return a.invoice ? taxTypeOf(field(*a.invoice, "taxType")) : TaxType::CgstSgst; }
@@ -186,7 +211,7 @@ Json quoteReturn(const State& state, const Json& request) {
   Json out = {{"value", 0}, {"offUdhar", 0}, {"payBack", 0}, {"overLimit", false}, {"lines", Json::array()}};
   const Against a = againstOf(state, request);
   if (!a.found()) return out;
-  const ClampedReturn back = clampReturn(soldOf(state, a), earlierNotes(state, a), request.value("lines", Json::array()));
+  const ClampedReturn back = clampedOf(state, a, request);
   const double value = itemsTotal(*makeRecord(back.items), taxTypeOfBill(a));
   const double open = openBalanceOf(a);
   out["value"] = value;
@@ -204,7 +229,7 @@ Result<std::string> addCreditNote(Store& store, const Json& request) {
   const State& state = store.getState();
   const Against a = againstOf(state, request);
   if (!a.found()) return std::string();
-  const ClampedReturn back = clampReturn(soldOf(state, a), earlierNotes(state, a), request.value("lines", Json::array()));
+  const ClampedReturn back = clampedOf(state, a, request);
   if (back.items.empty()) return std::string();
 
   const TaxType taxType = taxTypeOfBill(a);
