@@ -18,7 +18,9 @@ TEST_F(Numbering, AnInvoiceNumberIsThePrefixTheLetterAndItsOwnCounter) {
     const char* series;
     const char* no;
     double seq;
-  } cases[] = {{"B", "INV-B0007", 7}, {"", "INV-0003", 3}, {"C", "INV-C0001", 1},
+  } cases[] = {{"B", "INV-B0007", 7},
+               {"", "INV-0003", 3},
+               {"C", "INV-C0001", 1},
                {"b", "INV-0003", 3},  // not a capital letter: no series
                {"BB", "INV-0003", 3}};
   for (const auto& c : cases) {
@@ -27,7 +29,6 @@ TEST_F(Numbering, AnInvoiceNumberIsThePrefixTheLetterAndItsOwnCounter) {
     EXPECT_EQ(next["seq"], c.seq) << c.series;
   }
   EXPECT_EQ(store.getState().value("invoiceSeq"), Json(3));  // asking moves no counter
-
 }
 
 TEST_F(Numbering, NumberingSettingsAreCheckedBeforeTheyAreKept) {
@@ -40,9 +41,12 @@ TEST_F(Numbering, NumberingSettingsAreCheckedBeforeTheyAreKept) {
   const struct {
     Json prefs;
     const char* key;
-  } refused[] = {{{{"prefix", "GT/"}}, "rt_err_prefix"},         {{{"prefix", "ABCDEFGHIJK"}}, "rt_err_prefix"},
-                 {{{"prefix", "बिल-"}}, "rt_err_prefix"},        {{{"pad", 0}}, "rt_err_pad"},
-                 {{{"pad", 9}}, "rt_err_pad"},                   {{{"pad", 2.5}}, "rt_err_pad"},
+  } refused[] = {{{{"prefix", "GT/"}}, "rt_err_prefix"},
+                 {{{"prefix", "ABCDEFGHIJK"}}, "rt_err_prefix"},
+                 {{{"prefix", "बिल-"}}, "rt_err_prefix"},
+                 {{{"pad", 0}}, "rt_err_pad"},
+                 {{{"pad", 9}}, "rt_err_pad"},
+                 {{{"pad", 2.5}}, "rt_err_pad"},
                  {{{"prefix", "OK-"}, {"pad", 12}}, "rt_err_pad"}};
   for (const auto& r : refused) {
     auto answer = page.call("setInvoicePrefs", {r.prefs});
@@ -56,8 +60,11 @@ TEST_F(Numbering, AStoredPadOutsideItsRangeIsBroughtInside) {
   const struct {
     Json prefs;
     const char* no;
-  } cases[] = {{{{"pad", 20}}, "INV-00000001"}, {{{"pad", 0}}, "INV-1"}, {{{"pad", "6"}}, "INV-0001"},
-               {{{"prefix", 5}}, "INV-0001"}, {nullptr, "INV-0001"}};
+  } cases[] = {{{{"pad", 20}}, "INV-00000001"},
+               {{{"pad", 0}}, "INV-1"},
+               {{{"pad", "6"}}, "INV-0001"},
+               {{{"prefix", 5}}, "INV-0001"},
+               {nullptr, "INV-0001"}};
   for (const auto& c : cases) {
     store.setState({{"invoicePrefs", Field::of(c.prefs)}});
     EXPECT_EQ(page.ok("nextInvoiceNo", {""})["no"], c.no) << c.prefs;
@@ -70,8 +77,11 @@ TEST_F(Numbering, OtherDocumentsFollowTheLargestNumberOfTheirSeries) {
     const char* prefix;
     const char* series;
     const char* next;
-  } cases[] = {{"CN-", "", "CN-0010"}, {"CN-", "B", "CN-B0013"}, {"CN-", "C", "CN-C0001"},
-               {"DN-", "", "DN-0045"}, {"SO-", "", "SO-0001"}};
+  } cases[] = {{"CN-", "", "CN-0010"},
+               {"CN-", "B", "CN-B0013"},
+               {"CN-", "C", "CN-C0001"},
+               {"DN-", "", "DN-0045"},
+               {"SO-", "", "SO-0001"}};
   for (const auto& c : cases) EXPECT_EQ(page.ok("nextDocNo", {c.prefix, given, c.series}), c.next) << c.next;
   EXPECT_EQ(page.ok("nextDocNo", {"CN-", Json::array({"CN-9999"}), ""}), "CN-10000");
 }

@@ -16,10 +16,14 @@ struct Pricing : ::testing::Test {
   Store store{clock, random, timers};
   RegistryCalls page{store};
 
-  const Json biscuit = {{"id", "p_bis"}, {"name", "Biscuit"}, {"unit", "pcs"}, {"price", 10},
-                        {"prices", {{"wholesale", 9}, {"distributor", 0}}},
-                        {"slabs", {{{"minQty", 100}, {"price", 8.5}}, {{"minQty", 50}, {"price", 9.5}}, {{"minQty", 500}, {"price", 0}}}},
-                        {"scheme", {{"buy", 10}, {"free", 1}}}};
+  const Json biscuit = {
+      {"id", "p_bis"},
+      {"name", "Biscuit"},
+      {"unit", "pcs"},
+      {"price", 10},
+      {"prices", {{"wholesale", 9}, {"distributor", 0}}},
+      {"slabs", {{{"minQty", 100}, {"price", 8.5}}, {{"minQty", 50}, {"price", 9.5}}, {{"minQty", 500}, {"price", 0}}}},
+      {"scheme", {{"buy", 10}, {"free", 1}}}};
   const Json soap = {{"id", "p_soap"}, {"name", "Soap"}, {"price", 40}};
   Json products() const { return Json::array({biscuit, soap}); }
 };
@@ -29,9 +33,9 @@ TEST_F(Pricing, ATiersPriceIsLoweredOnlyBySlabsThatAreCheaper) {
     const char* tier;
     double qty, price;
   } cases[] = {
-      {"retail", 1, 10},      {"wholesale", 1, 9},   {"distributor", 1, 10},  // a tier price of 0 is no price
-      {"unknown", 1, 10},     {"retail", 50, 9.5},   {"wholesale", 50, 9},    // 9.5 is no cheaper than 9
-      {"retail", 100, 8.5},   {"wholesale", 499, 8.5}, {"retail", 500, 8.5},  // a slab at 0 is ignored
+      {"retail", 1, 10},    {"wholesale", 1, 9},     {"distributor", 1, 10},  // a tier price of 0 is no price
+      {"unknown", 1, 10},   {"retail", 50, 9.5},     {"wholesale", 50, 9},    // 9.5 is no cheaper than 9
+      {"retail", 100, 8.5}, {"wholesale", 499, 8.5}, {"retail", 500, 8.5},    // a slab at 0 is ignored
   };
   for (const auto& c : cases)
     EXPECT_EQ(page.ok("priceFor", {biscuit, c.tier, c.qty}), c.price) << c.tier << " " << c.qty;
@@ -45,7 +49,8 @@ TEST_F(Pricing, BuyTenGetOneWithTwentyFiveUnitsAddsTwoFree) {
   } cases[] = {
       {"one line of 25", {{{"productId", "p_bis"}, {"qty", 25}, {"rate", 10}, {"gstRate", 18}, {"hsn", "1905"}}}, 2},
       {"two lines adding to 20",
-       {{{"productId", "p_bis"}, {"qty", 12}, {"rate", 10}}, {{"productId", "p_bis"}, {"qty", 8}, {"rate", 10}}}, 2},
+       {{{"productId", "p_bis"}, {"qty", 12}, {"rate", 10}}, {{"productId", "p_bis"}, {"qty", 8}, {"rate", 10}}},
+       2},
       {"two packs of 5", {{{"productId", "p_bis"}, {"qty", 2}, {"packSize", 5}, {"rate", 50}}}, 1},
       {"nine units", {{{"productId", "p_bis"}, {"qty", 9}, {"rate", 10}}}, 0},
       {"a free line does not earn", {{{"productId", "p_bis"}, {"qty", 30}, {"rate", 0}, {"free", true}}}, 0},
@@ -89,7 +94,7 @@ TEST_F(Pricing, RepricingAPartysBillSetsRatesAndTheExtraDiscount) {
   EXPECT_EQ(withExtra[0]["rate"], 108);  // 24 units at the wholesale 9, a box of 12
   EXPECT_EQ(withExtra[0]["discPct"], 10);
   EXPECT_EQ(withExtra[0]["discount"], 21.6);
-  EXPECT_EQ(withExtra[1]["rate"], 40);  // qty 0 is priced as 1
+  EXPECT_EQ(withExtra[1]["rate"], 40);     // qty 0 is priced as 1
   EXPECT_EQ(withExtra[2]["discount"], 5);  // no product: left as typed
   EXPECT_FALSE(withExtra[2].contains("discPct"));
   EXPECT_EQ(withExtra.back()["qty"], 2);  // 24 units earn 2 free

@@ -33,7 +33,12 @@ struct Returns : PageOnOpenBusiness {
     const Json p = product(itemId);
     Json s = {{"customer", "Ravi Kumar"},
               {"custPhone", "9876543210"},
-              {"lines", {{{"productId", itemId}, {"name", p["name"]}, {"qty", qty}, {"price", p["price"]}, {"cost", p.value("cost", 0)}}}},
+              {"lines",
+               {{{"productId", itemId},
+                 {"name", p["name"]},
+                 {"qty", qty},
+                 {"price", p["price"]},
+                 {"cost", p.value("cost", 0)}}}},
               {"amount", qty * p["price"].get<double>()},
               {"mode", "cash"}};
     s.update(extra);
@@ -50,7 +55,10 @@ struct Returns : PageOnOpenBusiness {
 
 TEST_F(Returns, ReturningAllOfAHalfPaidSaleTakesTheOpenHalfOffTheUdharAndRefundsThePaidHalf) {
   const std::string fan = item({{"name", "Fan"}, {"price", 1000}, {"cost", 700}, {"gstRate", 18}});
-  const std::string id = sell(fan, 1, {{"mode", "credit"}, {"payments", {{{"id", "pay_1"}, {"date", "2025-06-10"}, {"amount", 500}, {"mode", "cash"}}}}});
+  const std::string id =
+      sell(fan, 1,
+           {{"mode", "credit"},
+            {"payments", {{{"id", "pay_1"}, {"date", "2025-06-10"}, {"amount", 500}, {"mode", "cash"}}}}});
   ASSERT_EQ(saleBalance(*findById(store.getState().list("sales"), id)), 500);
 
   const Json view = page.ok("returnView", {{{"saleId", id}}});
@@ -88,8 +96,11 @@ TEST_F(Returns, ABackedOutGstRateStillTotalsThePricePaid) {
   // Several pieces at a paisa-rounded rate may still miss by a few paise (7 x 99.99 at 5 %).
   const struct {
     double price, gst, qty, rate, value;
-  } cases[] = {{100, 18, 1, 84.74, 100},  {1000, 18, 1, 847.46, 1000}, {118, 18, 3, 100, 354},
-               {50, 0, 2, 50, 100},       {99.99, 5, 7, 95.23, 699.95}};
+  } cases[] = {{100, 18, 1, 84.74, 100},
+               {1000, 18, 1, 847.46, 1000},
+               {118, 18, 3, 100, 354},
+               {50, 0, 2, 50, 100},
+               {99.99, 5, 7, 95.23, 699.95}};
   for (const auto& c : cases) {
     const std::string it = item({{"name", "Item " + std::to_string(c.price)}, {"price", c.price}, {"gstRate", c.gst}});
     const std::string id = sell(it, c.qty);
@@ -183,7 +194,8 @@ TEST_F(Returns, RestockedGoodsGoBackIntoTheirBatchAndComeOutOfItAgainOnDelete) {
 TEST_F(Returns, DamagedGoodsLeftOutOfStockCostNothingAndStayOutOnDelete) {
   const std::string jar = item({{"name", "Jar"}, {"price", 200}, {"cost", 120}});
   const std::string id = sell(jar, 2);
-  const std::string cn = returned(request(id, {{{"index", 0}, {"qty", 1}}}, {{"restock", false}, {"reason", "Broken lid"}}));
+  const std::string cn =
+      returned(request(id, {{{"index", 0}, {"qty", 1}}}, {{"restock", false}, {"reason", "Broken lid"}}));
   EXPECT_EQ(note(cn)["cost"], 0);
   EXPECT_EQ(note(cn)["restock"], false);
   EXPECT_EQ(note(cn)["refund"], 200);  // a cash sale has nothing open
@@ -230,15 +242,32 @@ TEST_F(Returns, NothingReturnableOrABadRequestSavesNothing) {
 
 TEST_F(Returns, AnInvoicesItemsComeBackByPackWithItsTaxTypeAndBuyer) {
   const std::string pens = item({{"name", "Pens"}, {"price", 20}, {"cost", 12}, {"stock", 100}});
-  const std::string saleId = addSale(store, {{"customer", "Gupta Stores"}, {"invoiceId", "inv_1"}, {"mode", "credit"},
-                                             {"amount", 1062}, {"godownId", ""}});
-  const Json invoice = {{"id", "inv_1"}, {"no", "INV-0004"}, {"date", "2025-06-01"}, {"billTo", "Gupta Stores"},
-                        {"billPhone", "9000000001"}, {"billGstin", "27ABCDE1234F1Z5"}, {"taxType", "igst"},
+  const std::string saleId = addSale(
+      store,
+      {{"customer", "Gupta Stores"}, {"invoiceId", "inv_1"}, {"mode", "credit"}, {"amount", 1062}, {"godownId", ""}});
+  const Json invoice = {{"id", "inv_1"},
+                        {"no", "INV-0004"},
+                        {"date", "2025-06-01"},
+                        {"billTo", "Gupta Stores"},
+                        {"billPhone", "9000000001"},
+                        {"billGstin", "27ABCDE1234F1Z5"},
+                        {"taxType", "igst"},
                         {"saleId", saleId},
-                        {"items", {{{"name", "Pens"}, {"productId", pens}, {"qty", 4}, {"packSize", 12}, {"rate", 225},
-                                    {"discount", 100}, {"gstRate", 18}},
-                                   {{"name", "Pens (free, 10+1)"}, {"productId", pens}, {"qty", 4}, {"rate", 0},
-                                    {"gstRate", 18}, {"free", true}, {"scheme", true}}}}};
+                        {"items",
+                         {{{"name", "Pens"},
+                           {"productId", pens},
+                           {"qty", 4},
+                           {"packSize", 12},
+                           {"rate", 225},
+                           {"discount", 100},
+                           {"gstRate", 18}},
+                          {{"name", "Pens (free, 10+1)"},
+                           {"productId", pens},
+                           {"qty", 4},
+                           {"rate", 0},
+                           {"gstRate", 18},
+                           {"free", true},
+                           {"scheme", true}}}}};
   store.setState({{"invoices", Field::of(makeList({makeRecord(invoice)}))}});
 
   const Json view = page.ok("returnView", {{{"invoiceId", "inv_1"}}});
@@ -247,7 +276,8 @@ TEST_F(Returns, AnInvoicesItemsComeBackByPackWithItsTaxTypeAndBuyer) {
   EXPECT_EQ(view["lines"][0]["packSize"], 12);
   EXPECT_EQ(view["lines"][1]["free"], true);
 
-  const std::string cn = returned({{"invoiceId", "inv_1"}, {"lines", {{{"index", 0}, {"qty", 1}}, {{"index", 1}, {"qty", 1}}}}, {"restock", true}});
+  const std::string cn = returned(
+      {{"invoiceId", "inv_1"}, {"lines", {{{"index", 0}, {"qty", 1}}, {{"index", 1}, {"qty", 1}}}}, {"restock", true}});
   const Json n = note(cn);
   EXPECT_EQ(n["customer"], "Gupta Stores");
   EXPECT_EQ(n["custGstin"], "27ABCDE1234F1Z5");

@@ -73,7 +73,9 @@ TEST_F(Tds, CustomersDeductionsOfTheYearAreAddedByDatePartyAndSection) {
 }
 
 TEST_F(Tds, SuppliersNear194QAreWatchedAndWhatWeDeductedIsListed) {
-  put("suppliers", Json::parse(R"([{"id":"sup_a","name":"Agarwal Mills"},{"id":"sup_b","name":"Bansal"},{"id":"sup_c","name":"Small"}])"));
+  put("suppliers",
+      Json::parse(
+          R"([{"id":"sup_a","name":"Agarwal Mills"},{"id":"sup_b","name":"Bansal"},{"id":"sup_c","name":"Small"}])"));
   // Agarwal: 60 lakh before GST in the year (the GST and last year's bill do not count); Bansal: 40 lakh exactly.
   put("purchaseBills", Json::parse(R"([
     {"id":"b1","supplierId":"sup_a","date":"2025-04-05","items":[{"qty":1,"rate":3000000,"gstRate":18}]},

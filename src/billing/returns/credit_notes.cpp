@@ -44,7 +44,8 @@ Against againstOf(const State& state, const Json& request) {
     a.sale = findById(state.list("sales"), id);
     // A sale an invoice made was billed by the invoice's items.
     if (a.sale)
-      if (const std::string inv = textField(*a.sale, "invoiceId"); !inv.empty()) a.invoice = findById(state.list("invoices"), inv);
+      if (const std::string inv = textField(*a.sale, "invoiceId"); !inv.empty())
+        a.invoice = findById(state.list("invoices"), inv);
   }
   return a;
 }
@@ -60,7 +61,8 @@ Json earlierNotes(const State& state, const Against& a) {
   const std::string saleId = a.sale ? textField(*a.sale, "id") : "";
   for (const auto& n : *state.list("creditNotes")) {
     const std::string noteInvoice = textField(*n, "invoiceId");
-    const bool same = !invoiceId.empty() ? noteInvoice == invoiceId : noteInvoice.empty() && textField(*n, "saleId") == saleId;
+    const bool same =
+        !invoiceId.empty() ? noteInvoice == invoiceId : noteInvoice.empty() && textField(*n, "saleId") == saleId;
     if (same) out.push_back(toJson(*n));
   }
   return out;
@@ -76,7 +78,8 @@ Json askedInUnits(const State& state, const Json& sold, const Json& asked) {
     const double at = numOr0(ask, "index");
     Json cut = {{"index", at}, {"qty", typedQty(ask.value("qty", Json()))}};
     if (at >= 0 && at < static_cast<double>(sold.size()) && at == std::floor(at))
-      if (const RecordPtr item = findById(state.list("products"), textField(sold[static_cast<size_t>(at)], "productId"))) {
+      if (const RecordPtr item =
+              findById(state.list("products"), textField(sold[static_cast<size_t>(at)], "productId"))) {
         const double scale = std::pow(10.0, precisionOf(*item));
         cut["qty"] = std::floor(cut["qty"].get<double>() * scale + 1e-9) / scale;
       }
@@ -90,7 +93,9 @@ ClampedReturn clampedOf(const State& state, const Against& a, const Json& reques
   return clampReturn(sold, earlierNotes(state, a), askedInUnits(state, sold, request.value("lines", Json::array())));
 }
 
-TaxType taxTypeOfBill(const Against& a) { return a.invoice ? taxTypeOf(field(*a.invoice, "taxType")) : TaxType::CgstSgst; }
+TaxType taxTypeOfBill(const Against& a) {
+  return a.invoice ? taxTypeOf(field(*a.invoice, "taxType")) : TaxType::CgstSgst;
+}
 double openBalanceOf(const Against& a) { return a.sale ? saleBalance(*a.sale) : 0; }
 
 struct Party {
@@ -153,8 +158,12 @@ void setSaleReturned(Store& store, FieldChanges& changes, std::string_view saleI
 }
 
 Json noteEntry(const char* action, const std::string& id, const Said& summary) {
-  return {{"action", action},      {"module", "sales"},      {"entityType", "creditNote"},
-          {"entityId", id},        {"summary", summary.english()}, {"said", summary.json()},
+  return {{"action", action},
+          {"module", "sales"},
+          {"entityType", "creditnote"},
+          {"entityId", id},
+          {"summary", summary.english()},
+          {"said", summary.json()},
           {"outcome", "success"}};
 }
 
@@ -261,7 +270,8 @@ Result<std::string> addCreditNote(Store& store, const Json& request) {
   note["cost"] = restock ? roundPlain(cost) : 0;
   note["restock"] = restock;
   note["refund"] = refund;
-  if (refund > 0) note["refundMode"] = textField(request, "refundMode").empty() ? "cash" : textField(request, "refundMode");
+  if (refund > 0)
+    note["refundMode"] = textField(request, "refundMode").empty() ? "cash" : textField(request, "refundMode");
   if (const std::string reason = trimText(textField(request, "reason")); !reason.empty()) note["reason"] = reason;
   const RecordPtr stored = makeRecord(note);
 
@@ -291,17 +301,17 @@ bool deleteCreditNoteInto(Store& store, FieldChanges& changes, std::string_view 
   if (truthy(field(*note, "restock")))
     if (const Value* items = field(*note, "items")) {
       ProductsEdit products(store, changes);
-      moveGoods(products, *items, -1, "adjust", "Credit note " + no + " deleted", sale ? textField(*sale, "godownId") : "",
-                "");
+      moveGoods(products, *items, -1, "adjust", "Credit note " + no + " deleted",
+                sale ? textField(*sale, "godownId") : "", "");
       products.finish();
     }
   const double total = numOr0(*note, "total");
   if (sale) setSaleReturned(store, changes, saleId, -total);
   setChange(changes, "creditNotes", Field::of(*removeById(pendingList(store, changes, "creditNotes"), id)));
-  appendAuditEntry(store, changes,
-                   noteEntry("creditnote.delete", std::string(id),
-                             {"rt_aud_deleted",
-                              {{"no", no}, {"total", inr(total)}, {"customer", textField(*note, "customer")}}}));
+  appendAuditEntry(
+      store, changes,
+      noteEntry("creditnote.delete", std::string(id),
+                {"rt_aud_deleted", {{"no", no}, {"total", inr(total)}, {"customer", textField(*note, "customer")}}}));
   return true;
 }
 
@@ -316,7 +326,8 @@ Json creditNotesView(const State& state) {
                 {"itemCount", items && items->is_array() ? items->size() : 0},
                 {"refund", numOr0(*n, "refund")},
                 {"total", numOr0(*n, "total")}};
-    if (std::string mode = textField(*n, "refundMode"); !mode.empty() && numOr0(*n, "refund") > 0) row["refundMode"] = mode;
+    if (std::string mode = textField(*n, "refundMode"); !mode.empty() && numOr0(*n, "refund") > 0)
+      row["refundMode"] = mode;
     Json against = nullptr;
     // An invoice deleted since leaves the note against nothing that can be named.
     if (const std::string inv = textField(*n, "invoiceId"); !inv.empty()) {

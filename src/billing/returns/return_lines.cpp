@@ -144,8 +144,10 @@ double typedQty(const Json& typed) {
   std::string kept;
   bool point = false;
   for (char c : typed.get<std::string>()) {
-    if (c >= '0' && c <= '9') kept.push_back(c);
-    else if (c == '.' && !point) kept.push_back(c), point = true;
+    if (c >= '0' && c <= '9')
+      kept.push_back(c);
+    else if (c == '.' && !point)
+      kept.push_back(c), point = true;
   }
   const double q = toNum(std::string_view(kept));
   return q > 0 ? q : 0;
