@@ -92,6 +92,16 @@ export interface ReceiptPrefsPatch {
   jewelleryDesign?: 'pro' | 'classic';
 }
 
+export interface DocNumber {
+  no: string;
+  seq: number;
+}
+
+export interface InvoicePrefsPatch {
+  prefix?: string;
+  pad?: number;
+}
+
 export interface PaperChoice {
   kind?: string;
   paperMm?: number;
@@ -187,6 +197,9 @@ export interface DocumentsOps {
   receiptStyle: Op<[], ReceiptStyle>;
   setReceiptPrefs: Op<[patch: ReceiptPrefsPatch], boolean>;
   docTitle: Op<[], string>;
+  nextInvoiceNo: Op<[series?: string | null], DocNumber>;
+  nextDocNo: Op<[prefix: string, numbers: readonly string[], series?: string | null], string>;
+  setInvoicePrefs: Op<[prefs: InvoicePrefsPatch], boolean>;
   invoiceStyle: Op<[], ReceiptStyle>;
   paperWidthMm: Op<[style: PaperChoice], number>;
   invoicePaperMm: Op<[style: PaperChoice], number>;
@@ -206,6 +219,9 @@ export const documentsPolicies: Readonly<Record<keyof DocumentsOps, OpPolicy>> =
   receiptStyle: { pure: false, secret: false, reads: ['receiptPrefs', 'activeBizId', 'locked', 'session'] },
   setReceiptPrefs: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
   docTitle: { pure: false, secret: false, reads: ['business', 'lang', 'activeBizId', 'locked', 'session'] },
+  nextInvoiceNo: { pure: false, secret: false, reads: ['invoicePrefs', 'invoiceSeq', 'invoiceSeqBy', 'activeBizId', 'locked', 'session'] },
+  nextDocNo: { pure: true, secret: false, reads: [] },
+  setInvoicePrefs: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
   invoiceStyle: { pure: false, secret: false, reads: ['receiptPrefs', 'activeBizId', 'locked', 'session'] },
   paperWidthMm: { pure: true, secret: false, reads: [] },
   invoicePaperMm: { pure: true, secret: false, reads: [] },
