@@ -99,6 +99,7 @@ const std::vector<BusinessField>& businessFields() {
       {"godowns", K::List, true},             {"orderLinks", K::List, true},
       {"linkInboxDone", K::List, true},       {"aiChats", K::List, true},
       {"assets", K::List, true},              {"auditLogsTrimmed", K::Value, true},
+      {"docNoMarks", K::Value, true},
       {"chatConversations", K::List, false},
       {"chatMessages", K::List, false},
   };
@@ -123,7 +124,7 @@ const FieldChanges& emptyBusinessFields() {
     for (const auto& f : businessFields()) {
       const std::string_view n = f.name;
       if (n == "invoiceSeqBy" || n == "invoicePrefs" || n == "clinicConfig" || n == "aiChats" || n == "assets" ||
-          n == "auditLogsTrimmed")
+          n == "auditLogsTrimmed" || n == "docNoMarks")
         continue;
       if (f.kind == FieldKind::List) out.emplace_back(f.name, Field::of(emptyList()));
       else if (n == "business") out.emplace_back(f.name, Field::of(emptyBusinessProfile()));
@@ -189,11 +190,11 @@ State initialState() {
 namespace {
 
 // The fields a snapshot holds only once they have a value; the others are
-// written empty. auditLogsTrimmed joined later, so a business whose log was
-// never trimmed keeps the snapshot it always had.
+// written empty. auditLogsTrimmed and docNoMarks joined later, so a business
+// that never needed them keeps the snapshot it always had.
 bool leftOutWhenAbsent(std::string_view n) {
   return n == "business" || n == "invoiceSeq" || n == "receiptPrefs" || n == "attendanceRule" ||
-         n == "invoicePrefs" || n == "clinicConfig" || n == "auditLogsTrimmed";
+         n == "invoicePrefs" || n == "clinicConfig" || n == "auditLogsTrimmed" || n == "docNoMarks";
 }
 
 // Writes the snapshot into `out`, calling `flush(out)` after each record

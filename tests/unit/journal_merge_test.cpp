@@ -67,6 +67,7 @@ TEST(Merge, CountersAddUpBothSidesChanges) {
       {"a batch's qty", "10", "8", "7", R, "qty", "batches", "5"},
       {"a godown's stock", "6", "5", "3", R, "g1", "stockAt", "2"},
       {"a series' number", "3", "4", "5", R, "A", "invoiceSeqBy", "6"},
+      {"notes numbered on both devices never share a number", "9", "10", "10", R, "CN-", "docNoMarks", "11"},
       {"a line's qty is no counter", "10", "8", "7", L, "qty", "lines", "8"},
       {"a price is no counter", "10", "8", "7", R, "price", "products", "7"},
       {"no base: the preferred side", nullptr, "4", "3", R, "stock", "", "3"},

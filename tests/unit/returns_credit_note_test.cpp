@@ -311,6 +311,17 @@ TEST_F(Returns, TheNotesListIsNewestFirstWithWhatEachWasAgainst) {
   EXPECT_EQ(list[0]["total"], 150);
 }
 
+TEST_F(Returns, TheNumberOfADeletedNewestNoteIsNotGivenAgain) {
+  const std::string tea = item({{"name", "Tea"}, {"price", 150}});
+  const std::string id = sell(tea, 3);
+  returned(request(id, {{{"index", 0}, {"qty", 1}}}));
+  const std::string second = returned(request(id, {{{"index", 0}, {"qty", 1}}}));
+  ASSERT_EQ(note(second)["no"], "CN-0002");
+  page.ok("deleteCreditNote", {second});
+  // A printed CN-0002 may be with the buyer already: the next note is CN-0003.
+  EXPECT_EQ(note(returned(request(id, {{{"index", 0}, {"qty", 1}}})))["no"], "CN-0003");
+}
+
 TEST_F(Returns, UndoingAReturnFromTheActivityLogDeletesItsNote) {
   const std::string tea = item({{"name", "Tea"}, {"price", 150}});
   const std::string id = sell(tea, 2);

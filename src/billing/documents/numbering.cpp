@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audit/audit.hpp"
 #include "core/state.hpp"
 #include "core/store.hpp"
 #include "shell/texts.hpp"
@@ -37,6 +38,22 @@ double counterOf(const Value* v) {
   return std::isfinite(n) && n >= 1 && n < 1e15 ? std::floor(n) : 1;
 }
 
+// The sequence of a number made of `head` and digits, else 0.
+double sequenceOf(std::string_view no, std::string_view head) {
+  if (no.size() <= head.size() || no.compare(0, head.size(), head) != 0) return 0;
+  const std::string_view digits = no.substr(head.size());
+  // Longer than a double counts exactly: such a number was never given by us.
+  if (digits.size() > 15 || !std::all_of(digits.begin(), digits.end(), isDigit)) return 0;
+  return std::stod(std::string(digits));
+}
+
+// The highest number given under `head`, 0 when none is kept.
+double markOf(const State& state, const std::string& head) {
+  const Value& marks = state.value("docNoMarks");
+  const Value* mark = marks.is_object() ? field(marks, head) : nullptr;
+  return mark && mark->is_number() && std::isfinite(mark->number()) ? std::max(0.0, std::floor(mark->number())) : 0;
+}
+
 }  // namespace
 
 std::string seriesLetter(std::string_view typed) {
@@ -69,14 +86,26 @@ InvoiceNo nextInvoiceNo(const State& state, std::string_view series) {
 std::string nextDocNo(std::string_view prefix, const std::vector<std::string>& numbers, std::string_view series) {
   const std::string head = std::string(prefix) + std::string(series);
   double largest = 0;
-  for (const auto& n : numbers) {
-    if (n.size() <= head.size() || n.compare(0, head.size(), head) != 0) continue;
-    const std::string_view digits = std::string_view(n).substr(head.size());
-    // Longer than a double counts exactly: such a number was never given by us.
-    if (digits.size() > 15 || !std::all_of(digits.begin(), digits.end(), isDigit)) continue;
-    largest = std::max(largest, std::stod(std::string(digits)));
-  }
+  for (const auto& n : numbers) largest = std::max(largest, sequenceOf(n, head));
   return head + padded(largest + 1, kDocPad);
+}
+
+std::string nextDocNo(const State& state, std::string_view prefix, const std::vector<std::string>& numbers,
+                      std::string_view series) {
+  const std::string head = std::string(prefix) + std::string(series);
+  const std::string next = nextDocNo(prefix, numbers, series);
+  const double marked = markOf(state, head);
+  return sequenceOf(next, head) > marked ? next : head + padded(marked + 1, kDocPad);
+}
+
+void markDocNo(const State& state, FieldChanges& changes, std::string_view prefix, std::string_view series,
+               std::string_view no) {
+  const std::string head = std::string(prefix) + std::string(series);
+  const double given = sequenceOf(no, head);
+  if (given <= markOf(state, head)) return;
+  Json marks = state.value("docNoMarks").is_object() ? toJson(state.value("docNoMarks")) : Json::object();
+  marks[head] = given;
+  setChange(changes, "docNoMarks", Field::of(std::move(marks)));
 }
 
 Result<bool> setInvoicePrefs(Store& store, const Json& patch) {

@@ -11,10 +11,10 @@
 
 #include "core/json.hpp"
 #include "core/result.hpp"
+#include "core/state.hpp"
 
 namespace brisko {
 
-class State;
 class Store;
 
 // A device's series letter: one capital A-Z, anything else is none ("").
@@ -41,6 +41,15 @@ InvoiceNo nextInvoiceNo(const State& state, std::string_view series);
 // prefix + series + digits are read; the next is prefix + series + (the
 // largest + 1, at least 1) padded to 4 digits.
 std::string nextDocNo(std::string_view prefix, const std::vector<std::string>& numbers, std::string_view series);
+
+// nextDocNo that never gives a number twice: the business keeps, per prefix
+// and series letter, the highest number it has given (docNoMarks), so the
+// number of a deleted newest note is not given again. markDocNo records a
+// number given into the change being built.
+std::string nextDocNo(const State& state, std::string_view prefix, const std::vector<std::string>& numbers,
+                      std::string_view series);
+void markDocNo(const State& state, FieldChanges& changes, std::string_view prefix, std::string_view series,
+               std::string_view no);
 
 // Stores the given members of {prefix, pad} over invoicePrefs. A prefix may
 // hold letters, digits, "_" and "-", at most 10; pad is a whole number from

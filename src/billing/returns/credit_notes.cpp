@@ -243,7 +243,7 @@ Result<std::string> addCreditNote(Store& store, const Json& request) {
 
   const TaxType taxType = taxTypeOfBill(a);
   const double total = itemsTotal(*makeRecord(back.items), taxType);
-  const std::string no = nextDocNo(kNotePrefix, noteNumbers(state), "");
+  const std::string no = nextDocNo(state, kNotePrefix, noteNumbers(state), "");
   const bool restock = !request.contains("restock") || truthy(field(request, "restock"));
   const std::string date = textField(request, "date").empty() ? today : textField(request, "date");
   const std::string godown = a.sale ? textField(*a.sale, "godownId") : "";
@@ -251,6 +251,7 @@ Result<std::string> addCreditNote(Store& store, const Json& request) {
   const Party party = partyOf(a);
 
   FieldChanges changes;
+  markDocNo(state, changes, kNotePrefix, "", no);
   ProductsEdit products(store, changes);
   double cost = 0;
   if (restock)

@@ -15,6 +15,8 @@ bool isMergeField(KeyId name) {
   return false;
 }
 
-bool carriesOldValue(std::string_view field) { return field == "invoiceSeq" || field == "invoiceSeqBy"; }
+bool carriesOldValue(std::string_view field) {
+  return field == "invoiceSeq" || field == "invoiceSeqBy" || field == "docNoMarks";
+}
 
 }  // namespace brisko

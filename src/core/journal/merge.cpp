@@ -18,6 +18,7 @@ struct MergeKeys {
   Key invoiceSeq{"invoiceSeq"};
   Key stockAt{"stockAt"};
   Key invoiceSeqBy{"invoiceSeqBy"};
+  Key docNoMarks{"docNoMarks"};
   Key returned{"returned"};
   Key stockLog{"stockLog"};
   Key costHistory{"costHistory"};
@@ -33,7 +34,8 @@ const MergeKeys& keys() {
 bool isCounter(KeyId key, KeyId parent) {
   const MergeKeys& k = keys();
   return key == k.stock.id() || key == k.invoiceSeq.id() || key == k.returned.id() ||
-         (key == k.qty.id() && parent == k.batches.id()) || parent == k.stockAt.id() || parent == k.invoiceSeqBy.id();
+         (key == k.qty.id() && parent == k.batches.id()) || parent == k.stockAt.id() || parent == k.invoiceSeqBy.id() ||
+         parent == k.docNoMarks.id();
 }
 
 // Batches are told apart by their number; every other record by its id.
