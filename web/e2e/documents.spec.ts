@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { expect, test, type Page } from '@playwright/test';
 import { PNG } from 'pngjs';
 
-import { coreCallAt, coreResultAt, settled } from './app';
+import { coreCallAt, coreResultAt, picturesInBothLooks, settled } from './app';
 import { startBrisko, type Running } from './harness';
 
 let own: Running;
@@ -186,7 +186,7 @@ test.describe('the Indian-script fonts', () => {
   });
 });
 
-test('Receipt & printing stores each change at once, and the receipt shows the title and footer', async ({ page }) => {
+test('Receipt & printing stores each change at once, and the receipt shows the title and footer', async ({ page }, info) => {
   const id = await sell('Toor Dal 1 kg');
   await openReceipt(page, id);
   // The receipt's own link leads to the settings page.
@@ -194,6 +194,7 @@ test('Receipt & printing stores each change at once, and the receipt shows the t
   await expect(page).toHaveURL(/\/settings\/receipt$/);
   await expect(page.getByRole('heading', { name: 'Receipt & printing' })).toBeVisible();
   await expect(page.getByText('These words appear on every payment slip you print or share.')).toBeVisible();
+  await picturesInBothLooks(page, info, own, 'receipt-settings');
 
   const title = page.getByTestId('rp-title');
   const footer = page.getByTestId('rp-footer');
