@@ -51,6 +51,22 @@ async function countPrints(page: Page): Promise<void> {
   });
 }
 
+// Keeps every page written into a frame of the page (window.framePages).
+async function recordFramePages(page: Page): Promise<void> {
+  await page.addInitScript(() => {
+    const pages: string[] = [];
+    (window as unknown as { framePages: string[] }).framePages = pages;
+    const own = Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype, 'srcdoc')!;
+    Object.defineProperty(HTMLIFrameElement.prototype, 'srcdoc', {
+      ...own,
+      set(this: HTMLIFrameElement, html: string) {
+        pages.push(html);
+        own.set!.call(this, html);
+      },
+    });
+  });
+}
+
 function printed(page: Page): Promise<number> {
   return page.evaluate(() => (window as unknown as { printed: number }).printed);
 }
@@ -119,8 +135,10 @@ function inkOnFirstPage(path: string): number {
 }
 
 test('the receipt shared as a PDF is a one-page file poppler reads, made without opening the print dialog', async ({ page }) => {
-  const id = await sell('Toor Dal 1 kg');
+  // A name that reads like the page's own print call stays as typed.
+  const id = await sell('Toor Dal print() 1 kg');
   await countPrints(page);
+  await recordFramePages(page);
   await openReceipt(page, id);
   await page.getByTestId('receipt-share').click();
   const sheet = page.getByTestId('share-sheet');
@@ -141,7 +159,12 @@ test('the receipt shared as a PDF is a one-page file poppler reads, made without
   await expect(page.getByTestId('toast')).toContainText(pdf);
   expect(pdfPages(pdf)).toBe(1);
   expect(inkOnFirstPage(pdf)).toBeGreaterThan(0.002);
-  // The core's page prints itself when loaded; the PDF's copy of it must not.
+  // The core's page prints itself when loaded; the PDF's copy of it must not,
+  // and only its script lost the call.
+  const [drawn] = await page.evaluate(() => (window as unknown as { framePages: string[] }).framePages);
+  expect(drawn).toContain('Toor Dal print() 1 kg');
+  expect(drawn).toContain('<script>');
+  expect(/<script>[^<]*print\(\)/.test(drawn!)).toBe(false);
   await page.waitForTimeout(600);
   expect(await printed(page)).toBe(0);
   // The frame the picture was taken in is gone again.

@@ -4,6 +4,7 @@
 import { toJpeg } from 'html-to-image';
 
 import { call } from '../api';
+import { sayShown } from '../text';
 import { base64Blob, dataUrlPayload } from './files';
 
 // A4 at 96 px to the inch, the size the wide pages are laid out for.
@@ -13,11 +14,12 @@ const TIMEOUT_MS = 12_000;
 // After the frame has loaded, so late layout (pictures decoding) has settled.
 const SETTLE_MS = 200;
 
-export const PDF_TIMEOUT_MESSAGE = 'PDF generation timed out';
+const PDF_TIMEOUT_MESSAGE = 'PDF generation timed out';
 
+// Said in the language on screen (rp_pdf_timeout), for a caller that shows it.
 export class PdfTimeout extends Error {
   constructor() {
-    super(PDF_TIMEOUT_MESSAGE);
+    super(sayShown({ key: 'rp_pdf_timeout', params: {} }) ?? PDF_TIMEOUT_MESSAGE);
     this.name = 'PdfTimeout';
   }
 }
@@ -27,10 +29,15 @@ export interface PdfFile {
   pages: number;
 }
 
+const SCRIPT = /<script\b[^>]*>[\s\S]*?<\/script>/gi;
+const PRINT_CALL = /(?:\b(?:window|self|top)\s*\.\s*)?\bprint\s*\(\s*\)/g;
+
 // The core's pages print themselves a moment after loading; a page being
-// turned into a PDF must not open the print dialog.
-export function withoutSelfPrint(html: string): string {
-  return html.replace(/(?:\b(?:window|self|top)\s*\.\s*)?\bprint\s*\(\s*\)/g, 'void 0');
+// turned into a PDF must not open the print dialog. Only the page's scripts
+// are touched: the texts it shows (an item called "print()") stay as typed,
+// and they cannot open a script of their own since the core escapes them.
+function withoutSelfPrint(html: string): string {
+  return html.replace(SCRIPT, (script) => script.replace(PRINT_CALL, 'void 0'));
 }
 
 export async function renderPageToPdf(html: string, fileName: string): Promise<PdfFile> {
