@@ -16,8 +16,8 @@ constexpr const char* kDrawn = "data:image/svg+xml;base64,PHN2Zy8+";
 
 bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-struct Invoice : PageOnOpenBusiness {
-  Invoice() : PageOnOpenBusiness(22) {
+struct InvoicePage : PageOnOpenBusiness {
+  InvoicePage() : PageOnOpenBusiness(22) {
     business = {{"name", "Gupta Traders"},       {"legalName", "Gupta Traders Pvt Ltd"},
                 {"address", "12 MG Road, Pune"}, {"dialCode", "+91"},
                 {"phone", "9876543210"},         {"gstin", "27AAPFU0939F1ZV"},
@@ -57,7 +57,7 @@ struct Invoice : PageOnOpenBusiness {
   }
 };
 
-TEST_F(Invoice, EachGstStatusPrintsItsTitleAndOnlyItsTaxColumns) {
+TEST_F(InvoicePage, EachGstStatusPrintsItsTitleAndOnlyItsTaxColumns) {
   struct Case {
     const char* status;
     const char* taxType;
@@ -88,7 +88,7 @@ TEST_F(Invoice, EachGstStatusPrintsItsTitleAndOnlyItsTaxColumns) {
   }
 }
 
-TEST_F(Invoice, FiguresComeFromTheInvoicesTotals) {
+TEST_F(InvoicePage, FiguresComeFromTheInvoicesTotals) {
   invoice["shipping"] = 40;
   invoice["packaging"] = -5;  // not above 0: not printed, not counted
   invoice["roundOff"] = true;
@@ -113,7 +113,7 @@ TEST_F(Invoice, FiguresComeFromTheInvoicesTotals) {
   EXPECT_TRUE(has(rounded, "<td>Grand Total</td><td class=\"r\">₹1,309</td>"));
 }
 
-TEST_F(Invoice, TheBlocksComeInTheirOrder) {
+TEST_F(InvoicePage, TheBlocksComeInTheirOrder) {
   business["signatureImage"] = "data:image/png;base64,SIG";
   invoice["irn"] = "a1b2c3";
   const std::string p = html();
@@ -137,7 +137,7 @@ TEST_F(Invoice, TheBlocksComeInTheirOrder) {
   EXPECT_TRUE(has(p, "<title>Invoice INV-0007</title>"));
 }
 
-TEST_F(Invoice, SettingsSwitchTheirBlocksAndColumns) {
+TEST_F(InvoicePage, SettingsSwitchTheirBlocksAndColumns) {
   struct Case {
     const char* name;
     Json prefs;
@@ -173,7 +173,7 @@ TEST_F(Invoice, SettingsSwitchTheirBlocksAndColumns) {
   }
 }
 
-TEST_F(Invoice, TheBankAccountIsTheChosenOneElseTheDefaultElseTheFirst) {
+TEST_F(InvoicePage, TheBankAccountIsTheChosenOneElseTheDefaultElseTheFirst) {
   const Json accounts = Json::array({{{"id", "b1"}, {"bankName", "SBI"}, {"accountNumber", "111"}, {"isDefault", false}},
                                      {{"id", "b2"}, {"bankName", "ICICI"}, {"accountNumber", "222"}, {"isDefault", true}},
                                      {{"id", "b3"}, {"bankName", ""}, {"accountNumber", "333"}}});
@@ -197,7 +197,7 @@ TEST_F(Invoice, TheBankAccountIsTheChosenOneElseTheDefaultElseTheFirst) {
   }
 }
 
-TEST_F(Invoice, TypedTextPrintsLiterallyAndPicturesCannotLeaveTheirAttribute) {
+TEST_F(InvoicePage, TypedTextPrintsLiterallyAndPicturesCannotLeaveTheirAttribute) {
   business["name"] = "<b>A&B</b>";
   business["logo"] = "data:image/png;base64,AAA\" onerror=\"alert(1)";
   business["signatureImage"] = "javascript:alert(2)";
@@ -221,7 +221,7 @@ TEST_F(Invoice, TypedTextPrintsLiterallyAndPicturesCannotLeaveTheirAttribute) {
   EXPECT_EQ(p.find("<script"), std::string::npos);  // no print script asked for, and none typed in
 }
 
-TEST_F(Invoice, TheQrCodesArePrintedOnlyAsThePageDrewThem) {
+TEST_F(InvoicePage, TheQrCodesArePrintedOnlyAsThePageDrewThem) {
   put();
   Json needed = page.ok("invoiceDrawings", {invoice});
   EXPECT_EQ(needed["upiQr"]["payload"], "upi://pay?pa=gupta%40okaxis&pn=Gupta%20Traders&cu=INR&am=1260.00");
@@ -267,14 +267,14 @@ TEST_F(Invoice, TheQrCodesArePrintedOnlyAsThePageDrewThem) {
   EXPECT_FALSE(has(html(), "Pay via UPI"));
 }
 
-TEST_F(Invoice, ThePagePrintsItselfUnlessAskedNotTo) {
+TEST_F(InvoicePage, ThePagePrintsItselfUnlessAskedNotTo) {
   EXPECT_TRUE(has(html(true), "setTimeout(function(){print()},350)"));
   EXPECT_FALSE(has(html(false), "print()"));
   put();
   EXPECT_TRUE(has(page.ok("invoiceHTML", {invoice, drawings}).get<std::string>(), "print()"));  // left out: prints
 }
 
-TEST_F(Invoice, PagesCarryTheBundledFontsForIndianScripts) {
+TEST_F(InvoicePage, PagesCarryTheBundledFontsForIndianScripts) {
   lang = "hi";
   business["name"] = "गुप्ता ट्रेडर्स";
   const std::string p = html();
@@ -287,7 +287,7 @@ TEST_F(Invoice, PagesCarryTheBundledFontsForIndianScripts) {
   EXPECT_TRUE(has(p, "<div class=\"doc-title\">टैक्स इनवॉइस</div>"));
 }
 
-TEST_F(Invoice, TheDesignedRendererIsNotBuiltAndSaysSo) {
+TEST_F(InvoicePage, TheDesignedRendererIsNotBuiltAndSaysSo) {
   const char* sentence =
       "This business's invoices are drawn from a saved design or the jewellery layout, which this version cannot print "
       "yet.";
@@ -302,7 +302,7 @@ TEST_F(Invoice, TheDesignedRendererIsNotBuiltAndSaysSo) {
 
 // ---- Notes ------------------------------------------------------------------------
 
-struct Notes : Invoice {
+struct NotePage : InvoicePage {
   Json creditNote = {{"id", "cn_1"},
                      {"no", "CN-0003"},
                      {"date", "2026-04-02"},
@@ -346,7 +346,7 @@ struct Notes : Invoice {
   }
 };
 
-TEST_F(Notes, ACreditNotePrintsAsAnInvoiceUnderItsOwnTitle) {
+TEST_F(NotePage, ACreditNotePrintsAsAnInvoiceUnderItsOwnTitle) {
   const std::string p = note("creditNoteHTML", "cn_1");
   EXPECT_TRUE(has(p, "<div class=\"doc-title\">CREDIT NOTE</div>")) << p;
   // Its financial year is its own date's, not the invoice's.
@@ -368,7 +368,7 @@ TEST_F(Notes, ACreditNotePrintsAsAnInvoiceUnderItsOwnTitle) {
   EXPECT_FALSE(has(note("creditNoteHTML", "cn_1"), "Note:"));
 }
 
-TEST_F(Notes, ADebitNoteIsBilledToItsSupplierAgainstTheirBill) {
+TEST_F(NotePage, ADebitNoteIsBilledToItsSupplierAgainstTheirBill) {
   const std::string p = note("debitNoteHTML", "dn_1");
   EXPECT_TRUE(has(p, "<div class=\"doc-title\">DEBIT NOTE</div>")) << p;
   EXPECT_TRUE(has(p, "<b>No.</b> DN-0001 (FY 2025-26)"));
@@ -377,7 +377,7 @@ TEST_F(Notes, ADebitNoteIsBilledToItsSupplierAgainstTheirBill) {
   EXPECT_TRUE(has(p, "<td>CGST</td><td class=\"r\">₹5</td>"));
 }
 
-TEST_F(Notes, ANoteThatIsGoneIsRefusedWithASentence) {
+TEST_F(NotePage, ANoteThatIsGoneIsRefusedWithASentence) {
   putBooks();
   EXPECT_EQ(page.refused("creditNoteHTML", {"cn_gone"}), "This note is not in the books any more.");
   EXPECT_EQ(page.refused("debitNoteHTML", {"cn_1"}), "This note is not in the books any more.");

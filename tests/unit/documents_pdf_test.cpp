@@ -59,12 +59,12 @@ struct Pixel {
 bool near(Pixel p, Rgb c) { return std::abs(p.r - c.r) < 40 && std::abs(p.g - c.g) < 40 && std::abs(p.b - c.b) < 40; }
 bool white(Pixel p) { return p.r > 235 && p.g > 235 && p.b > 235; }
 
-struct Pdf : PageOnOpenBusiness {
-  Pdf() : PageOnOpenBusiness(25) {
+struct PdfFromPage : PageOnOpenBusiness {
+  PdfFromPage() : PageOnOpenBusiness(25) {
     dir = fs::temp_directory_path() / ("brisko-pdf-" + std::to_string(::getpid()));
     fs::create_directories(dir);
   }
-  ~Pdf() override { fs::remove_all(dir); }
+  ~PdfFromPage() override { fs::remove_all(dir); }
   fs::path dir;
 
   void SetUp() override {
@@ -158,7 +158,7 @@ void expectSound(const fs::path& file, int pages) {
   }
 }
 
-TEST_F(Pdf, APictureThreePointTwoPagesTallMakesFourPagesInOrder) {
+TEST_F(PdfFromPage, APictureThreePointTwoPagesTallMakesFourPagesInOrder) {
   const fs::path file = pdf(jpeg(300, 3.2), 4);
   expectSound(file, 4);
   for (int n = 1; n <= 4; ++n) {
@@ -179,7 +179,7 @@ TEST_F(Pdf, APictureThreePointTwoPagesTallMakesFourPagesInOrder) {
   }
 }
 
-TEST_F(Pdf, EveryKindOfPictureTheCaptureGivesOpensWithItsPageCount) {
+TEST_F(PdfFromPage, EveryKindOfPictureTheCaptureGivesOpensWithItsPageCount) {
   struct Case {
     const char* name;
     int width;
@@ -211,7 +211,7 @@ TEST_F(Pdf, EveryKindOfPictureTheCaptureGivesOpensWithItsPageCount) {
   EXPECT_EQ(answer["pages"], 1);
 }
 
-TEST_F(Pdf, WhatIsNotABaselineOrProgressiveJpegIsRefused) {
+TEST_F(PdfFromPage, WhatIsNotABaselineOrProgressiveJpegIsRefused) {
   const Bytes good = jpeg(64, 1);
   auto withFrame = [](uint8_t marker, uint8_t precision, uint8_t components, uint16_t width) {
     return Bytes{0xFF, 0xD8, 0xFF, marker, 0x00, 0x0B, precision, 0x00, 0x10,

@@ -17,8 +17,8 @@ size_t count(const std::string& text, std::string_view part) {
   return n;
 }
 
-struct Statement : PageOnOpenBusiness {
-  Statement() : PageOnOpenBusiness(23) {}
+struct StatementPage : PageOnOpenBusiness {
+  StatementPage() : PageOnOpenBusiness(23) {}
   Json business = {{"name", "Gupta Traders"}, {"address", "12 MG Road, Pune"}, {"phone", "9876543210"},
                    {"gstin", "27AAPFU0939F1ZV"}, {"upiId", "gupta@okaxis"}, {"upiName", "Gupta Traders"}};
   Json party = {{"name", "Sharma Stores"}, {"phone", "9822012345"}, {"address", "Nashik"}, {"creditDays", 15}};
@@ -42,7 +42,7 @@ struct Statement : PageOnOpenBusiness {
   }
 };
 
-TEST_F(Statement, OnlyTheLast40EntriesAreListedAfterTheBalanceBroughtForward) {
+TEST_F(StatementPage, OnlyTheLast40EntriesAreListedAfterTheBalanceBroughtForward) {
   struct Case {
     int entries;
     bool broughtForward;
@@ -64,7 +64,7 @@ TEST_F(Statement, OnlyTheLast40EntriesAreListedAfterTheBalanceBroughtForward) {
   }
 }
 
-TEST_F(Statement, TheHeadTheAgeingAndTheTotals) {
+TEST_F(StatementPage, TheHeadTheAgeingAndTheTotals) {
   Json entries = Json::array({{{"date", "2026-01-05"}, {"kind", "bill"}, {"ref", "Invoice INV-0007"}, {"debit", 1500}, {"credit", 0}, {"balance", 1500}},
                               {{"date", "2026-01-20"}, {"kind", "payment"}, {"ref", "UPI"}, {"debit", 0}, {"credit", 500}, {"balance", 1000}}});
   const std::string p = html(entries, 1550.5);
@@ -85,7 +85,7 @@ TEST_F(Statement, TheHeadTheAgeingAndTheTotals) {
   EXPECT_TRUE(has(p, "@page{size:210mm 297mm;margin:12mm}"));
 }
 
-TEST_F(Statement, NothingDueOrNoUpiIdPrintsNoUpiLineAndAnEmptyLedgerSaysSo) {
+TEST_F(StatementPage, NothingDueOrNoUpiIdPrintsNoUpiLineAndAnEmptyLedgerSaysSo) {
   EXPECT_FALSE(has(html(ledger(2), 0), "Pay by UPI"));
   business["upiId"] = "";
   EXPECT_FALSE(has(html(ledger(2), 200), "Pay by UPI"));
@@ -98,7 +98,7 @@ TEST_F(Statement, NothingDueOrNoUpiIdPrintsNoUpiLineAndAnEmptyLedgerSaysSo) {
   EXPECT_TRUE(has(p, "<h1>Statement</h1>"));
 }
 
-TEST_F(Statement, TypedNamesPrintLiterally) {
+TEST_F(StatementPage, TypedNamesPrintLiterally) {
   business["name"] = "<b>A&B</b>";
   party["name"] = "\"Ravi\" <script>x</script>";
   Json entries = ledger(1);

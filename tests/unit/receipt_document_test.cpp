@@ -188,6 +188,10 @@ TEST_F(Receipt, TheReceiptIsWrittenInTheLanguageOnScreen) {
   EXPECT_TRUE(has(page, "<html lang=\"hi\">"));
   EXPECT_TRUE(has(page, "<span>कुल</span>")) << page;
   EXPECT_TRUE(has(page, "<span>ग्राहक</span><span>Ravi</span>"));
+  // The slip carries the bundled fonts too, so a name in Hindi never prints as boxes.
+  EXPECT_TRUE(has(page, "src:url('/fonts/NotoSansDevanagari-Regular.woff2')"));
+  EXPECT_TRUE(has(page, "font-family:Arial,'Noto Sans Devanagari','Noto Sans Bengali',sans-serif"));
+  EXPECT_TRUE(has(page, "max-width:300px"));
   EXPECT_EQ(view()["share"]["title"], "रसीद ABC123");
 }
 

@@ -106,7 +106,8 @@ std::string parties(const Doc& d, const InvoiceDrawings& drawings) {
   if (!edoc.signedQr.empty())
     left += "<img class=\"signed-qr\" src=\"" + esc(drawings.signedQr) +
             "\" alt=\"\" style=\"width:110px;height:110px;display:block;margin:4px 0\">";
-  for (const std::string& l : edoc.lines) left += "<div class=\"small\">" + esc(l) + "</div>";
+  // An IRN is 64 characters without a break: it wraps inside its cell.
+  for (const std::string& l : edoc.lines) left += "<div class=\"small\" style=\"overflow-wrap:anywhere\">" + esc(l) + "</div>";
 
   std::string right = "<div><b>" + esc(d.t("dc_bill_to")) + "</b></div>";
   right += line(textOf(inv, {"billTo", "customer", "supplier"}));
@@ -115,8 +116,9 @@ std::string parties(const Doc& d, const InvoiceDrawings& drawings) {
   if (const std::string gstin = textOf(inv, {"billGstin", "custGstin"}); d.gst && !gstin.empty())
     right += line(d.t("dc_gstin", {{"gstin", gstin}}));
   if (const std::string ship = text(inv, "shipTo"); !ship.empty()) right += line(d.t("dc_ship_to", {{"address", ship}}));
-  return "<table class=\"cells\" style=\"margin-bottom:10px\"><tr><td style=\"border:0;width:50%;padding:0\">" + left +
-         "</td><td style=\"border:0;width:50%;padding:0\">" + right + "</td></tr></table>";
+  return "<table class=\"cells\" style=\"margin-bottom:10px;table-layout:fixed\"><tr>"
+         "<td style=\"border:0;padding:0 12px 0 0\">" +
+         left + "</td><td style=\"border:0;padding:0\">" + right + "</td></tr></table>";
 }
 
 std::string qtyText(const Value& item) {
@@ -138,6 +140,7 @@ std::string itemTable(const Doc& d) {
   size_t i = 0;
   if (items && items->is_array())
     for (const Value& item : *items) {
+      if (i >= d.totals.lines.size()) break;  // the totals cover every line; never read past them
       const LineTotals& lt = d.totals.lines[i++];
       std::string name = "<div>" + esc(text(item, "name")) + "</div>";
       if (const std::string desc = text(item, "desc"); !desc.empty()) name += "<div class=\"muted small\">" + esc(desc) + "</div>";

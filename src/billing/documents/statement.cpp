@@ -53,7 +53,7 @@ std::string ledgerTable(const Json& ledger, std::string_view lang) {
 }
 
 std::string ageingRow(const Json& ageing, std::string_view lang) {
-  std::string out = "<table class=\"ageing\" style=\"margin:10px 0\"><tr>";
+  std::string out = "<table class=\"ageing\" style=\"margin:10px 0;table-layout:fixed\"><tr>";
   for (auto [key, label] : {std::pair{"d0_30", "dc_age_0_30"}, std::pair{"d31_60", "dc_age_31_60"},
                             std::pair{"d61_90", "dc_age_61_90"}, std::pair{"d90p", "dc_age_90p"}})
     out += "<td><div class=\"muted small\">" + esc(say(lang, label)) + "</div><b>" + esc(inr(figureIn(ageing, key))) +
@@ -87,7 +87,8 @@ std::string statementHTML(const Value& business, const StatementInput& in, std::
   if (const std::string upi = trimText(textField(business, "upiId")); in.due > 0 && !upi.empty()) {
     std::string upiName = trimText(textField(business, "upiName"));
     if (upiName.empty()) upiName = name;
-    body += div(say(lang, "dc_pay_by_upi", {{"upiId", upi}, {"upiName", upiName}}), "pay small");
+    body += "<div class=\"pay\" style=\"margin-top:8px\">" +
+            esc(say(lang, "dc_pay_by_upi", {{"upiId", upi}, {"upiName", upiName}})) + "</div>";
   }
   body += "<div class=\"c muted small\" style=\"margin-top:16px\">" + esc(say(lang, "dc_generated_by")) + "</div>";
 
