@@ -91,7 +91,7 @@ test('without a UPI id there is no QR, only the way to the setting', async ({ pa
   await expect(pointer).toContainText('add your UPI ID in Settings → Business');
   // The printed page has no QR either.
   await page.getByTestId('receipt-print').click();
-  const frame = page.frameLocator('#receipt-print-frame');
+  const frame = page.frameLocator('#print-frame');
   await expect(frame.locator('h1')).toHaveText('Kapoor <Traders> & Sons');
   await expect(frame.locator('img')).toHaveCount(0);
   await pointer.getByRole('link').click();
@@ -110,12 +110,12 @@ test('printing writes the core page into a hidden frame with the drawn QR, which
   });
   await openReceipt(page, own, id);
   await page.getByTestId('receipt-print').click();
-  const frame = page.frameLocator('#receipt-print-frame');
+  const frame = page.frameLocator('#print-frame');
   await expect(frame.locator('.row.total')).toContainText('₹236');
   const src = await frame.locator('img.qr').getAttribute('src');
   expect(src).toMatch(/^data:image\/svg\+xml;base64,/);
   await expect.poll(() => page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(1);
-  await expect(page.locator('#receipt-print-frame')).toBeHidden();
+  await expect(page.locator('#print-frame')).toBeHidden();
 });
 
 test('sharing offers its ways and downloads the CSV where files cannot be shared', async ({ page }) => {

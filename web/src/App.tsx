@@ -9,6 +9,7 @@ import { ReceiptScreen } from './screens/sales/receipt/ReceiptScreen';
 import { SalesScreen } from './screens/sales/SalesScreen';
 import { AppearanceScreen } from './screens/settings/appearance/AppearanceScreen';
 import { BusinessSettingsScreen } from './screens/settings/business/BusinessSettingsScreen';
+import { ReceiptSettingsScreen } from './screens/settings/receipt/ReceiptSettingsScreen';
 import { SecurityScreen } from './screens/settings/security/SecurityScreen';
 import { SettingsScreen } from './screens/settings/SettingsScreen';
 import { ShortcutsScreen } from './screens/settings/shortcuts/ShortcutsScreen';
@@ -62,6 +63,7 @@ export function App() {
                 <Route path="settings/business" element={<BusinessSettingsScreen />} />
                 <Route path="settings/security" element={<SecurityScreen />} />
                 <Route path="settings/staff" element={<StaffAccessScreen />} />
+                <Route path="settings/receipt" element={<ReceiptSettingsScreen />} />
                 <Route path="sales/receipt/:saleId" element={<ReceiptScreen />} />
                 <Route path="*" element={<NotFound />} />
               </Route>

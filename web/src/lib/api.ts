@@ -173,6 +173,9 @@ async function send<K extends OpName>(op: K, args: Ops[K]['args']): Promise<Ops[
 }
 
 const PURE_LIMIT = 4000;
+// A call with more than this much argument text is not kept: a page's
+// picture sent for its PDF is megabytes and never asked for twice.
+const KEPT_ARGS_LIMIT = 64 * 1024;
 const pureAnswers = new Map<string, Promise<unknown>>();
 
 // The answers of pure operations depend only on their arguments, so they are
@@ -193,6 +196,7 @@ export function fieldsFollowedBy(op: OpName): readonly string[] {
 export function call<K extends OpName>(op: K, ...args: Ops[K]['args']): Promise<Ops[K]['result']> {
   if (!keepsAnswers(op)) return send(op, args);
   const key = `${op}\u0000${JSON.stringify(args)}`;
+  if (key.length > KEPT_ARGS_LIMIT) return send(op, args);
   const kept = pureAnswers.get(key);
   if (kept) return kept as Promise<Ops[K]['result']>;
   const answer = send(op, args);

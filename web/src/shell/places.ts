@@ -35,7 +35,7 @@ export const SETTINGS_SECTIONS: readonly SettingsSection[] = [
   { key: 'backup', icon: HardDriveDownload },
   { key: 'appearance', icon: Palette, to: '/settings/appearance' },
   { key: 'shortcuts', icon: Keyboard, to: '/settings/shortcuts' },
-  { key: 'receipt', icon: Printer },
+  { key: 'receipt', icon: Printer, to: '/settings/receipt' },
   { key: 'privacy', icon: EyeOff },
   { key: 'help', icon: CircleHelp },
   { key: 'danger', icon: TriangleAlert, to: '/settings/business#danger', danger: true },

@@ -6,6 +6,10 @@ import { Link } from 'react-router';
 
 import { call, errorText } from '../../../lib/api';
 import type { ReceiptView } from '../../../lib/contract/index.gen';
+import { base64Blob, blobBase64, shareFile } from '../../../lib/documents/files';
+import { renderPageToPdf } from '../../../lib/documents/pdf';
+import { printPage } from '../../../lib/documents/print';
+import { ShareSheet } from '../../../lib/documents/ShareSheet';
 import { saveBase64File, saveFile, type Saved } from '../../../lib/download';
 import { useOp } from '../../../lib/useCore';
 import { Dialog } from '../../../shell/Dialog';
@@ -13,8 +17,7 @@ import { useT } from '../../../shell/i18n';
 import { Button } from '../../../ui/Button';
 import { Toast } from '../../../ui/Toast';
 import { ReceiptCard } from './ReceiptCard';
-import { base64Blob, cardPng, drawnQrPicture, printThroughFrame, shareFile } from './receiptFiles';
-import { ShareSheet, type ShareWay } from './ShareSheet';
+import { cardPng, drawnQrPicture } from './receiptFiles';
 
 interface Props {
   saleId: string;
@@ -42,37 +45,46 @@ export function ReceiptDialog({ saleId, onClose }: Props) {
   const savedNote = (saved: Saved, savedKey: string, downloadedKey: string) =>
     tell(saved.savedTo ? t(savedKey, { path: saved.savedTo }) : t(downloadedKey));
 
-  const print = async () => {
-    if (!card.current) return;
-    printThroughFrame(await call('receiptHTML', saleId, drawnQrPicture(card.current)));
-  };
+  // The core's printed page, with the QR the card drew.
+  const page = () => call('receiptHTML', saleId, card.current ? drawnQrPicture(card.current) : null);
+  const print = async () => printPage(await page());
   const downloadPng = async (r: ReceiptView) => {
     if (!card.current) return;
     savedNote(await saveBase64File(r.share.pngName, await cardPng(card.current), 'image/png'), 'rc_png_saved', 'rc_png_downloaded');
   };
-  const share = async (r: ReceiptView, way: ShareWay) => {
-    if (way === 'print') return print();
-    if (way === 'text') {
-      if (typeof navigator.share === 'function') {
-        try {
-          await navigator.share({ title: r.share.title, text: r.share.text });
-        } catch (err) {
-          if (!(err instanceof DOMException && err.name === 'AbortError')) throw err;
-        }
-        return;
+  const shareText = async (r: ReceiptView) => {
+    if (typeof navigator.share === 'function') {
+      try {
+        await navigator.share({ title: r.share.title, text: r.share.text });
+      } catch (err) {
+        if (!(err instanceof DOMException && err.name === 'AbortError')) throw err;
       }
-      window.open(r.share.whatsapp, '_blank', 'noopener');
       return;
     }
-    if (way === 'image') {
-      if (!card.current) return;
-      const png = await cardPng(card.current);
-      const file = new File([base64Blob(png, 'image/png')], r.share.pngName, { type: 'image/png' });
-      if (!(await shareFile(file, r.share.title))) savedNote(await saveBase64File(r.share.pngName, png, 'image/png'), 'rc_png_saved', 'rc_png_downloaded');
+    window.open(r.share.whatsapp, '_blank', 'noopener');
+  };
+  const shareImage = async (r: ReceiptView) => {
+    if (!card.current) return;
+    const png = await cardPng(card.current);
+    const file = new File([base64Blob(png, 'image/png')], r.share.pngName, { type: 'image/png' });
+    if ((await shareFile(file, r.share.title)) === 'unsupported') savedNote(await saveBase64File(r.share.pngName, png, 'image/png'), 'rc_png_saved', 'rc_png_downloaded');
+  };
+  // The receipt as a PDF, shared or downloaded; when no PDF can be made the
+  // receipt is printed instead, so the person still gets it on paper.
+  const sharePdfOrPrint = async (r: ReceiptView) => {
+    const html = await page();
+    let file: File;
+    try {
+      file = (await renderPageToPdf(html, receiptPdfName(r))).file;
+    } catch {
+      printPage(html);
       return;
     }
+    if ((await shareFile(file, r.share.title)) === 'unsupported') savedNote(await saveBase64File(file.name, await blobBase64(file), 'application/pdf'), 'rp_pdf_saved', 'rp_pdf_downloaded');
+  };
+  const shareCsv = async (r: ReceiptView) => {
     const file = new File([r.share.csv], r.share.csvName, { type: 'text/csv' });
-    if (!(await shareFile(file, r.share.title))) savedNote(await saveFile(r.share.csvName, r.share.csv, 'text/csv;charset=utf-8'), 'rc_csv_saved', 'rc_csv_downloaded');
+    if ((await shareFile(file, r.share.title)) === 'unsupported') savedNote(await saveFile(r.share.csvName, r.share.csv, 'text/csv;charset=utf-8'), 'rc_csv_saved', 'rc_csv_downloaded');
   };
   const attempt = async (work: () => Promise<void>) => {
     setBusy(true);
@@ -123,11 +135,22 @@ export function ReceiptDialog({ saleId, onClose }: Props) {
           </Button>
         </div>
       )}
-      <Link className="receipt-settings-link" to="/settings" onClick={onClose}>
+      <Link className="receipt-settings-link" to="/settings/receipt" onClick={onClose}>
         {t('rc_customize')}
       </Link>
-      {sharing && r && <ShareSheet title={r.share.title} run={(way) => share(r, way)} onClose={() => setSharing(false)} />}
+      {sharing && r && (
+        <ShareSheet
+          title={r.share.title}
+          ways={{ text: () => shareText(r), image: () => shareImage(r), pdf: () => sharePdfOrPrint(r), csv: () => shareCsv(r) }}
+          onClose={() => setSharing(false)}
+        />
+      )}
       <Toast message={note?.text ?? null} stamp={note?.n} onDone={clearNote} />
     </Dialog>
   );
+}
+
+// The receipt's PDF is named as its picture and its CSV are ("receipt-abc123").
+function receiptPdfName(r: ReceiptView): string {
+  return r.share.pngName.replace(/\.png$/, '') + '.pdf';
 }
