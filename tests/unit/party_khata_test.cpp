@@ -366,7 +366,7 @@ TEST_F(Khata, APaymentRemovedOrUndoneReopensTheBill) {
   EXPECT_EQ(entries("sale.payment_remove"), 1u);
   EXPECT_EQ(khata(id)["due"], 600);
 
-  EXPECT_EQ(page.ok("addSalePayment", {"sale_none", {{"amount", 5}}}), "");  // ignored, as the Part says
+  EXPECT_EQ(page.ok("addSalePayment", {"sale_none", {{"amount", 5}}}), "");  // an unknown bill is ignored
   EXPECT_EQ(page.ok("removeSalePayment", {s, pay}), false);                    // gone already
 }
 
