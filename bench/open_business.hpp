@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "bench_args.hpp"
 #include "bridge/registry.hpp"
 #include "core/store.hpp"
 #include "generator.hpp"
@@ -34,15 +33,16 @@ inline void report(benchmark::State& st, const char* prefix, std::vector<double>
   st.counters[std::string(prefix) + "_p95_ms"] = percentile(ms, 0.95);
 }
 
-// The generated business open in a store, as the core loop holds it after unlock.
+// The generated business at `scale` open in a store, as the core loop holds
+// it after unlock.
 struct OpenBusiness {
   FixedClock clock{1767600000000};  // 2026-01-05
   SeededRandom random{42};
   ManualTimers timers;
   Store store{clock, random, timers};
   OpContext ctx{store};
-  OpenBusiness() {
-    const State generated = generateBusiness(42, benchScale());
+  explicit OpenBusiness(double scale) {
+    const State generated = generateBusiness(42, scale);
     FieldChanges fields;
     for (const auto& [name, field] : generated.fields()) fields.emplace_back(name, field);
     fields.emplace_back("locked", Field::of(Json(false)));

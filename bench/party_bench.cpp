@@ -8,6 +8,7 @@
 // (what any call costs the bridge at least), and one walk over every sale
 // reading its open balance (saleBalance), the least any list of dues reads.
 #include "billing/party/ledger.hpp"
+#include "bench_args.hpp"
 #include "open_business.hpp"
 
 namespace brisko::bench {
@@ -27,7 +28,7 @@ std::pair<std::string, size_t> busiestParty(const State& state) {
 }
 
 void KhataThroughTheBridge(benchmark::State& st) {
-  OpenBusiness b;
+  OpenBusiness b(benchScale());
   const auto [busiest, bills] = busiestParty(b.store.getState());
   std::vector<double> list, khata, round2Call, balances;
   for (auto _ : st) {

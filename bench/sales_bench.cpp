@@ -9,6 +9,7 @@
 // (what any call costs the bridge at least), and the least state change a
 // sale makes (one record put first in the sales register and one item
 // replaced), without the sale's own rules.
+#include "bench_args.hpp"
 #include "open_business.hpp"
 
 namespace brisko::bench {
@@ -35,7 +36,7 @@ std::string saleText(const Value& item, size_t n) {
 }
 
 void AddSaleThroughTheBridge(benchmark::State& st) {
-  OpenBusiness b;
+  OpenBusiness b(benchScale());
   const Records products = *b.store.getState().list("products");
   std::vector<double> addSale, round2Call, leastChange;
   size_t n = 0;
@@ -87,7 +88,7 @@ BENCHMARK(AddSaleThroughTheBridge)->Iterations(1)->Unit(benchmark::kMillisecond)
 // asks for 200 at a time). Beside round2 through
 // the same registry.
 void CodeBoxAndTilesThroughTheBridge(benchmark::State& st) {
-  OpenBusiness b;
+  OpenBusiness b(benchScale());
   const Records products = *b.store.getState().list("products");
   std::vector<double> known, unknown, tiles, round2Call;
   size_t n = 0;
