@@ -417,6 +417,8 @@ TEST_F(Khata, PartyFieldsAreCheckedAndASalesmanSeesOnlyHisOwnParties) {
   ASSERT_EQ(v["parties"].size(), 1u);
   EXPECT_EQ(v["parties"][0]["id"], a);
   EXPECT_FALSE(page.refused("partyKhata", {b}).empty());
+  EXPECT_FALSE(page.refused("remindParty", {b}).empty());
+  EXPECT_FALSE(page.refused("receiveFromParty", {b, {{"amount", 10}, {"mode", "cash"}}}).empty());
   EXPECT_EQ(khata(a)["canChangeSalesman"], false);
   EXPECT_EQ(page.refused("crmUpdate", {a, {{"salesmanId", "stf_2"}}}), "A salesman's login cannot change the party's salesman.");
 

@@ -303,8 +303,10 @@ Json khataView(const State& state, std::string_view search, std::string_view tod
 
 Result<std::string> saveUnsavedParty(Store& store, std::string_view key) {
   const State& state = store.getState();
-  if (findById(state.list("contacts"), key)) return std::string(key);
-  if (key.substr(0, kBuyerPrefix.size()) == kBuyerPrefix && !scopeOf(state)) {
+  const auto scope = scopeOf(state);
+  if (const RecordPtr party = findById(state.list("contacts"), key))
+    if (!scope || textField(*party, "salesmanId") == *scope) return std::string(key);
+  if (key.substr(0, kBuyerPrefix.size()) == kBuyerPrefix && !scope) {
     const SaleIndex index(*state.list("sales"));
     for (const auto& p : visibleParties(state, index))
       if (!p.saved && p.key == key) {
