@@ -486,6 +486,12 @@ TEST_F(Khata, BuyersOfBillsBecomePartiesOnceAndCanBeDeleted) {
   EXPECT_EQ(neha["createdDate"], "2025-06-02");
   EXPECT_EQ(newest("crm.contacts_create")["summary"], "Saved buyer \"Neha\" from a bill");
 
+  EXPECT_EQ(page.ok("undoCheck", {newest("crm.contacts_create")["id"]})["ok"], true);
+  const std::string billed = party({{"name", "Billed"}, {"phone", "9222222222"}});
+  bill("Billed", "9222222222", 100, "2025-06-01");
+  EXPECT_EQ(page.ok("undoCheck", {newest("crm.contacts_create")["id"]})["why"], "und_why_party_used");
+  page.ok("crmDelete", {billed});
+
   EXPECT_EQ(page.ok("crmDelete", {neha["id"]}), true);
   EXPECT_EQ(store.getState().list("contacts")->size(), 0u);
   EXPECT_EQ(newest("crm.contacts_delete")["summary"], "Deleted party \"Neha\"");

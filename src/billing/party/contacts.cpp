@@ -178,13 +178,18 @@ Result<bool> crmUpdate(Store& store, std::string_view id, const Json& patch) {
   return true;
 }
 
-bool crmDelete(Store& store, std::string_view id) {
-  const RecordPtr found = findById(store.getState().list("contacts"), id);
+bool crmDeleteInto(Store& store, FieldChanges& changes, std::string_view id) {
+  const RecordPtr found = findById(pendingList(store, changes, "contacts"), id);
   if (!found) return false;
-  FieldChanges changes;
-  setChange(changes, "contacts", Field::of(*removeById(store.getState().list("contacts"), id)));
+  setChange(changes, "contacts", Field::of(*removeById(pendingList(store, changes, "contacts"), id)));
   appendAuditEntry(store, changes,
                    partyEntry("crm.contacts_delete", id, {"kh_aud_party_deleted", {{"name", textField(*found, "name")}}}));
+  return true;
+}
+
+bool crmDelete(Store& store, std::string_view id) {
+  FieldChanges changes;
+  if (!crmDeleteInto(store, changes, id)) return false;
   store.commit(changes);
   return true;
 }

@@ -32,6 +32,7 @@ Result<std::string> crmAdd(Store& store, const Json& party);
 Result<bool> crmUpdate(Store& store, std::string_view id, const Json& patch);
 
 // Removes the party (its bills stay as they are); records crm.contacts_delete.
+bool crmDeleteInto(Store& store, FieldChanges& changes, std::string_view id);
 bool crmDelete(Store& store, std::string_view id);
 
 // Merges the absorbed party into the kept one (mergeParty), points its

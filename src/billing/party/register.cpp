@@ -190,6 +190,20 @@ UndoReversal salePaymentReversal() {
           }};
 }
 
+// Undoing a new party deletes it again, unless a bill already belongs to it.
+UndoReversal partyCreateReversal() {
+  return {[](const Json& entry, const State& state) -> UndoCheck {
+            const RecordPtr party = findById(state.list("contacts"), textField(entry, "entityId"));
+            if (!party) return {false, "und_why_gone", ""};
+            for (const auto& s : *state.list("sales"))
+              if (isPartySale(*party, *s)) return {false, "und_why_party_used", ""};
+            return {true, "", ""};
+          },
+          [](Store& store, FieldChanges& changes, const Json& entry) {
+            return crmDeleteInto(store, changes, textField(entry, "entityId"));
+          }};
+}
+
 }  // namespace
 
 void registerPartyOperations(Registry& r) {
@@ -199,6 +213,7 @@ void registerPartyOperations(Registry& r) {
   registerParties(r);
   registerMaths(r);
   r.undoable("sale.payment", salePaymentReversal());
+  r.undoable("crm.contacts_create", partyCreateReversal());
 }
 
 }  // namespace brisko
