@@ -367,6 +367,11 @@ TEST_F(Khata, APaymentRemovedOrUndoneReopensTheBill) {
   EXPECT_EQ(khata(id)["due"], 600);
 
   EXPECT_EQ(page.ok("addSalePayment", {"sale_none", {{"amount", 5}}}), "");  // an unknown bill is ignored
+  EXPECT_EQ(page.ok("addSalePayment", {s, {{"amount", -5}}}), "");           // and so is no money
+  EXPECT_EQ(page.ok("receivePartyPayment", {id, {{"amount", -5}}}), -5);
+  EXPECT_EQ(page.ok("receivePartyPayment", {"con_none", {{"amount", 50}}}), 50);
+  EXPECT_FALSE(page.refused("addSalePayment", {s, {{"amount", "1e12"}}}).empty());
+  EXPECT_EQ(sale(s)["payments"].size(), 0u);
   EXPECT_EQ(page.ok("removeSalePayment", {s, pay}), false);                    // gone already
 }
 

@@ -86,7 +86,9 @@ bool liveCheque(const Json& payment) {
 Result<Json> paymentFromPage(const Json& payment, std::string_view today) {
   if (!payment.is_object()) return keyedError("kh_err_payment");
   const double amount = toNum(payment.contains("amount") ? payment["amount"] : Json(0));
-  if (auto e = numberRefusal("Amount", amount, {0, kMaxAmount})) return Error{*e};
+  // An amount of 0 or less is ignored by the operations, without a word;
+  // only what is no amount at all is refused.
+  if (auto e = numberRefusal("Amount", amount, {-kMaxAmount, kMaxAmount})) return Error{*e};
   const std::string mode = textField(payment, "mode").empty() ? "cash" : textField(payment, "mode");
   if (mode != "cash" && mode != "upi" && mode != "bank" && mode != "cheque" && mode != "tds")
     return keyedError("kh_err_mode");
