@@ -431,6 +431,15 @@ TEST_F(Khata, PartyFieldsAreCheckedAndASalesmanSeesOnlyHisOwnParties) {
   EXPECT_FALSE(page.refused("khataView", {""}).empty());  // the khata needs the crm right
 }
 
+TEST_F(Khata, TheStatementTextListsTheLedgerAndTheDue) {
+  const std::string id = party({{"name", "Joshi"}, {"phone", "9777777777"}, {"openingBalance", 100},
+                                {"createdDate", "2025-06-01"}});
+  page.ok("receiveFromParty", {id, {{"amount", 40}, {"mode", "upi"}}});
+  EXPECT_EQ(khata(id)["statementText"],
+            "*Sharma Traders*\nKhata: Joshi\n\n1 Jun 2025  Opening balance  +₹100  = ₹100\n"
+            "15 Jun 2025  UPI · opening  -₹40  = ₹60\n\n*Balance due: ₹60*\nPay by UPI: sharma@okaxis");
+}
+
 TEST_F(Khata, TheLedgerSpeaksTheSessionsLanguage) {
   const std::string id = party({{"name", "Patil"}, {"phone", "9888888888"}, {"openingBalance", 100}});
   store.setState({{"lang", Field::of(Json("hi"))}});
