@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "billing/gstin.hpp"
-#include "billing/ledger.hpp"
+#include "billing/party/ledger.hpp"
 #include "billing/tax.hpp"
 #include "core/dates.hpp"
 #include "core/money.hpp"

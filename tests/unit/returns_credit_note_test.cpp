@@ -3,7 +3,7 @@
 // refund and activity-log effects, deleting it, and the notes list.
 #include <gtest/gtest.h>
 
-#include "billing/ledger.hpp"
+#include "billing/party/ledger.hpp"
 #include "billing/sales.hpp"
 #include "core/records.hpp"
 #include "open_business.hpp"

@@ -116,8 +116,6 @@ BRISKO_SHAPE(StatementLedger, listOf(object({opt("date", text()), opt("kind", te
                                              opt("debit", number()), opt("credit", number()),
                                              opt("balance", number())},
                                             true)))
-BRISKO_SHAPE(AgeingBuckets, object({opt("d0_30", number()), opt("d31_60", number()), opt("d61_90", number()),
-                                    opt("d90p", number())}))
 
 // ---- PDF files ---------------------------------------------------------------------
 

@@ -16,7 +16,6 @@ BRISKO_SHAPE_TAG(InvoiceQrPictures);
 BRISKO_SHAPE_TAG(InvoiceQrsToDraw);
 BRISKO_SHAPE_TAG(StatementParty);
 BRISKO_SHAPE_TAG(StatementLedger);
-BRISKO_SHAPE_TAG(AgeingBuckets);
 
 // PDF files.
 BRISKO_SHAPE_TAG(PdfFile);

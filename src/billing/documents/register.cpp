@@ -11,6 +11,7 @@
 #include "billing/documents/receipt.hpp"
 #include "billing/documents/receipt_style.hpp"
 #include "billing/documents/statement.hpp"
+#include "billing/party/contract.hpp"
 #include "billing/returns/contract.hpp"
 #include "bridge/registry.hpp"
 #include "core/store.hpp"

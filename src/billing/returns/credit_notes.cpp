@@ -6,7 +6,7 @@
 
 #include "audit/audit.hpp"
 #include "billing/documents/numbering.hpp"
-#include "billing/ledger.hpp"
+#include "billing/party/ledger.hpp"
 #include "billing/returns/return_lines.hpp"
 #include "billing/tax.hpp"
 #include "core/dates.hpp"

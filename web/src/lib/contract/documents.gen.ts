@@ -178,10 +178,10 @@ export type StatementLedger = {
 }[];
 
 export interface AgeingBuckets {
-  d0_30?: number;
-  d31_60?: number;
-  d61_90?: number;
-  d90p?: number;
+  d0_30: number;
+  d31_60: number;
+  d61_90: number;
+  d90p: number;
 }
 
 export interface PdfFile {
