@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "billing/sales.hpp"
 #include "open_business.hpp"
 
 namespace brisko {
@@ -108,6 +109,26 @@ TEST_F(StatementPage, TypedNamesPrintLiterally) {
   EXPECT_TRUE(has(p, "<title>Statement &quot;Ravi&quot; &lt;script&gt;x&lt;/script&gt;</title>"));
   EXPECT_TRUE(has(p, "<td>&lt;i&gt;Sale&lt;/i&gt;</td>"));
   EXPECT_EQ(p.find("<script"), std::string::npos);
+}
+
+// The khata's print button: the statement drawn from the books for a party,
+// worded in the session's language.
+TEST_F(StatementPage, APartysStatementComesFromItsBooksInTheSessionsLanguage) {
+  store.setState({{"business", Field::of(business)}, {"lang", Field::of(Json("hi"))}});
+  const std::string id =
+      page.ok("crmAdd", {{{"name", "Sharma Stores"}, {"phone", "9822012345"}, {"openingBalance", 300}}})
+          .get<std::string>();
+  addSale(store, {{"customer", "Sharma Stores"}, {"custPhone", "9822012345"}, {"amount", 500}, {"mode", "credit"},
+                  {"lines", Json::array()}});
+  const Json khata = page.ok("partyKhata", {id});
+  ASSERT_EQ(khata["due"], 800);
+  const std::string p = page.ok("partyStatementHTML", {id, false}).get<std::string>();
+  EXPECT_TRUE(has(p, "Sharma Stores"));
+  EXPECT_TRUE(has(p, "800"));
+  // Each ledger line as the khata words it, not the English reference.
+  for (const Json& e : khata["ledger"]) EXPECT_TRUE(has(p, e["refText"].get<std::string>())) << e.dump();
+  EXPECT_FALSE(has(p, "Opening balance"));
+  EXPECT_FALSE(page.call("partyStatementHTML", {"con-none", false}).ok());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "billing/documents/receipt_style.hpp"
 #include "billing/documents/statement.hpp"
 #include "billing/party/contract.hpp"
+#include "billing/party/khata.hpp"
 #include "billing/returns/contract.hpp"
 #include "bridge/registry.hpp"
 #include "core/store.hpp"
@@ -61,6 +62,25 @@ void registerReceipt(Registry& r) {
        });
   r.op("setInvoicePrefs", {"prefs"}, changes(staffWith("invoices")),
        [](OpContext& c, In<InvoicePrefsPatch> prefs) { return setInvoicePrefs(c.store, prefs.value); });
+}
+
+// A party's khata (as partyKhata gives it) printed as its statement, the
+// ledger's entries worded in the session's language.
+std::string partyStatement(const State& s, const Json& khata, const std::string& today, bool autoPrint) {
+  Json ledger = Json::array();
+  for (const Json& e : khata["ledger"]) {
+    Json entry = e;
+    if (e.contains("refText")) entry["ref"] = e["refText"];
+    ledger.push_back(std::move(entry));
+  }
+  const Json& party = khata["party"];
+  Json to = {{"name", party.value("name", "")},
+             {"phone", party.value("phone", "")},
+             {"address", party.value("address", "")},
+             {"gstin", party.value("gstin", "")}};
+  if (party.contains("creditDays") && party["creditDays"].is_number()) to["creditDays"] = party["creditDays"];
+  return statementHTML(s.value("business"), {to, ledger, khata.value("due", 0.0), khata["ageing"], today},
+                       docLanguage(s.value("lang")), autoPrint);
 }
 
 InvoiceDrawings drawingsOf(const std::optional<In<contract::InvoiceQrPictures>>& given) {
@@ -114,6 +134,16 @@ void registerWidePages(Registry& r) {
          const State& s = c.store.getState();
          return statementHTML(s.value("business"), {party.value, ledger.value, due, ageing.value, asOn},
                               docLanguage(s.value("lang")), autoPrint.value_or(true));
+       });
+  // The khata's "print" and "Send statement": the statement drawn from the
+  // books, so the page hands in nothing but the party.
+  r.op("partyStatementHTML", {"id", "autoPrint"},
+       reads(staffWith("crm"), {"contacts", "sales", "creditNotes", "staff", "business", "lang", "session"}),
+       [](OpContext& c, const std::string& id, std::optional<bool> autoPrint) -> Result<std::string> {
+         const State& s = c.store.getState();
+         auto khata = partyKhata(s, id, c.store.today());
+         if (!khata.ok()) return khata.failure();
+         return partyStatement(s, khata.value(), c.store.today(), autoPrint.value_or(true));
        });
   r.op("amountInWords", {"amount"}, pure(), [](double amount) -> Result<std::string> {
     std::string words = amountInWords(amount);

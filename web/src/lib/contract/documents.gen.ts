@@ -208,6 +208,7 @@ export interface DocumentsOps {
   creditNoteHTML: Op<[id: string, autoPrint?: boolean | null], string>;
   debitNoteHTML: Op<[id: string, autoPrint?: boolean | null], string>;
   statementHTML: Op<[party: StatementParty, ledger: StatementLedger, due: number, ageing: AgeingBuckets, asOn: string, autoPrint?: boolean | null], string>;
+  partyStatementHTML: Op<[id: string, autoPrint?: boolean | null], string>;
   amountInWords: Op<[amount: number], string>;
   pdfFromJpeg: Op<[jpeg: string], PdfFile>;
   pdfFileName: Op<[kind: PdfKind, name?: string | null], string>;
@@ -230,6 +231,7 @@ export const documentsPolicies: Readonly<Record<keyof DocumentsOps, OpPolicy>> =
   creditNoteHTML: { pure: false, secret: false, reads: ['creditNotes', 'invoices', 'business', 'receiptPrefs', 'lang', 'activeBizId', 'locked', 'session'] },
   debitNoteHTML: { pure: false, secret: false, reads: ['debitNotes', 'purchaseBills', 'suppliers', 'business', 'receiptPrefs', 'lang', 'activeBizId', 'locked', 'session'] },
   statementHTML: { pure: false, secret: false, reads: ['business', 'lang', 'activeBizId', 'locked', 'session'] },
+  partyStatementHTML: { pure: false, secret: false, reads: ['contacts', 'sales', 'creditNotes', 'staff', 'business', 'lang', 'session', 'activeBizId', 'locked'] },
   amountInWords: { pure: true, secret: false, reads: [] },
   pdfFromJpeg: { pure: true, secret: false, reads: [] },
   pdfFileName: { pure: true, secret: false, reads: [] },
