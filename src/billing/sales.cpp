@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audit/audit.hpp"
-#include "billing/ledger.hpp"
+#include "billing/party/contacts.hpp"
 #include "billing/tax.hpp"
 #include "core/money.hpp"
 #include "core/dates.hpp"

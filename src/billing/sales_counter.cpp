@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "audit/audit.hpp"
-#include "billing/ledger.hpp"
+#include "billing/party/ledger.hpp"
 #include "billing/sales.hpp"
 #include "billing/sales_bill.hpp"
 #include "billing/sales_links.hpp"

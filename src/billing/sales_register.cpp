@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "billing/contract.hpp"
-#include "billing/ledger.hpp"
+#include "billing/party/ledger.hpp"
 #include "billing/sales.hpp"
 #include "billing/sales_bill.hpp"
 #include "billing/sales_counter.hpp"

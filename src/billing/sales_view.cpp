@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "billing/ledger.hpp"
+#include "billing/party/ledger.hpp"
 #include "billing/sales.hpp"
 #include "billing/sales_links.hpp"
 #include "billing/tax.hpp"

@@ -8,6 +8,7 @@ void registerCoreOperations(Registry& r);     // src/core/register.cpp
 void registerVaultOperations(Registry& r);    // src/core/vault/register.cpp
 void registerBillingOperations(Registry& r);  // src/billing/register.cpp
 void registerDocumentOperations(Registry& r);  // src/billing/documents/register.cpp
+void registerPartyOperations(Registry& r);    // src/billing/party/register.cpp
 void registerAuditOperations(Registry& r);    // src/audit/register.cpp
 void registerInventoryOperations(Registry& r);  // src/inventory/register.cpp
 void registerHostOperations(Registry& r);     // src/host/register.cpp
@@ -28,6 +29,8 @@ inline void registerAllOperations(Registry& r) {
   registerBillingOperations(r);
   r.setArea("documents");
   registerDocumentOperations(r);
+  r.setArea("party");
+  registerPartyOperations(r);
   r.setArea("audit");
   registerAuditOperations(r);
   r.setArea("inventory");

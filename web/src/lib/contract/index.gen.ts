@@ -9,6 +9,8 @@ import type { BillingOps } from './billing.gen';
 import { billingPolicies } from './billing.gen';
 import type { DocumentsOps } from './documents.gen';
 import { documentsPolicies } from './documents.gen';
+import type { PartyOps } from './party.gen';
+import { partyPolicies } from './party.gen';
 import type { AuditOps } from './audit.gen';
 import { auditPolicies } from './audit.gen';
 import type { InventoryOps } from './inventory.gen';
@@ -30,6 +32,7 @@ export type * from './core.gen';
 export type * from './vault.gen';
 export type * from './billing.gen';
 export type * from './documents.gen';
+export type * from './party.gen';
 export type * from './audit.gen';
 export type * from './inventory.gen';
 export type * from './host.gen';
@@ -43,6 +46,7 @@ export interface Ops
     VaultOps,
     BillingOps,
     DocumentsOps,
+    PartyOps,
     AuditOps,
     InventoryOps,
     HostOps,
@@ -57,6 +61,7 @@ export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
   ...vaultPolicies,
   ...billingPolicies,
   ...documentsPolicies,
+  ...partyPolicies,
   ...auditPolicies,
   ...inventoryPolicies,
   ...hostPolicies,

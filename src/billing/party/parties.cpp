@@ -1,0 +1,153 @@
+#include "billing/party/parties.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/money.hpp"
+#include "core/records.hpp"
+
+namespace brisko {
+
+namespace {
+
+bool isBuyer(const std::string& name) { return !name.empty() && nameKey(name) != "walk-in"; }
+
+bool blank(const Value* v) {
+  if (!v || v->is_null()) return true;
+  if (v->is_string()) return trimText(v->string()).empty();
+  return false;
+}
+bool blank(const Json* v) {
+  if (!v || v->is_null()) return true;
+  if (v->is_string()) return trimText(v->get<std::string>()).empty();
+  return false;
+}
+
+bool positive(const Value* v) { return v && v->is_number() && v->number() > 0; }
+
+std::vector<std::string> tagList(std::string_view tags) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= tags.size()) {
+    const size_t comma = tags.find(',', start);
+    const std::string tag = trimText(tags.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    if (!tag.empty() && std::find(out.begin(), out.end(), tag) == out.end()) out.push_back(tag);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+Json newPartiesFrom(const Refs& parties, const Json& sales) {
+  Json fresh = Json::array();
+  if (!sales.is_array()) return fresh;
+  for (const auto& sale : sales) {
+    const std::string name = trimText(textField(sale, "customer"));
+    if (!isBuyer(name)) continue;
+    const bool known = std::any_of(parties.begin(), parties.end(), [&](const Value* p) { return isPartySale(*p, sale); }) ||
+                       std::any_of(fresh.begin(), fresh.end(), [&](const Json& p) { return isPartySale(p, sale); });
+    if (known) continue;
+    fresh.push_back({{"name", name},
+                     {"phone", trimText(textField(sale, "custPhone"))},
+                     {"email", trimText(textField(sale, "custEmail"))},
+                     {"tags", ""},
+                     {"notes", ""},
+                     {"createdDate", textField(sale, "date")}});
+  }
+  return fresh;
+}
+
+int partyDetail(const Value& party) {
+  int n = 0;
+  for (const char* text : {"phone", "email", "gstin", "address", "salesmanId", "beat"}) n += !blank(field(party, text));
+  const std::string tier = trimText(textField(party, "priceTier"));
+  n += !tier.empty() && tier != "retail";
+  for (const char* more : {"creditDays", "extraDiscount", "openingBalance"}) n += positive(field(party, more));
+  for (const char* answer : {"creditLimit", "visitDay"}) {
+    const Value* v = field(party, answer);
+    n += v && v->is_number() && std::isfinite(v->number());
+  }
+  return n;
+}
+
+bool duplicateOf(const Value& a, const Value& b) {
+  const std::string pa = phoneTail(textField(a, "phone")), pb = phoneTail(textField(b, "phone"));
+  if (pa.size() == 10 && pa == pb) return true;
+  const std::string na = nameKey(textField(a, "name"));
+  return !na.empty() && na == nameKey(textField(b, "name")) && (pa.empty() || pb.empty() || pa == pb);
+}
+
+std::vector<Refs> duplicateParties(const Refs& parties) {
+  std::vector<Refs> groups;
+  for (const Value* p : parties) {
+    auto home = std::find_if(groups.begin(), groups.end(), [&](const Refs& g) {
+      return std::any_of(g.begin(), g.end(), [&](const Value* q) { return duplicateOf(*p, *q); });
+    });
+    if (home == groups.end()) groups.push_back({p});
+    else home->push_back(p);
+  }
+  std::vector<Refs> out;
+  for (auto& g : groups) {
+    if (g.size() < 2) continue;
+    std::stable_sort(g.begin(), g.end(), [](const Value* a, const Value* b) {
+      const int da = partyDetail(*a), db = partyDetail(*b);
+      if (da != db) return da > db;
+      return textField(*a, "createdDate") < textField(*b, "createdDate");
+    });
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+Json pointedAt(const Json& merged, const Value& record) {
+  Json moved = toJson(record);
+  moved["customer"] = textField(merged, "name");
+  const std::string phone = textField(merged, "phone");
+  if (!trimText(phone).empty()) moved["custPhone"] = phone;
+  return moved;
+}
+
+Merged mergeParty(const Value& kept, const Value& absorbed, const Refs& sales) {
+  Json a = toJson(kept);
+  const Json b = toJson(absorbed);
+  for (const auto& [key, value] : b.items()) {
+    if (key == "id" || key == "createdDate" || key == "openingBalance" || key == "openingPayments" ||
+        key == "remindedAt" || key == "tags" || key == "notes")
+      continue;
+    if (blank(field(a, key)) && !blank(&value)) a[key] = value;
+  }
+  if (a.contains("openingBalance") || b.contains("openingBalance"))
+    a["openingBalance"] = roundPlain(numberField(a, "openingBalance") + numberField(b, "openingBalance"));
+  Json payments = a.contains("openingPayments") && a["openingPayments"].is_array() ? a["openingPayments"] : Json::array();
+  if (b.contains("openingPayments") && b["openingPayments"].is_array())
+    for (const auto& p : b["openingPayments"]) payments.push_back(p);
+  if (!payments.empty()) a["openingPayments"] = std::move(payments);
+  const std::string ra = textField(a, "remindedAt"), rb = textField(b, "remindedAt");
+  if (rb > ra) a["remindedAt"] = rb;
+  std::vector<std::string> tags = tagList(textField(a, "tags"));
+  for (auto& t : tagList(textField(b, "tags")))
+    if (std::find(tags.begin(), tags.end(), t) == tags.end()) tags.push_back(t);
+  std::string joined;
+  for (const auto& t : tags) joined += (joined.empty() ? "" : ", ") + t;
+  if (a.contains("tags") || b.contains("tags")) a["tags"] = joined;
+  const std::string na = textField(a, "notes"), nb = textField(b, "notes");
+  if (!trimText(nb).empty() && nb != na) a["notes"] = trimText(na).empty() ? nb : na + "\n" + nb;
+
+  Merged out{a, {}};
+  for (const Value* s : sales)
+    if (isPartySale(absorbed, *s) && !isPartySale(a, toJson(*s))) out.moved.emplace_back(s, pointedAt(a, *s));
+  return out;
+}
+
+std::optional<std::string> salesmanScope(const Value& session, const Refs& parties) {
+  if (!session.is_object() || textField(session, "kind") != "staff") return std::nullopt;
+  const std::string staffId = textField(session, "staffId");
+  if (staffId.empty()) return std::nullopt;
+  for (const Value* p : parties)
+    if (textField(*p, "salesmanId") == staffId) return staffId;
+  return std::nullopt;
+}
+
+}  // namespace brisko
