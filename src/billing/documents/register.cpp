@@ -1,6 +1,8 @@
 // Printed documents: the counter receipt, its settings and the bill's title.
 #include "billing/documents/contract.hpp"
+#include "billing/returns/contract.hpp"
 #include "billing/documents/doc_title.hpp"
+#include "billing/documents/numbering.hpp"
 #include "billing/documents/receipt.hpp"
 #include "billing/documents/receipt_style.hpp"
 #include "bridge/registry.hpp"
@@ -31,6 +33,22 @@ void registerDocumentOperations(Registry& r) {
     const Value& lang = s.value("lang");
     return docTitle(s.value("business"), lang.is_string() ? lang.string() : DEFAULT_LANG);
   });
+
+  // ---- Numbering: invoices by prefix, series letter and counter; the other documents by their numbers.
+  r.op("nextInvoiceNo", {"series"}, reads(anyone(), {"invoicePrefs", "invoiceSeq", "invoiceSeqBy"}),
+       [](OpContext& c, std::optional<std::string> series) {
+         const InvoiceNo next = nextInvoiceNo(c.store.getState(), series.value_or(""));
+         return Out<DocNumber>(Json{{"no", next.no}, {"seq", next.seq}});
+       });
+  r.op("nextDocNo", {"prefix", "numbers", "series"}, pure(),
+       [](const std::string& prefix, In<DocNumbers> numbers, std::optional<std::string> series) {
+         std::vector<std::string> given;
+         for (const auto& n : numbers.value)
+           if (n.is_string()) given.push_back(n.get<std::string>());
+         return nextDocNo(prefix, given, seriesLetter(series.value_or("")));
+       });
+  r.op("setInvoicePrefs", {"prefs"}, changes(staffWith("invoices")),
+       [](OpContext& c, In<InvoicePrefsPatch> prefs) { return setInvoicePrefs(c.store, prefs.value); });
 }
 
 }  // namespace brisko

@@ -73,12 +73,25 @@ export interface ReceiptPrefsPatch {
   showQR?: boolean;
 }
 
+export interface DocNumber {
+  no: string;
+  seq: number;
+}
+
+export interface InvoicePrefsPatch {
+  prefix?: string;
+  pad?: number;
+}
+
 export interface DocumentsOps {
   receiptView: Op<[saleId: string], ReceiptView>;
   receiptHTML: Op<[saleId: string, qrPicture?: string | null], string>;
   receiptStyle: Op<[], ReceiptStyle>;
   setReceiptPrefs: Op<[patch: ReceiptPrefsPatch], boolean>;
   docTitle: Op<[], string>;
+  nextInvoiceNo: Op<[series?: string | null], DocNumber>;
+  nextDocNo: Op<[prefix: string, numbers: readonly string[], series?: string | null], string>;
+  setInvoicePrefs: Op<[prefs: InvoicePrefsPatch], boolean>;
 }
 
 export const documentsPolicies: Readonly<Record<keyof DocumentsOps, OpPolicy>> = {
@@ -87,4 +100,7 @@ export const documentsPolicies: Readonly<Record<keyof DocumentsOps, OpPolicy>> =
   receiptStyle: { pure: false, secret: false, reads: ['receiptPrefs', 'activeBizId', 'locked', 'session'] },
   setReceiptPrefs: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
   docTitle: { pure: false, secret: false, reads: ['business', 'lang', 'activeBizId', 'locked', 'session'] },
+  nextInvoiceNo: { pure: false, secret: false, reads: ['invoicePrefs', 'invoiceSeq', 'invoiceSeqBy', 'activeBizId', 'locked', 'session'] },
+  nextDocNo: { pure: true, secret: false, reads: [] },
+  setInvoicePrefs: { pure: false, secret: false, reads: ['activeBizId', 'locked', 'session'] },
 };

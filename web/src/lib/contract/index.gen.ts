@@ -25,6 +25,8 @@ import type { OnlineOps } from './online.gen';
 import { onlinePolicies } from './online.gen';
 import type { AccountOps } from './account.gen';
 import { accountPolicies } from './account.gen';
+import type { ReturnsOps } from './returns.gen';
+import { returnsPolicies } from './returns.gen';
 
 export type { Op, OpPolicy } from './op.gen';
 export { REFUSALS } from './op.gen';
@@ -40,6 +42,7 @@ export type * from './shell.gen';
 export type * from './profile.gen';
 export type * from './online.gen';
 export type * from './account.gen';
+export type * from './returns.gen';
 
 export interface Ops
   extends CoreOps,
@@ -53,7 +56,8 @@ export interface Ops
     ShellOps,
     ProfileOps,
     OnlineOps,
-    AccountOps {}
+    AccountOps,
+    ReturnsOps {}
 export type OpName = keyof Ops;
 
 export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
@@ -69,4 +73,5 @@ export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
   ...profilePolicies,
   ...onlinePolicies,
   ...accountPolicies,
+  ...returnsPolicies,
 };
