@@ -4,6 +4,7 @@ import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
 import { AuditScreen } from './screens/audit/AuditScreen';
 import { CalculatorScreen } from './screens/calculator/CalculatorScreen';
 import { InventoryScreen } from './screens/inventory/InventoryScreen';
+import { KhataScreen } from './screens/khata/KhataScreen';
 import { MoreScreen } from './screens/more/MoreScreen';
 import { ReceiptScreen } from './screens/sales/receipt/ReceiptScreen';
 import { SalesScreen } from './screens/sales/SalesScreen';
@@ -30,6 +31,7 @@ const BUILT: Readonly<Record<string, ComponentType>> = {
   '/settings': SettingsScreen,
   '/more': MoreScreen,
   '/sales': SalesScreen,
+  '/crm': KhataScreen,
   // The menu's "Scan and sell" is the counter itself.
   '/scan': ToSales,
 };
@@ -63,6 +65,7 @@ export function App() {
                 <Route path="settings/security" element={<SecurityScreen />} />
                 <Route path="settings/staff" element={<StaffAccessScreen />} />
                 <Route path="sales/receipt/:saleId" element={<ReceiptScreen />} />
+                <Route path="crm/:partyId" element={<KhataScreen />} />
                 <Route path="*" element={<NotFound />} />
               </Route>
             </Routes>
