@@ -220,6 +220,40 @@ test('a return typed above what was sold takes only what was sold, lowers the ud
   await expect(rekha.getByTestId('kt-party-due')).toHaveText('₹350');
 });
 
+test('a party without a phone gets one, and its terms are stored as each field is left', async ({ page }) => {
+  const id = await core<string>('crmAdd', { name: 'Lakshmi Bhandar', phone: '' });
+  await openParty(page, 'Lakshmi Bhandar');
+  const number = page.getByTestId('kt-wa-number');
+  await number.fill('98765 4321');
+  await page.getByTestId('kt-wa-save').click();
+  await expect(page.getByText('A WhatsApp number needs at least 10 digits.')).toBeVisible();
+  await number.fill('98765 43219');
+  await page.getByTestId('kt-wa-save').click();
+  await expect(number).toBeHidden();
+
+  const party = async () => (await core<{ party: Record<string, unknown> }>('partyKhata', id)).party;
+  await page.getByRole('button', { name: 'Rates, discount, credit limit and opening balance' }).click();
+  const cases: { field: string; typed: string; stored: Record<string, unknown>; shown: string; refused?: boolean }[] = [
+    { field: 'kt-f-days', typed: '30', stored: { creditDays: 30 }, shown: '30' },
+    { field: 'kt-f-limit', typed: '25000', stored: { creditLimit: 25000 }, shown: '25000' },
+    { field: 'kt-f-discount', typed: '150', stored: { extraDiscount: 0 }, shown: '150', refused: true },
+    // A discount of 100 % takes nothing off: the core keeps none, and the field shows none.
+    { field: 'kt-f-discount', typed: '100', stored: { extraDiscount: 0 }, shown: '' },
+    { field: 'kt-f-limit', typed: '', stored: { creditLimit: null }, shown: '' },
+  ];
+  for (const c of cases) {
+    const box = page.getByTestId(c.field);
+    await box.fill(c.typed);
+    await box.press('Tab');
+    await expect.poll(party, { message: c.field }).toMatchObject({ phone: '98765 43219', ...c.stored });
+    await expect(box, `${c.field} ${c.typed}`).toHaveValue(c.shown);
+    if (c.refused) await expect(box).toHaveAttribute('aria-invalid', 'true');
+    else await expect(box).not.toHaveAttribute('aria-invalid');
+  }
+  await page.getByTestId('kt-f-tier').selectOption('wholesale');
+  await expect.poll(party).toMatchObject({ priceTier: 'wholesale' });
+});
+
 test('a late party is reminded on WhatsApp once a day, and the khata fits a 420 px window', async ({ page }, info) => {
   const rice = await addItem('Rice 25kg', 1200, 20);
   await creditSale('Iqbal General', '9900011122', '2026-12-01', [{ productId: rice, qty: 1 }]);

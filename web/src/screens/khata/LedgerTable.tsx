@@ -37,7 +37,7 @@ export function LedgerTable({ entries, onReturn }: Props) {
         <tbody>
           {entries.map((e, i) => (
             <tr key={i} data-testid="kt-ledger-row" data-kind={e.kind} className={e.kind === 'bounce' ? 'is-bounce' : undefined}>
-              <td>{calendarDate(e.date, lang)}</td>
+              <td className="kt-date">{calendarDate(e.date, lang)}</td>
               <td>
                 <span className="kt-entry">
                   {e.refText || e.ref}

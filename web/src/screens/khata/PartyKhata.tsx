@@ -2,8 +2,8 @@ import { ArrowLeft, HandCoins, Send } from 'lucide-react';
 import { useState } from 'react';
 import { Link } from 'react-router';
 
-import { call, errorText } from '../../lib/api';
-import { useOp } from '../../lib/useCore';
+import { call, errorText, fieldsFollowedBy } from '../../lib/api';
+import { useCoreQuery } from '../../lib/useCore';
 import { useT } from '../../shell/i18n';
 import { useShortcut, useShortcuts } from '../../shell/shortcuts/ShortcutProvider';
 import { Button } from '../../ui/Button';
@@ -25,7 +25,10 @@ interface Props {
 // every entry with its running balance, and its terms.
 export function PartyKhata({ id, say }: Props) {
   const t = useT();
-  const view = useOp('partyKhata', id);
+  // Read again after each change of a term, even one the core dropped
+  // unchanged (so the field shows what is kept).
+  const [reads, reread] = useState(0);
+  const view = useCoreQuery(() => call('partyKhata', id), [id, reads], fieldsFollowedBy('partyKhata'));
   const [receiving, setReceiving] = useState(false);
   const [returning, setReturning] = useState<string | null>(null);
   const payKey = useShortcuts().comboFor('payment.take');
@@ -61,7 +64,7 @@ export function PartyKhata({ id, say }: Props) {
       {receiving && <ReceivePayment id={id} due={k.due} onClose={() => setReceiving(false)} />}
       <h2 className="kt-section-title">{t('kt_ledger')}</h2>
       {k.ledger.length === 0 ? <EmptyState title={t('kt_no_bills')} /> : <LedgerTable entries={k.ledger} onReturn={setReturning} />}
-      <PartySections view={k} />
+      <PartySections view={k} onSaved={() => reread((n) => n + 1)} />
       {returning && (
         <ReturnDialog
           against={{ saleId: returning }}
