@@ -340,21 +340,21 @@ Result<Json> receiveFromParty(Store& store, std::string_view id, const Json& rec
     part["section"] = textField(form, "section").empty() ? "194Q" : textField(form, "section");
     auto checked = paymentFromPage(part, store.today());
     if (!checked.ok()) return checked.failure();
-    if (numberField(checked.value(), "amount") > 0) tds = checked.value();
+    if (figureOf(checked.value(), "amount") > 0) tds = checked.value();
   }
-  const double asked = numberField(amount.value(), "amount");
+  const double asked = figureOf(amount.value(), "amount");
   if (!(asked > 0) && !tds) return keyedError("kh_err_receive_nothing");
   FieldChanges changes;
   double left = 0, tdsTaken = 0;
   if (asked > 0) left += receivePartyPaymentInto(store, changes, id, amount.value());
   if (tds) {
-    const double t = numberField(*tds, "amount");
+    const double t = figureOf(*tds, "amount");
     const double tdsLeft = receivePartyPaymentInto(store, changes, id, *tds);
     tdsTaken = roundPlain(t - tdsLeft);
     left += tdsLeft;
   }
   if (!changes.empty()) store.commit(changes);
-  const double given = asked + (tds ? numberField(*tds, "amount") : 0);
+  const double given = asked + (tds ? figureOf(*tds, "amount") : 0);
   Json out = {{"recorded", roundPlain(given - left)}, {"leftOver", roundPlain(left)}};
   if (mode == "cheque") out["chequeNo"] = textField(amount.value()["cheque"], "no");
   out["tds"] = tdsTaken;

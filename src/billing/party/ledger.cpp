@@ -229,6 +229,9 @@ void noteLines(LedgerBuilder& b, const Value& note, std::string_view refundKey, 
 
 }  // namespace
 
+double figureOf(const Value& record, std::string_view key) { return figure(field(record, key)); }
+double figureOf(const Json& record, std::string_view key) { return figure(field(record, key)); }
+
 Refs refsOf(const Records& records) {
   Refs out;
   out.reserve(records.size());

@@ -22,6 +22,10 @@ Refs refsOf(const Records& records);
 // The elements of a list value; anything else gives none.
 Refs refsOf(const Value& list);
 
+// A money field as Number() reads it, with absent, NaN and the infinities as 0.
+double figureOf(const Value& record, std::string_view key);
+double figureOf(const Json& record, std::string_view key);
+
 // The last ten digits of a phone (all of them when there are fewer).
 std::string phoneTail(std::string_view phone);
 // Trimmed and lower-cased (ASCII), the form names are compared in.

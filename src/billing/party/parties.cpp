@@ -119,7 +119,7 @@ Merged mergeParty(const Value& kept, const Value& absorbed, const Refs& sales) {
     if (blank(field(a, key)) && !blank(&value)) a[key] = value;
   }
   if (a.contains("openingBalance") || b.contains("openingBalance"))
-    a["openingBalance"] = roundPlain(numberField(a, "openingBalance") + numberField(b, "openingBalance"));
+    a["openingBalance"] = roundPlain(figureOf(a, "openingBalance") + figureOf(b, "openingBalance"));
   Json payments = a.contains("openingPayments") && a["openingPayments"].is_array() ? a["openingPayments"] : Json::array();
   if (b.contains("openingPayments") && b["openingPayments"].is_array())
     for (const auto& p : b["openingPayments"]) payments.push_back(p);

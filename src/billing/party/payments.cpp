@@ -42,9 +42,9 @@ bool editRecord(Store& store, FieldChanges& changes, std::string_view name, std:
 void movePaidAmount(Store& store, FieldChanges& changes, const Json& sale, double delta) {
   const std::string invoice = textField(sale, "invoiceId");
   if (invoice.empty()) return;
-  const double cap = numberField(sale, "amount");
+  const double cap = figureOf(sale, "amount");
   editRecord(store, changes, "invoices", invoice, [&](Json& inv) {
-    inv["paidAmount"] = std::clamp(round2(numberField(inv, "paidAmount") + delta), 0.0, std::max(0.0, cap));
+    inv["paidAmount"] = std::clamp(round2(figureOf(inv, "paidAmount") + delta), 0.0, std::max(0.0, cap));
   });
 }
 
@@ -100,7 +100,7 @@ Result<Json> paymentFromPage(const Json& payment, std::string_view today) {
 
 std::string addSalePaymentInto(Store& store, FieldChanges& changes, std::string_view saleId, Json payment) {
   const RecordPtr found = findById(pendingList(store, changes, "sales"), saleId);
-  const double amount = roundPlain(numberField(payment, "amount"));
+  const double amount = roundPlain(figureOf(payment, "amount"));
   if (!found || !(amount > 0)) return "";
   const std::string id = store.newId("pay");
   payment = withNewId(id, payment);
@@ -151,11 +151,11 @@ bool removeSalePaymentInto(Store& store, FieldChanges& changes, std::string_view
     if (saleBalance(open) > 0) uncollect(sale);
   }
   editRecord(store, changes, "sales", saleId, [&](Json& s) { s = sale; });
-  movePaidAmount(store, changes, sale, -numberField(payment, "amount"));
+  movePaidAmount(store, changes, sale, -figureOf(payment, "amount"));
   appendAuditEntry(store, changes,
                    saleEntry("sale.payment_remove", saleId,
                              {"kh_aud_payment_remove",
-                              {{"amount", inr(numberField(payment, "amount"))},
+                              {{"amount", inr(figureOf(payment, "amount"))},
                                {"mode", textField(payment, "mode")},
                                {"customer", textField(sale, "customer")},
                                {"id", lastSix(saleId)}}}));
@@ -171,7 +171,7 @@ bool removeSalePayment(Store& store, std::string_view saleId, std::string_view p
 
 double receivePartyPaymentInto(Store& store, FieldChanges& changes, std::string_view partyId, Json payment) {
   if (textField(payment, "group").empty()) payment["group"] = store.newId("rcpt");
-  double rest = roundPlain(numberField(payment, "amount"));
+  double rest = roundPlain(figureOf(payment, "amount"));
   const RecordPtr party = findById(pendingList(store, changes, "contacts"), partyId);
   if (!party || !(rest > 0)) return rest;
 
@@ -234,7 +234,7 @@ Result<bool> setChequeStatus(Store& store, std::string_view key, std::string_vie
       p["cheque"]["status"] = status;
       p["cheque"]["on"] = on;
       if (!bounced && textField(p, "bankDate").empty()) p["bankDate"] = on;
-      moved += numberField(p, "amount");
+      moved += figureOf(p, "amount");
     }
     return moved;
   };
@@ -252,7 +252,7 @@ Result<bool> setChequeStatus(Store& store, std::string_view key, std::string_vie
     if (bounced) {
       double paidBefore = 0;
       for (const auto& p : before["payments"]) paidBefore += paidAmt(p);
-      const double owed = numberField(sale, "amount") - numberField(sale, "returned");
+      const double owed = figureOf(sale, "amount") - figureOf(sale, "returned");
       if (truthy(field(sale, "collected")) && paidBefore >= owed - 0.005) uncollect(sale);
     }
     s = makeRecord(sale);

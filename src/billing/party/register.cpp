@@ -1,6 +1,8 @@
 // The party ledger (khata) as operations: its screens' views, the payment
 // and cheque store operations, the party records, and the pure maths later
 // screens and Parts call.
+#include <algorithm>
+
 #include "billing/contract.hpp"
 #include "billing/party/cheques.hpp"
 #include "billing/party/collection.hpp"
@@ -163,9 +165,9 @@ void registerMaths(Registry& r) {
        [](const std::string& name, double due, In<contract::CollectionSummary> collection,
           std::optional<Json> business, std::optional<std::string> lang) {
          const Json& cj = collection.value;
-         Collection c{numberField(cj, "due"),      numberField(cj, "overdue"),
-                      numberField(cj, "dueToday"), numberField(cj, "dueWeek"),
-                      static_cast<long>(numberField(cj, "lateDays")), textField(cj, "nextDue")};
+         Collection c{figureOf(cj, "due"),      figureOf(cj, "overdue"),
+                      figureOf(cj, "dueToday"), figureOf(cj, "dueWeek"),
+                      static_cast<long>(std::clamp(figureOf(cj, "lateDays"), 0.0, 1e6)), textField(cj, "nextDue")};
          const RecordPtr b = makeRecord(business && business->is_object() ? *business : Json::object());
          return reminderText(name, due, c, *b, langOr(lang));
        });
