@@ -24,7 +24,9 @@ constexpr double k194QRate = 0.001;
 // The dates of financial year `fy`, or false when it is no label.
 struct YearSpan {
   std::string from, to;
-  bool holds(std::string_view date) const { return date.size() >= 10 && date.substr(0, 10) >= from && date.substr(0, 10) <= to; }
+  bool holds(std::string_view date) const {
+    return date.size() >= 10 && date.substr(0, 10) >= from && date.substr(0, 10) <= to;
+  }
 };
 bool spanOf(std::string_view fy, YearSpan& span) { return financialYearRange(fy, span.from, span.to); }
 
@@ -99,9 +101,12 @@ std::string tdsDueDate(std::string_view month) {
   if (!parseISODate(asDate, y, m, d)) return {};
   char buf[40];
   // March closes the financial year, and its deposit is given until the end of April.
-  if (m == 3) std::snprintf(buf, sizeof buf, "%04d-04-30", y);
-  else if (m == 12) std::snprintf(buf, sizeof buf, "%04d-01-07", y + 1);
-  else std::snprintf(buf, sizeof buf, "%04d-%02d-07", y, m + 1);
+  if (m == 3)
+    std::snprintf(buf, sizeof buf, "%04d-04-30", y);
+  else if (m == 12)
+    std::snprintf(buf, sizeof buf, "%04d-01-07", y + 1);
+  else
+    std::snprintf(buf, sizeof buf, "%04d-%02d-07", y, m + 1);
   return buf;
 }
 
@@ -122,7 +127,8 @@ Json tdsByCustomers(const Records& sales, const Records& parties, std::string_vi
       if (!isTds(p) || !span.holds(textField(p, "date"))) continue;
       if (party.empty()) {
         const Json buyer = {{"customer", textField(*sale, "customer")}, {"custPhone", textField(*sale, "custPhone")}};
-        auto owner = std::find_if(parties.begin(), parties.end(), [&](const RecordPtr& c) { return isPartySale(*c, buyer); });
+        auto owner =
+            std::find_if(parties.begin(), parties.end(), [&](const RecordPtr& c) { return isPartySale(*c, buyer); });
         party = owner != parties.end() ? textField(**owner, "name") : textField(*sale, "customer");
       }
       rows.add(textField(p, "date"), party, tdsSectionOf(p), numOr0(p, "amount"));
@@ -165,7 +171,8 @@ Json watch194Q(const Records& bills, const Records& suppliers, const Records& su
     year.value = roundPlain(year.value);
     if (year.value >= k194QWatch) listed.emplace_back(id, year);
   }
-  std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.second.value > b.second.value; });
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const auto& a, const auto& b) { return a.second.value > b.second.value; });
   Json out = Json::array();
   for (const auto& [id, year] : listed) {
     const double over = std::max(0.0, roundPlain(year.value - k194QLimit));

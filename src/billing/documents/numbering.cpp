@@ -81,7 +81,7 @@ std::string nextDocNo(std::string_view prefix, const std::vector<std::string>& n
 
 Result<bool> setInvoicePrefs(Store& store, const Json& patch) {
   Json prefs = store.getState().value("invoicePrefs").is_object() ? toJson(store.getState().value("invoicePrefs"))
-                                                                 : Json::object();
+                                                                  : Json::object();
   if (const Json* p = field(patch, "prefix"); p && !p->is_null()) {
     if (!p->is_string() || !prefixAllowed(p->get<std::string>())) return keyedError("rt_err_prefix");
     prefs["prefix"] = *p;

@@ -42,16 +42,17 @@ BRISKO_SHAPE(ReturnQuote, object({{"value", number()},
                                   {"payBack", number()},
                                   {"overLimit", boolean()},
                                   {"lines", listOf(object({{"index", number()}, {"qty", number()}}))}}))
-BRISKO_SHAPE(CreditNoteRow, object({{"id", text()},
-                                    {"no", text()},
-                                    {"party", text()},
-                                    {"date", text()},
-                                    {"itemCount", number()},
-                                    {"refund", number()},
-                                    opt("refundMode", text()),
-                                    {"total", number()},
-                                    {"against", nullable(object({opt("invoiceNo", text()), opt("invoiceDate", text())}))},
-                                    opt("reason", text())}))
+BRISKO_SHAPE(CreditNoteRow,
+             object({{"id", text()},
+                     {"no", text()},
+                     {"party", text()},
+                     {"date", text()},
+                     {"itemCount", number()},
+                     {"refund", number()},
+                     opt("refundMode", text()),
+                     {"total", number()},
+                     {"against", nullable(object({opt("invoiceNo", text()), opt("invoiceDate", text())}))},
+                     opt("reason", text())}))
 BRISKO_INLINE_SHAPE(CreditNotesView, listOf(CreditNoteRow::shape()))
 // Invoice lines and notes as the returnable maths reads them; records carry more.
 BRISKO_INLINE_SHAPE(DocumentLineList,

@@ -1,6 +1,7 @@
 #include "billing/returns/credit_notes.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "audit/audit.hpp"
@@ -43,7 +44,8 @@ Against againstOf(const State& state, const Json& request) {
     a.sale = findById(state.list("sales"), id);
     // A sale an invoice made was billed by the invoice's items.
     if (a.sale)
-      if (const std::string inv = textField(*a.sale, "invoiceId"); !inv.empty()) a.invoice = findById(state.list("invoices"), inv);
+      if (const std::string inv = textField(*a.sale, "invoiceId"); !inv.empty())
+        a.invoice = findById(state.list("invoices"), inv);
   }
   return a;
 }
@@ -59,13 +61,41 @@ Json earlierNotes(const State& state, const Against& a) {
   const std::string saleId = a.sale ? textField(*a.sale, "id") : "";
   for (const auto& n : *state.list("creditNotes")) {
     const std::string noteInvoice = textField(*n, "invoiceId");
-    const bool same = !invoiceId.empty() ? noteInvoice == invoiceId : noteInvoice.empty() && textField(*n, "saleId") == saleId;
+    const bool same =
+        !invoiceId.empty() ? noteInvoice == invoiceId : noteInvoice.empty() && textField(*n, "saleId") == saleId;
     if (same) out.push_back(toJson(*n));
   }
   return out;
 }
 
-TaxType taxTypeOfBill(const Against& a) { return a.invoice ? taxTypeOf(field(*a.invoice, "taxType")) : TaxType::CgstSgst; }
+// The asked quantities cut to what each item is counted in (whole pieces,
+// grams of a loose item), so the note and the stock it moves agree.
+Json askedInUnits(const State& state, const Json& sold, const Json& asked) {
+  if (!asked.is_array()) return Json::array();
+  Json out = Json::array();
+  for (const auto& ask : asked) {
+    if (!ask.is_object()) continue;
+    const double at = numOr0(ask, "index");
+    Json cut = {{"index", at}, {"qty", typedQty(ask.value("qty", Json()))}};
+    if (at >= 0 && at < static_cast<double>(sold.size()) && at == std::floor(at))
+      if (const RecordPtr item =
+              findById(state.list("products"), textField(sold[static_cast<size_t>(at)], "productId"))) {
+        const double scale = std::pow(10.0, precisionOf(*item));
+        cut["qty"] = std::floor(cut["qty"].get<double>() * scale + 1e-9) / scale;
+      }
+    out.push_back(std::move(cut));
+  }
+  return out;
+}
+
+ClampedReturn clampedOf(const State& state, const Against& a, const Json& request) {
+  const Json sold = soldOf(state, a);
+  return clampReturn(sold, earlierNotes(state, a), askedInUnits(state, sold, request.value("lines", Json::array())));
+}
+
+TaxType taxTypeOfBill(const Against& a) {
+  return a.invoice ? taxTypeOf(field(*a.invoice, "taxType")) : TaxType::CgstSgst;
+}
 double openBalanceOf(const Against& a) { return a.sale ? saleBalance(*a.sale) : 0; }
 
 struct Party {
@@ -128,8 +158,12 @@ void setSaleReturned(Store& store, FieldChanges& changes, std::string_view saleI
 }
 
 Json noteEntry(const char* action, const std::string& id, const Said& summary) {
-  return {{"action", action},      {"module", "sales"},      {"entityType", "creditNote"},
-          {"entityId", id},        {"summary", summary.english()}, {"said", summary.json()},
+  return {{"action", action},
+          {"module", "sales"},
+          {"entityType", "creditnote"},
+          {"entityId", id},
+          {"summary", summary.english()},
+          {"said", summary.json()},
           {"outcome", "success"}};
 }
 
@@ -186,7 +220,7 @@ Json quoteReturn(const State& state, const Json& request) {
   Json out = {{"value", 0}, {"offUdhar", 0}, {"payBack", 0}, {"overLimit", false}, {"lines", Json::array()}};
   const Against a = againstOf(state, request);
   if (!a.found()) return out;
-  const ClampedReturn back = clampReturn(soldOf(state, a), earlierNotes(state, a), request.value("lines", Json::array()));
+  const ClampedReturn back = clampedOf(state, a, request);
   const double value = itemsTotal(*makeRecord(back.items), taxTypeOfBill(a));
   const double open = openBalanceOf(a);
   out["value"] = value;
@@ -204,7 +238,7 @@ Result<std::string> addCreditNote(Store& store, const Json& request) {
   const State& state = store.getState();
   const Against a = againstOf(state, request);
   if (!a.found()) return std::string();
-  const ClampedReturn back = clampReturn(soldOf(state, a), earlierNotes(state, a), request.value("lines", Json::array()));
+  const ClampedReturn back = clampedOf(state, a, request);
   if (back.items.empty()) return std::string();
 
   const TaxType taxType = taxTypeOfBill(a);
@@ -236,7 +270,8 @@ Result<std::string> addCreditNote(Store& store, const Json& request) {
   note["cost"] = restock ? roundPlain(cost) : 0;
   note["restock"] = restock;
   note["refund"] = refund;
-  if (refund > 0) note["refundMode"] = textField(request, "refundMode").empty() ? "cash" : textField(request, "refundMode");
+  if (refund > 0)
+    note["refundMode"] = textField(request, "refundMode").empty() ? "cash" : textField(request, "refundMode");
   if (const std::string reason = trimText(textField(request, "reason")); !reason.empty()) note["reason"] = reason;
   const RecordPtr stored = makeRecord(note);
 
@@ -266,17 +301,17 @@ bool deleteCreditNoteInto(Store& store, FieldChanges& changes, std::string_view 
   if (truthy(field(*note, "restock")))
     if (const Value* items = field(*note, "items")) {
       ProductsEdit products(store, changes);
-      moveGoods(products, *items, -1, "adjust", "Credit note " + no + " deleted", sale ? textField(*sale, "godownId") : "",
-                "");
+      moveGoods(products, *items, -1, "adjust", "Credit note " + no + " deleted",
+                sale ? textField(*sale, "godownId") : "", "");
       products.finish();
     }
   const double total = numOr0(*note, "total");
   if (sale) setSaleReturned(store, changes, saleId, -total);
   setChange(changes, "creditNotes", Field::of(*removeById(pendingList(store, changes, "creditNotes"), id)));
-  appendAuditEntry(store, changes,
-                   noteEntry("creditnote.delete", std::string(id),
-                             {"rt_aud_deleted",
-                              {{"no", no}, {"total", inr(total)}, {"customer", textField(*note, "customer")}}}));
+  appendAuditEntry(
+      store, changes,
+      noteEntry("creditnote.delete", std::string(id),
+                {"rt_aud_deleted", {{"no", no}, {"total", inr(total)}, {"customer", textField(*note, "customer")}}}));
   return true;
 }
 
@@ -291,7 +326,8 @@ Json creditNotesView(const State& state) {
                 {"itemCount", items && items->is_array() ? items->size() : 0},
                 {"refund", numOr0(*n, "refund")},
                 {"total", numOr0(*n, "total")}};
-    if (std::string mode = textField(*n, "refundMode"); !mode.empty() && numOr0(*n, "refund") > 0) row["refundMode"] = mode;
+    if (std::string mode = textField(*n, "refundMode"); !mode.empty() && numOr0(*n, "refund") > 0)
+      row["refundMode"] = mode;
     Json against = nullptr;
     // An invoice deleted since leaves the note against nothing that can be named.
     if (const std::string inv = textField(*n, "invoiceId"); !inv.empty()) {

@@ -1,10 +1,10 @@
 // Sales returns (credit notes), party pricing and the TDS registers. Returns
 // go with the counter: they need its right. The invoice numbering lives
 // with the documents (documents/register.cpp).
+#include "billing/pricing.hpp"
 #include "billing/returns/contract.hpp"
 #include "billing/returns/credit_notes.hpp"
 #include "billing/returns/return_lines.hpp"
-#include "billing/pricing.hpp"
 #include "billing/tds.hpp"
 #include "bridge/registry.hpp"
 #include "core/records.hpp"

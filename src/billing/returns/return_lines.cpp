@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "billing/tax.hpp"
 #include "core/money.hpp"
 #include "core/records.hpp"
 #include "inventory/quantity.hpp"
@@ -42,11 +43,25 @@ Goods goodsOf(const Json& line) {
           truthy(field(line, "free"))};
 }
 
+// The rate before GST of a tax-inclusive price. Rounded to paise, the tax
+// on top may miss the price by a paisa; of the rates a paisa either side,
+// the one whose line total comes closest to what was paid is taken.
+double rateInside(double price, double gst, double qty) {
+  const double paid = round2(price * qty), near = roundPlain(price / (1 + gst / 100));
+  double best = near, bestMiss = -1;
+  for (double rate : {near, roundPlain(near - 0.01), roundPlain(near + 0.01)}) {
+    const RecordPtr line = makeRecord(Json{{"qty", qty}, {"rate", rate}, {"gstRate", gst}});
+    const double miss = std::abs(lineTotals(*line, TaxType::CgstSgst).total - paid);
+    if (bestMiss < 0 || miss < bestMiss - 0.001) best = rate, bestMiss = miss;
+  }
+  return best;
+}
+
 Json lineOf(const std::string& productId, const std::string& name, double qty, double price, double gst,
             const std::string& batch, const Value* product) {
   Json line = {{"name", name}, {"qty", qty}};
   if (!productId.empty()) line["productId"] = productId;
-  line["rate"] = gst > 0 ? roundPlain(price / (1 + gst / 100)) : price;
+  line["rate"] = gst > 0 ? rateInside(price, gst, qty) : price;
   line["gstRate"] = gst > 0 ? gst : 0;
   if (!batch.empty()) line["batch"] = batch;
   if (product) {
@@ -129,8 +144,10 @@ double typedQty(const Json& typed) {
   std::string kept;
   bool point = false;
   for (char c : typed.get<std::string>()) {
-    if (c >= '0' && c <= '9') kept.push_back(c);
-    else if (c == '.' && !point) kept.push_back(c), point = true;
+    if (c >= '0' && c <= '9')
+      kept.push_back(c);
+    else if (c == '.' && !point)
+      kept.push_back(c), point = true;
   }
   const double q = toNum(std::string_view(kept));
   return q > 0 ? q : 0;

@@ -15,8 +15,8 @@ namespace brisko {
 // (an older single-product sale: its product and qty) with its name, qty,
 // the first batch it was taken from, and its tax-inclusive price turned
 // into rate and gstRate: rate = price / (1 + gst / 100) to paise with the
-// line's GST, so the returned tax is filed as it was sold and the total
-// stays the price. `products` give names and units a line lacks.
+// line's GST, so the returned tax is filed as it was sold, moved by a paisa
+// when that brings the line's total back to what was paid. `products` give names and units a line lacks.
 Json counterSaleLines(const Value& sale, const Records& products);
 // An invoice's items, as billed.
 Json invoiceLines(const Value& invoice);
