@@ -90,10 +90,6 @@ test('1,500 received settles the opening balance and the older bill first, and t
 });
 
 test('a cheque number of five digits records nothing, and a bounced cheque puts the bill back', async ({ page }) => {
-  // setChequeStatus leaves a sale collected when the sale has no "returned"
-  // figure (its "owed" reads as NaN), so the bounced bill stays settled.
-  // Take this mark away once the core puts the bill back.
-  test.fail();
   const dal = await addItem('Toor dal 1kg', 125, 50);
   await creditSale('Gupta Kirana', '9812345678', '2026-12-20', [{ productId: dal, qty: 8 }]);
   await openParty(page, 'Gupta Kirana');
