@@ -101,6 +101,9 @@ test('a cheque number of five digits records nothing, and a bounced cheque puts 
   await form.getByTestId('kt-receive-amount').fill('1000');
   await form.getByTestId('kt-receive-mode').getByRole('button', { name: 'Cheque' }).click();
   await expect(form.getByText('Track it under Bank & cheques; mark it cleared or bounced there.')).toBeVisible();
+  await form.getByTestId('kt-cheque-date').fill('2099-04-01');
+  await expect(form.getByText('Post-dated: it shows under Bank & cheques until it clears.')).toBeVisible();
+  await form.getByTestId('kt-cheque-date').fill('');
   await form.getByTestId('kt-cheque-no').fill('12345');
   await form.getByTestId('kt-receive-save').click();
   await expect(form.getByText('Cheque number is the 6 digits at the bottom left of the cheque.')).toBeVisible();
@@ -214,6 +217,20 @@ test('a return typed above what was sold takes only what was sold, lowers the ud
   expect((await core<{ item: { stock: number } }>('itemDetails', soap)).item.stock).toBe(16);
   await page.getByRole('tab', { name: 'Parties' }).click();
   await expect(rekha.getByTestId('kt-party-due')).toHaveText('₹350');
+
+  // The same sale's bill in Rekha's khata opens the return too, with all of it returnable again.
+  await rekha.click();
+  await page.getByTestId('kt-ledger-row').filter({ hasText: 'Sale' }).getByTestId('kt-ledger-return').click();
+  await dialog.getByTestId('kt-return-all').click();
+  await expect(qty).toHaveText(['', '']);
+  await expect(qty.first()).toHaveValue('4');
+  await expect(qty.nth(1)).toHaveValue('1');
+  await expect(dialog.getByTestId('kt-return-value')).toHaveText('₹350');
+  await expect(dialog.getByTestId('kt-off-udhar')).toHaveText('₹350');
+  await expect(dialog.getByTestId('kt-over-limit')).toBeHidden();
+  await page.keyboard.press('Escape');
+  await expect(dialog).toBeHidden();
+  await expect(balanceDue(page)).toHaveText('₹350');
 });
 
 test('a party without a phone gets one, and its terms are stored as each field is left', async ({ page }) => {
@@ -250,7 +267,7 @@ test('a party without a phone gets one, and its terms are stored as each field i
   await expect.poll(party).toMatchObject({ priceTier: 'wholesale' });
 });
 
-test('a late party is reminded on WhatsApp once a day, and the khata fits a 420 px window', async ({ page }, info) => {
+test('a late party is reminded on WhatsApp once a day, pays with TDS kept back, and the khata fits a 420 px window', async ({ page }, info) => {
   const rice = await addItem('Rice 25kg', 1200, 20);
   await creditSale('Iqbal General', '9900011122', '2026-12-01', [{ productId: rice, qty: 1 }]);
   await openAppAt(page, own, '/crm');
@@ -265,13 +282,27 @@ test('a late party is reminded on WhatsApp once a day, and the khata fits a 420 
   await expect(row.getByTestId('kt-remind')).toHaveText('Sent');
   await expect(row).toContainText('reminded today');
 
+  // 1,000 paid and 200 kept back as TDS settle the 1,200 bill.
+  await row.getByText('Iqbal General').click();
+  await page.getByTestId('kt-receive-open').click();
+  const form = page.getByTestId('kt-receive');
+  await form.getByTestId('kt-tds-on').check();
+  await expect(form.getByText('Counts as paid on the bill. Check it in your Form 26AS, then claim it in your income-tax return.')).toBeVisible();
+  await form.getByTestId('kt-tds-amount').fill('200');
+  await expect(form.getByTestId('kt-receive-save')).toBeEnabled();
+  await form.getByTestId('kt-receive-amount').fill('1000');
+  await form.getByTestId('kt-receive-save').click();
+  await expect(form.getByTestId('kt-receive-line')).toHaveText('₹1,000 received + ₹200 TDS.');
+  await expect(balanceDue(page)).toHaveText('₹0');
+  await expect(ledgerRows(page).filter({ hasText: 'TDS u/s 194Q' })).toHaveCount(1);
+
   await page.setViewportSize({ width: 420, height: 860 });
   const overflow = () => page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
   expect(await overflow()).toBe(0);
-  await picturesInBothLooks(page, info, own, 'khata-collections-narrow');
-  await row.getByText('Iqbal General').click();
-  await page.getByTestId('kt-receive-open').click();
-  await expect(page.getByTestId('kt-receive')).toBeVisible();
-  expect(await overflow()).toBe(0);
   await picturesInBothLooks(page, info, own, 'khata-party-narrow');
+  await page.getByTestId('kt-back').click();
+  await page.getByRole('tab', { name: /^Collections/ }).click();
+  await expect(page.getByTestId('kt-collections').or(page.getByTestId('kt-coll-empty'))).toBeVisible();
+  expect(await overflow()).toBe(0);
+  await picturesInBothLooks(page, info, own, 'khata-collections-narrow');
 });

@@ -13,7 +13,9 @@ import { TextField } from '../../ui/TextField';
 import { PAY_MODES, TDS_SECTIONS, useInrTexts, useTypedAmount, type PayMode } from './model';
 
 type Receipt = Ops['receiveFromParty']['args'][1];
-type Received = Ops['receiveFromParty']['result'];
+// The core's outcome, with the money part as the core read it from the form:
+// with nothing left over that is what was received besides the TDS.
+type Received = Ops['receiveFromParty']['result'] & { paid: number };
 
 interface Props {
   id: string;
@@ -47,7 +49,7 @@ export function ReceivePayment({ id, due, onClose }: Props) {
       const receipt: Receipt = { amount: amountNum, mode };
       if (mode === 'cheque') receipt.cheque = cheque;
       if (withTds && tdsNum > 0) receipt.tds = { amount: tdsNum, section: tds.section };
-      setDone(await call('receiveFromParty', id, receipt));
+      setDone({ ...(await call('receiveFromParty', id, receipt)), paid: amountNum });
       setAmount('');
       setCheque({ no: '', bank: '', date: '' });
       setTds((s) => ({ ...s, amount: '' }));
@@ -134,10 +136,10 @@ export function ReceivePayment({ id, due, onClose }: Props) {
 // "{amount} received{ by cheque {no}}{ + {tds} TDS}." or what was left over.
 function ReceivedLine({ done }: { done: Received }) {
   const t = useT();
-  const texts = useInrTexts([done.recorded, done.leftOver, done.tds]);
+  const texts = useInrTexts([done.recorded, done.leftOver, done.tds, done.paid]);
   if (!texts) return null;
-  const [recorded, left, tds] = texts;
+  const [recorded, left, tds, paid] = texts;
   if (done.leftOver > 0) return <>{t('kt_left_over', { recorded: recorded!, left: left! })}</>;
   const key = `kt_received${done.chequeNo ? '_cheque' : ''}${done.tds > 0 ? '_tds' : ''}`;
-  return <>{t(key, { amount: recorded!, no: done.chequeNo ?? '', tds: tds! })}</>;
+  return <>{t(key, { amount: paid!, no: done.chequeNo ?? '', tds: tds! })}</>;
 }
