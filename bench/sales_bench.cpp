@@ -9,50 +9,13 @@
 // (what any call costs the bridge at least), and the least state change a
 // sale makes (one record put first in the sales register and one item
 // replaced), without the sale's own rules.
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <vector>
-
 #include "bench_args.hpp"
-#include "bridge/registry.hpp"
-#include "core/store.hpp"
-#include "generator.hpp"
+#include "open_business.hpp"
 
 namespace brisko::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr size_t kCalls = 400;
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  const size_t at = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
-  return v[at];
-}
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-// The generated business open in a store, as the core loop holds it after unlock.
-struct OpenBusiness {
-  FixedClock clock{1767600000000};  // 2026-01-05
-  SeededRandom random{42};
-  ManualTimers timers;
-  Store store{clock, random, timers};
-  OpContext ctx{store};
-  OpenBusiness() {
-    const State generated = generateBusiness(42, benchScale());
-    FieldChanges fields;
-    for (const auto& [name, field] : generated.fields()) fields.emplace_back(name, field);
-    fields.emplace_back("locked", Field::of(Json(false)));
-    fields.emplace_back("activeBizId", Field::of(Json("biz_bench")));
-    fields.emplace_back("session", Field::of(Json(nullptr)));
-    store.setState(fields);
-  }
-};
 
 // The page's text of a one-line counter sale of item `n`, as quoteSale gives it.
 std::string saleText(const Value& item, size_t n) {
@@ -72,13 +35,8 @@ std::string saleText(const Value& item, size_t n) {
   return toJsonText(Json::array({sale, {{"overStock", true}}}));
 }
 
-void report(benchmark::State& st, const char* prefix, std::vector<double> ms) {
-  st.counters[std::string(prefix) + "_p50_ms"] = percentile(ms, 0.50);
-  st.counters[std::string(prefix) + "_p95_ms"] = percentile(ms, 0.95);
-}
-
 void AddSaleThroughTheBridge(benchmark::State& st) {
-  OpenBusiness b;
+  OpenBusiness b(benchScale());
   const Records products = *b.store.getState().list("products");
   std::vector<double> addSale, round2Call, leastChange;
   size_t n = 0;
@@ -130,7 +88,7 @@ BENCHMARK(AddSaleThroughTheBridge)->Iterations(1)->Unit(benchmark::kMillisecond)
 // asks for 200 at a time). Beside round2 through
 // the same registry.
 void CodeBoxAndTilesThroughTheBridge(benchmark::State& st) {
-  OpenBusiness b;
+  OpenBusiness b(benchScale());
   const Records products = *b.store.getState().list("products");
   std::vector<double> known, unknown, tiles, round2Call;
   size_t n = 0;

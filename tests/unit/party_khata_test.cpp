@@ -366,7 +366,7 @@ TEST_F(Khata, APaymentRemovedOrUndoneReopensTheBill) {
   EXPECT_EQ(entries("sale.payment_remove"), 1u);
   EXPECT_EQ(khata(id)["due"], 600);
 
-  EXPECT_EQ(page.ok("addSalePayment", {"sale_none", {{"amount", 5}}}), "");  // ignored, as the Part says
+  EXPECT_EQ(page.ok("addSalePayment", {"sale_none", {{"amount", 5}}}), "");  // an unknown bill is ignored
   EXPECT_EQ(page.ok("removeSalePayment", {s, pay}), false);                    // gone already
 }
 
@@ -431,6 +431,94 @@ TEST_F(Khata, TheLedgerSpeaksTheSessionsLanguage) {
   EXPECT_EQ(k["ledger"][0]["ref"], "Opening balance");
   EXPECT_EQ(k["ledger"][0]["refText"], "पुराना बाकी");
   EXPECT_NE(k["statementText"].get<std::string>().find("पुराना बाकी"), std::string::npos);
+}
+
+TEST_F(Khata, TheSupplierLedgerShowsBillsPaymentsBouncesAndDebitNotes) {
+  const Json supplier = {{"id", "sup_1"}, {"name", "Hindustan Wholesale"}, {"openingBalance", 1000}, {"createdDate", "2025-01-01"}};
+  const Json bills = Json::array({
+      {{"id", "pur_abc123"}, {"supplierId", "sup_1"}, {"billNo", ""}, {"date", "2025-02-01"}, {"total", 5000},
+       {"paidNow", 1000}, {"paidMode", "upi"}},
+      {{"id", "pur_2"}, {"supplierId", "sup_1"}, {"billNo", "B-7"}, {"date", "2025-03-01"}, {"total", 2000}},
+      {{"id", "pur_3"}, {"supplierId", "sup_other"}, {"billNo", "X"}, {"date", "2025-03-01"}, {"total", 99}},
+  });
+  const Json payments = Json::array({
+      {{"id", "spay_1"}, {"supplierId", "sup_1"}, {"date", "2025-03-05"}, {"amount", 3000}, {"mode", "cheque"},
+       {"cheque", {{"no", "222222"}, {"status", "bounced"}, {"on", "2025-03-10"}}}},
+      {{"id", "spay_2"}, {"supplierId", "sup_1"}, {"date", "2025-03-06"}, {"amount", 500}, {"mode", "tds"}, {"section", "194Q"}},
+  });
+  const Json notes = Json::array({{{"id", "dn_1"}, {"no", "DN-0001"}, {"supplierId", "sup_1"}, {"date", "2025-03-07"},
+                                   {"total", 400}, {"refund", 100}, {"refundMode", "bank"}}});
+  const Json ledger = page.ok("supplierLedger", {supplier, bills, payments, notes});
+  const std::vector<std::tuple<std::string, std::string, double>> expected = {
+      {"opening", "Opening balance", 1000},
+      {"bill", "Bill abc123", 6000},
+      {"payment", "Paid with bill (UPI)", 5000},
+      {"bill", "Bill B-7", 7000},
+      {"payment", "CHEQUE · Chq 222222", 4000},
+      {"payment", "TDS u/s 194Q", 3500},
+      {"return", "Return DN-0001", 3100},
+      {"return", "Refund received BANK · DN-0001", 3200},
+      {"bounce", "Cheque 222222 bounced", 6200},
+  };
+  ASSERT_EQ(ledger.size(), expected.size()) << ledger.dump(1);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(ledger[i]["kind"], std::get<0>(expected[i])) << i;
+    EXPECT_EQ(ledger[i]["ref"], std::get<1>(expected[i])) << i;
+    EXPECT_EQ(ledger[i]["balance"], std::get<2>(expected[i])) << i;
+  }
+}
+
+TEST_F(Khata, BuyersOfBillsBecomePartiesOnceAndCanBeDeleted) {
+  const Json sales = Json::array({
+      {{"customer", "Walk-in"}, {"custPhone", "9111111111"}, {"date", "2025-06-01"}},
+      {{"customer", " Neha "}, {"custPhone", " 9111111111 "}, {"custEmail", "neha@example.in"}, {"date", "2025-06-02"}},
+      {{"customer", "neha"}, {"custPhone", "+91 91111 11111"}, {"date", "2025-06-03"}},
+      {{"customer", ""}, {"date", "2025-06-03"}},
+  });
+  EXPECT_EQ(page.ok("saveBuyers", {sales}), 1);
+  EXPECT_EQ(page.ok("saveBuyers", {sales}), 0);
+  const Json neha = toJson(*(*store.getState().list("contacts"))[0]);
+  EXPECT_EQ(neha["name"], "Neha");
+  EXPECT_EQ(neha["phone"], "9111111111");
+  EXPECT_EQ(neha["email"], "neha@example.in");
+  EXPECT_EQ(neha["createdDate"], "2025-06-02");
+  EXPECT_EQ(newest("crm.contacts_create")["summary"], "Saved buyer \"Neha\" from a bill");
+
+  EXPECT_EQ(page.ok("crmDelete", {neha["id"]}), true);
+  EXPECT_EQ(store.getState().list("contacts")->size(), 0u);
+  EXPECT_EQ(newest("crm.contacts_delete")["summary"], "Deleted party \"Neha\"");
+  EXPECT_EQ(page.ok("crmDelete", {neha["id"]}), false);
+}
+
+TEST_F(Khata, ThePickerFindsByNamePhoneGstinOrAddressAndMarksSameNames) {
+  party({{"name", "Ravi Traders"}, {"phone", "98765 43210"}, {"gstin", "27AAPFU0939F1ZV"}});
+  const std::string other = party({{"name", "ravi traders"}, {"phone", "9000000001"}, {"address", "Station Road, Pune"}});
+  party({{"name", "Sita Stores"}});
+  const struct {
+    const char* text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"RAVI", {"ravi traders", "Ravi Traders"}},
+      {"876543", {"Ravi Traders"}},
+      {"aapfu", {"Ravi Traders"}},
+      {"station", {"ravi traders"}},
+      {"nobody", {}},
+  };
+  for (const auto& c : cases) {
+    const Json rows = page.ok("partyPicker", {c.text, other});
+    std::vector<std::string> names;
+    for (const auto& r : rows) names.push_back(r["name"]);
+    EXPECT_EQ(names, c.names) << c.text;
+  }
+  const Json rows = page.ok("partyPicker", {"", other});
+  ASSERT_EQ(rows.size(), 3u);  // newest first, as the list holds them
+  EXPECT_EQ(rows[0]["name"], "Sita Stores");
+  EXPECT_EQ(rows[0]["duplicateName"], false);
+  EXPECT_EQ(rows[1]["current"], true);
+  EXPECT_EQ(rows[1]["duplicateName"], true);
+  EXPECT_EQ(rows[2]["current"], false);
+  for (int i = 0; i < 20; ++i) party({{"name", "Party " + std::to_string(i)}});
+  EXPECT_EQ(page.ok("partyPicker", {""}).size(), 15u);
 }
 
 }  // namespace

@@ -32,9 +32,8 @@ struct Dated {
 std::vector<Dated> openAmounts(const Value& party, const Refs& sales) {
   std::vector<Dated> out;
   if (const double opening = openingDue(party); opening > 0) out.push_back({opening, textField(party, "createdDate")});
-  for (const Value* s : sales)
-    if (isPartySale(party, *s))
-      if (const double b = saleBalance(*s); b > 0) out.push_back({b, textField(*s, "date")});
+  for (const Value* s : partySales(party, sales))
+    if (const double b = saleBalance(*s); b > 0) out.push_back({b, textField(*s, "date")});
   return out;
 }
 

@@ -35,21 +35,28 @@ class SaleIndex {
     for (size_t i = 0; i < sales.size(); ++i) {
       const Value& s = *sales[i];
       const std::string tail = phoneTail(textField(s, "custPhone"));
+      const std::string name = nameKey(textField(s, "customer"));
       if (!tail.empty()) byPhone_[tail].push_back(i);
-      byName_[nameKey(textField(s, "customer"))].push_back(i);
+      else byNameNoPhone_[name].push_back(i);
+      byName_[name].push_back(i);
     }
   }
-  // The party's sales (isPartySale), in list order.
+  // The party's sales (isPartySale), in list order: a party with a phone
+  // has the sales with that phone and those without a phone in its name;
+  // a party without one every sale in its name.
   Refs of(const Value& party) const {
     const std::string tail = phoneTail(textField(party, "phone"));
     const std::string name = nameKey(textField(party, "name"));
     std::vector<size_t> at;
-    if (!tail.empty())
-      if (auto it = byPhone_.find(tail); it != byPhone_.end()) at = it->second;
-    if (!name.empty())
-      if (auto it = byName_.find(name); it != byName_.end())
-        for (size_t i : it->second)
-          if (tail.empty() || phoneTail(textField(*sales_[i], "custPhone")).empty()) at.push_back(i);
+    auto take = [&](const std::unordered_map<std::string, std::vector<size_t>>& from, const std::string& key) {
+      if (auto it = from.find(key); it != from.end()) at.insert(at.end(), it->second.begin(), it->second.end());
+    };
+    if (!tail.empty()) {
+      take(byPhone_, tail);
+      if (!name.empty()) take(byNameNoPhone_, name);
+    } else if (!name.empty()) {
+      take(byName_, name);
+    }
     std::sort(at.begin(), at.end());
     Refs out;
     out.reserve(at.size());
@@ -59,7 +66,7 @@ class SaleIndex {
 
  private:
   const Records& sales_;
-  std::unordered_map<std::string, std::vector<size_t>> byPhone_, byName_;
+  std::unordered_map<std::string, std::vector<size_t>> byPhone_, byNameNoPhone_, byName_;
 };
 
 struct KhataParty {
@@ -85,7 +92,19 @@ std::vector<KhataParty> visibleParties(const State& state, const SaleIndex& inde
     out.push_back(std::move(p));
   }
   if (scope) return out;
-  const Refs parties = refsOf(contacts);
+  // Who the parties are, by phone and by name, so each credit buyer is
+  // looked up once instead of against every party.
+  std::set<std::string> phones, names, namesWithoutPhone;
+  for (const auto& c : contacts) {
+    const std::string tail = phoneTail(textField(*c, "phone")), name = nameKey(textField(*c, "name"));
+    if (!tail.empty()) phones.insert(tail);
+    if (name.empty()) continue;
+    names.insert(name);
+    if (tail.empty()) namesWithoutPhone.insert(name);
+  }
+  auto known = [&](const std::string& key, const std::string& tail) {
+    return tail.empty() ? names.count(key) > 0 : phones.count(tail) > 0 || namesWithoutPhone.count(key) > 0;
+  };
   std::set<std::string> seen;
   const Records& sales = *state.list("sales");
   for (auto it = sales.rbegin(); it != sales.rend(); ++it) {
@@ -94,7 +113,7 @@ std::vector<KhataParty> visibleParties(const State& state, const SaleIndex& inde
     const std::string name = trimText(textField(s, "customer"));
     const std::string key = nameKey(name);
     if (key.empty() || key == "walk-in" || !seen.insert(key).second) continue;
-    if (findParty(parties, name, textField(s, "custPhone"))) continue;
+    if (known(key, phoneTail(textField(s, "custPhone")))) continue;
     RecordPtr buyer = makeRecord(Json{{"name", name},
                                       {"phone", trimText(textField(s, "custPhone"))},
                                       {"createdDate", textField(s, "date")}});

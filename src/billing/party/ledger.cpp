@@ -17,11 +17,30 @@ using detail::finiteOr0;
 double figure(const Json* v) { return v ? finiteOr0(jsNumber(*v)) : 0; }
 double figure(const Value* v) { return v ? finiteOr0(jsNumber(*v)) : 0; }
 
-template <class R>
-double paidAmtOf(const R& payment) {
+// The members the balances read, interned once: a list of thousands of
+// parties reads them from every sale, and a lookup by key is a scan of
+// numbers where one by name is a search of the name table first.
+struct Keys {
+  Key amount{"amount"}, mode{"mode"}, collected{"collected"}, payments{"payments"}, returned{"returned"};
+  Key cheque{"cheque"}, status{"status"}, customer{"customer"}, custPhone{"custPhone"};
+};
+const Keys& keys() {
+  static const Keys k;
+  return k;
+}
+
+double figure(const Value& v) { return v.is_number() ? finiteOr0(v.number()) : v.exists() ? finiteOr0(jsNumber(v)) : 0; }
+
+double paidAmtOf(const Json& payment) {
   const auto* cheque = field(payment, "cheque");
   if (cheque && cheque->is_object() && textField(*cheque, "status") == "bounced") return 0;
   return figure(field(payment, "amount"));
+}
+double paidAmtOf(const Value& payment) {
+  const Keys& k = keys();
+  const Value& cheque = payment[k.cheque];
+  if (cheque.is_object() && cheque[k.status].string() == "bounced") return 0;
+  return figure(payment[k.amount]);
 }
 
 template <class R>
@@ -34,20 +53,90 @@ double paidOf(const R& sale) {
 
 bool onCredit(std::string_view mode) { return mode == "credit"; }
 
-template <class R>
-double saleBalanceOf(const R& sale) {
+double saleBalanceOf(const Json& sale) {
   const double amount = figure(field(sale, "amount"));
   const bool open = onCredit(textField(sale, "mode")) && !truthy(field(sale, "collected"));
   const double paid = open ? paidOf(sale) : amount;
   return std::max(0.0, roundPlain(amount - paid - figure(field(sale, "returned"))));
 }
+double saleBalanceOf(const Value& sale) {
+  const Keys& k = keys();
+  const double amount = figure(sale[k.amount]);
+  double paid = amount;
+  if (onCredit(sale[k.mode].string()) && !truthy(&sale[k.collected])) {
+    paid = 0;
+    if (const Value& payments = sale[k.payments]; payments.is_array())
+      for (const Value& p : payments) paid += paidAmtOf(p);
+  }
+  return std::max(0.0, roundPlain(amount - paid - figure(sale[k.returned])));
+}
+
+// The last ten digits of a phone, without making a text.
+struct Tail {
+  char digits[10];
+  size_t size = 0;
+  bool operator==(const Tail& o) const { return size == o.size && std::equal(digits, digits + size, o.digits); }
+  std::string text() const { return std::string(digits, size); }
+};
+Tail tailOf(std::string_view phone) {
+  Tail t;
+  size_t all = 0;
+  for (char c : phone) all += c >= '0' && c <= '9';
+  size_t skip = all > 10 ? all - 10 : 0;
+  for (char c : phone) {
+    if (c < '0' || c > '9') continue;
+    if (skip) --skip;
+    else t.digits[t.size++] = c;
+  }
+  return t;
+}
+
+std::string_view trimmed(std::string_view s) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Whether a name is `key` (already trimmed and lower-cased) once trimmed
+// and lower-cased, compared in place.
+bool sameName(std::string_view key, std::string_view name) {
+  if (key.empty()) return false;
+  // Texts with other white space than ASCII go the long way, as nameKey trims them.
+  name = trimmed(name);
+  if (name.size() != key.size()) return nameKey(name) == key;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != static_cast<unsigned char>(key[i])) return false;
+  return true;
+}
+
+// One party as sales are matched against it, worked out once.
+class PartyMatch {
+ public:
+  template <class P>
+  explicit PartyMatch(const P& party)
+      : tail_(tailOf(textField(party, "phone"))), name_(nameKey(textField(party, "name"))) {}
+  bool operator()(const Value& sale) const {
+    const Keys& k = keys();
+    return matchesBuyer(sale[k.custPhone].string(), sale[k.customer].string());
+  }
+  bool operator()(const Json& sale) const {
+    return matchesBuyer(textField(sale, "custPhone"), textField(sale, "customer"));
+  }
+
+ private:
+  bool matchesBuyer(std::string_view phone, std::string_view name) const {
+    const Tail other = tailOf(phone);
+    if (tail_.size && other.size) return tail_ == other;
+    return sameName(name_, name);
+  }
+  Tail tail_;
+  std::string name_;
+};
 
 template <class P, class S>
 bool matches(const P& party, const S& sale) {
-  const std::string a = phoneTail(textField(party, "phone")), b = phoneTail(textField(sale, "custPhone"));
-  if (!a.empty() && !b.empty()) return a == b;
-  const std::string name = nameKey(textField(party, "name"));
-  return !name.empty() && name == nameKey(textField(sale, "customer"));
+  return PartyMatch(party)(sale);
 }
 
 // ---- Ledger lines ---------------------------------------------------------------
@@ -247,12 +336,7 @@ Refs refsOf(const Value& list) {
   return out;
 }
 
-std::string phoneTail(std::string_view phone) {
-  std::string digits;
-  for (char c : phone)
-    if (c >= '0' && c <= '9') digits.push_back(c);
-  return digits.size() > 10 ? digits.substr(digits.size() - 10) : digits;
-}
+std::string phoneTail(std::string_view phone) { return tailOf(phone).text(); }
 
 std::string nameKey(std::string_view name) {
   std::string s = trimText(name);
@@ -279,21 +363,23 @@ bool isPartySale(const Json& party, const Json& sale) { return matches(party, sa
 const Value* findParty(const Refs& parties, std::string_view name, std::string_view phone) {
   const Json buyer = {{"customer", name}, {"custPhone", phone}};
   for (const Value* p : parties)
-    if (matches(*p, buyer)) return p;
+    if (PartyMatch(*p)(buyer)) return p;
   return nullptr;
 }
 
 Refs partySales(const Value& party, const Refs& sales) {
+  const PartyMatch ours(party);
   Refs out;
   for (const Value* s : sales)
-    if (matches(party, *s)) out.push_back(s);
+    if (ours(*s)) out.push_back(s);
   return out;
 }
 
 double partyDue(const Value& party, const Refs& sales) {
+  const PartyMatch ours(party);
   double due = openingDue(party);
   for (const Value* s : sales)
-    if (matches(party, *s)) due += saleBalanceOf(*s);
+    if (ours(*s)) due += saleBalanceOf(*s);
   return roundPlain(due);
 }
 
@@ -302,12 +388,12 @@ Ledger partyLedger(const Value& party, const Refs& sales, const Refs& creditNote
   b.opening(party);
   if (const Value* payments = field(party, "openingPayments"); payments && payments->is_array())
     for (const Value& p : *payments) b.payment(p, "kh_ref_opening_part", false, "");
+  const PartyMatch ours(party);
   Refs notes;
   for (const Value* n : oldestFirst(creditNotes))
-    if (matches(party, Json{{"customer", textField(*n, "customer")}, {"custPhone", textField(*n, "custPhone")}}))
-      notes.push_back(n);
+    if (ours(*n)) notes.push_back(n);
   for (const Value* s : oldestFirst(sales))
-    if (matches(party, *s)) saleLines(b, *s, notes);
+    if (ours(*s)) saleLines(b, *s, notes);
   for (const Value* n : notes) noteLines(b, *n, "kh_ref_refund");
   return b.finish();
 }

@@ -72,31 +72,38 @@ int partyDetail(const Value& party) {
   return n;
 }
 
-bool duplicateOf(const Value& a, const Value& b) {
-  const std::string pa = phoneTail(textField(a, "phone")), pb = phoneTail(textField(b, "phone"));
-  if (pa.size() == 10 && pa == pb) return true;
-  const std::string na = nameKey(textField(a, "name"));
-  return !na.empty() && na == nameKey(textField(b, "name")) && (pa.empty() || pb.empty() || pa == pb);
-}
-
 std::vector<Refs> duplicateParties(const Refs& parties) {
-  std::vector<Refs> groups;
-  for (const Value* p : parties) {
-    auto home = std::find_if(groups.begin(), groups.end(), [&](const Refs& g) {
-      return std::any_of(g.begin(), g.end(), [&](const Value* q) { return duplicateOf(*p, *q); });
+  // The two keys of each party, worked out once: the groups compare every
+  // party with the members before it.
+  struct Keys {
+    std::string tail, name;
+  };
+  auto duplicate = [](const Keys& a, const Keys& b) {
+    if (a.tail.size() == 10 && a.tail == b.tail) return true;
+    return !a.name.empty() && a.name == b.name && (a.tail.empty() || b.tail.empty() || a.tail == b.tail);
+  };
+  std::vector<std::vector<size_t>> groups;
+  std::vector<Keys> keys;
+  keys.reserve(parties.size());
+  for (const Value* p : parties) keys.push_back({phoneTail(textField(*p, "phone")), nameKey(textField(*p, "name"))});
+  for (size_t i = 0; i < parties.size(); ++i) {
+    auto home = std::find_if(groups.begin(), groups.end(), [&](const std::vector<size_t>& g) {
+      return std::any_of(g.begin(), g.end(), [&](size_t j) { return duplicate(keys[i], keys[j]); });
     });
-    if (home == groups.end()) groups.push_back({p});
-    else home->push_back(p);
+    if (home == groups.end()) groups.push_back({i});
+    else home->push_back(i);
   }
   std::vector<Refs> out;
-  for (auto& g : groups) {
+  for (const auto& g : groups) {
     if (g.size() < 2) continue;
-    std::stable_sort(g.begin(), g.end(), [](const Value* a, const Value* b) {
+    Refs members;
+    for (size_t i : g) members.push_back(parties[i]);
+    std::stable_sort(members.begin(), members.end(), [](const Value* a, const Value* b) {
       const int da = partyDetail(*a), db = partyDetail(*b);
       if (da != db) return da > db;
       return textField(*a, "createdDate") < textField(*b, "createdDate");
     });
-    out.push_back(std::move(g));
+    out.push_back(std::move(members));
   }
   return out;
 }

@@ -26,12 +26,10 @@ Json newPartiesFrom(const Refs& parties, const Json& sales);
 // (a limit of 0 and Sunday are both real answers).
 int partyDetail(const Value& party);
 
-// Two records of one party: phones whose last ten digits are ten digits and
-// equal, or equal trimmed lower-case names whose phones do not differ.
-bool duplicateOf(const Value& a, const Value& b);
-
-// Groups of two or more duplicates in list order of their first member,
-// each sorted by partyDetail (most first), then older createdDate first.
+// Groups of two or more records of one party (phones whose last ten digits
+// are ten digits and equal, or equal trimmed lower-case names whose phones
+// do not differ), each party in the first group holding one of its
+// duplicates, groups in list order of their first member, each sorted by partyDetail (most first), then older createdDate first.
 std::vector<Refs> duplicateParties(const Refs& parties);
 
 // Party B merged into party A: B's fields fill A's empty ones (not id or

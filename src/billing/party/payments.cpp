@@ -61,9 +61,19 @@ Json saleEntry(const char* action, std::string_view saleId, const Said& summary)
 }
 
 // The key a payment is found by: its receipt group, else its own id.
-bool underKey(const Json& payment, std::string_view key) {
+template <class R>
+bool underKey(const R& payment, std::string_view key) {
   const std::string group = textField(payment, "group");
   return group.empty() ? textField(payment, "id") == key : group == key;
+}
+
+// Whether any payment of a stored list falls under the key, so only the few
+// records that do are copied out to be edited.
+bool holdsKey(const Value* payments, std::string_view key) {
+  if (!payments || !payments->is_array()) return false;
+  for (const Value& p : *payments)
+    if (underKey(p, key)) return true;
+  return false;
 }
 
 bool liveCheque(const Json& payment) {
@@ -242,6 +252,7 @@ Result<bool> setChequeStatus(Store& store, std::string_view key, std::string_vie
   Records sales = *pendingList(store, changes, "sales");
   bool salesChanged = false;
   for (auto& s : sales) {
+    if (!holdsKey(field(*s, "payments"), key)) continue;
     Json sale = toJson(*s);
     const Json before = sale;
     if (!sale.contains("payments")) continue;
@@ -264,6 +275,7 @@ Result<bool> setChequeStatus(Store& store, std::string_view key, std::string_vie
   Records contacts = *pendingList(store, changes, "contacts");
   bool contactsChanged = false;
   for (auto& c : contacts) {
+    if (!holdsKey(field(*c, "openingPayments"), key)) continue;
     Json contact = toJson(*c);
     if (!contact.contains("openingPayments")) continue;
     const Json before = contact;
@@ -278,6 +290,7 @@ Result<bool> setChequeStatus(Store& store, std::string_view key, std::string_vie
   Records paid = *pendingList(store, changes, "supplierPayments");
   bool suppliersChanged = false;
   for (auto& r : paid) {
+    if (!underKey(*r, key)) continue;
     Json one = Json::array({toJson(*r)});
     const Json before = one;
     total += mark(one);
@@ -338,6 +351,10 @@ Result<size_t> markBanked(Store& store, const Json& entries) {
     Records records = *pendingList(store, changes, list);
     bool changed = false;
     for (auto& r : records) {
+      const bool wantedHere = std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) {
+        return member ? holdsKey(field(*r, member), w.first) : underKey(*r, w.first);
+      });
+      if (!wantedHere) continue;
       Json rec = toJson(*r);
       Json one = member ? (rec.contains(member) ? rec[member] : Json::array()) : Json::array({rec});
       if (!bank(one)) continue;
