@@ -11,7 +11,6 @@ const ROUTES: { path: string; name: string }[] = [
   { path: '/invoices', name: 'Invoices' },
   { path: '/orders', name: 'Orders' },
   { path: '/purchases', name: 'Purchases' },
-  { path: '/crm', name: 'Khata' },
   { path: '/bank', name: 'Bank & cheques' },
   { path: '/expenses', name: 'Expenses' },
   { path: '/assets', name: 'Assets' },
@@ -42,6 +41,7 @@ test('every screen not built yet shows a plain "Coming soon" naming it, reached 
     { name: 'Inventory', heading: 'Inventory' },
     { name: 'Activity Logs', heading: 'Activity & audit logs' },
     { name: 'Sales', heading: 'Sales & Products', path: '/sales' },
+    { name: 'Khata', heading: 'Khata', path: '/crm' },
     // "Scan and sell" in the menu is the counter itself.
     { name: 'Scan and sell', heading: 'Sales & Products', path: '/sales' },
   ];

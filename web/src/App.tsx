@@ -4,6 +4,7 @@ import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
 import { AuditScreen } from './screens/audit/AuditScreen';
 import { CalculatorScreen } from './screens/calculator/CalculatorScreen';
 import { InventoryScreen } from './screens/inventory/InventoryScreen';
+import { KhataScreen } from './screens/khata/KhataScreen';
 import { MoreScreen } from './screens/more/MoreScreen';
 import { ReceiptScreen } from './screens/sales/receipt/ReceiptScreen';
 import { SalesScreen } from './screens/sales/SalesScreen';
@@ -31,6 +32,7 @@ const BUILT: Readonly<Record<string, ComponentType>> = {
   '/settings': SettingsScreen,
   '/more': MoreScreen,
   '/sales': SalesScreen,
+  '/crm': KhataScreen,
   // The menu's "Scan and sell" is the counter itself.
   '/scan': ToSales,
 };
@@ -65,6 +67,7 @@ export function App() {
                 <Route path="settings/staff" element={<StaffAccessScreen />} />
                 <Route path="settings/receipt" element={<ReceiptSettingsScreen />} />
                 <Route path="sales/receipt/:saleId" element={<ReceiptScreen />} />
+                <Route path="crm/:partyId" element={<KhataScreen />} />
                 <Route path="*" element={<NotFound />} />
               </Route>
             </Routes>

@@ -1,4 +1,4 @@
-import { Receipt, Trash2 } from 'lucide-react';
+import { Receipt, Trash2, Undo2 } from 'lucide-react';
 import { useState } from 'react';
 
 import { call, errorText } from '../../lib/api';
@@ -8,6 +8,7 @@ import { Dialog } from '../../shell/Dialog';
 import { useLang, useSay, useT } from '../../shell/i18n';
 import { Button } from '../../ui/Button';
 import { ConfirmDialog } from '../../ui/ConfirmDialog';
+import { ReturnDialog } from '../khata/ReturnDialog';
 
 interface Props {
   id: string;
@@ -24,6 +25,7 @@ export function SaleDetailDialog({ id, onClose, onReceipt, say: tell }: Props) {
   const [lang] = useLang();
   const detail = useOp('saleDetail', id).data;
   const [asking, setAsking] = useState(false);
+  const [returning, setReturning] = useState(false);
   if (detail === undefined) return null;
   if (detail === null) {
     return (
@@ -43,6 +45,18 @@ export function SaleDetailDialog({ id, onClose, onReceipt, say: tell }: Props) {
       return errorText(err);
     }
   };
+  if (returning) {
+    return (
+      <ReturnDialog
+        against={{ saleId: id }}
+        onClose={() => setReturning(false)}
+        onSaved={(text) => {
+          tell(text);
+          onClose();
+        }}
+      />
+    );
+  }
   if (asking) {
     return (
       <ConfirmDialog
@@ -108,6 +122,9 @@ export function SaleDetailDialog({ id, onClose, onReceipt, say: tell }: Props) {
       <div className="sl-dialog-actions">
         <Button variant="danger" icon={<Trash2 size={16} aria-hidden="true" />} disabled={Boolean(refusal)} onClick={() => setAsking(true)} data-testid="sl-delete">
           {t('ss_delete')}
+        </Button>
+        <Button icon={<Undo2 size={16} aria-hidden="true" />} onClick={() => setReturning(true)} data-testid="sl-return">
+          {t('kt_return')}
         </Button>
         {onReceipt && (
           <Button variant="primary" icon={<Receipt size={16} aria-hidden="true" />} onClick={onReceipt} data-testid="sl-receipt">
