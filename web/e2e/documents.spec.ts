@@ -259,3 +259,30 @@ test('Receipt & printing stores each change at once, and the receipt shows the t
   await expect(page.getByRole('alert')).toContainText('Receipt title');
   expect((await coreResultAt<Record<string, unknown>>(own, 'receiptStyle')).title).toBe('Kapoor Cash Memo');
 });
+
+test("a party's statement prints from its khata, and is sent as a PDF with the statement text", async ({ page }) => {
+  // The statement's WhatsApp message never leaves the machine.
+  await page.context().route(/^https:\/\/(wa\.me|api\.whatsapp\.com)\//, (r) => r.fulfill({ contentType: 'text/html', body: '<title>WhatsApp</title>' }));
+  const id = await coreResultAt<string>(own, 'crmAdd', { name: 'Mehta Kirana', phone: '9811122233', openingBalance: 450 });
+  await countPrints(page);
+  await page.goto(`${own.origin}/crm/${id}#token=${own.token}&window=1`);
+  await expect(page.getByRole('heading', { level: 1, name: 'Mehta Kirana · khata' })).toBeVisible();
+  await settled(page);
+
+  await page.getByTestId('kt-statement-print').click();
+  await expect.poll(() => page.locator('#print-frame').getAttribute('srcdoc')).toContain('STATEMENT OF ACCOUNT');
+  const printedPage = (await page.locator('#print-frame').getAttribute('srcdoc'))!;
+  expect(printedPage).toContain('Mehta Kirana');
+  expect(printedPage).toContain('Opening balance');
+
+  const before = new Set(readdirSync(downloads));
+  const whatsapp = page.waitForEvent('popup');
+  await page.getByTestId('kt-statement').click();
+  const message = decodeURIComponent((await whatsapp).url());
+  expect(message).toContain('Khata: Mehta Kirana');
+  expect(message).toContain('Statement_Mehta_Kirana.pdf');
+  const made = readdirSync(downloads).filter((f) => !before.has(f) && f.endsWith('.pdf'));
+  expect(made).toEqual(['Statement_Mehta_Kirana.pdf']);
+  expect(pdfPages(join(downloads, made[0]!))).toBe(1);
+  await expect(page.getByTestId('kt-statement')).toHaveText('Send statement');
+});

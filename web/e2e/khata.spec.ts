@@ -209,6 +209,10 @@ test('a return typed above what was sold takes only what was sold, lowers the ud
   await expect(note).toContainText('1 item');
   await expect(note).toContainText('Reason: Wrapper torn');
   await expect(note.getByTestId('kt-note-total')).toHaveText('−₹200');
+  // The note prints as an invoice-style page titled CREDIT NOTE.
+  await note.getByTestId('kt-note-print').click();
+  await expect.poll(() => page.locator('#print-frame').getAttribute('srcdoc')).toContain('CREDIT NOTE');
+  expect(await page.locator('#print-frame').getAttribute('srcdoc')).toContain('Reason: Wrapper torn');
   await note.getByTestId('kt-note-delete').click();
   const confirm = page.getByTestId('kt-note-confirm');
   await expect(confirm).toContainText("The return is undone: goods put back in stock come out again and the party's balance goes back up.");

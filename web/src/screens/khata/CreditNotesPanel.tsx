@@ -1,7 +1,8 @@
-import { FileMinus, Trash2 } from 'lucide-react';
+import { FileMinus, Printer, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 
 import { call, errorText } from '../../lib/api';
+import { printPage } from '../../lib/documents/print';
 import { calendarDate } from '../../lib/format';
 import { useOp } from '../../lib/useCore';
 import { useLang, useT } from '../../shell/i18n';
@@ -51,6 +52,13 @@ export function CreditNotesPanel({ say }: { say: (text: string) => void }) {
               <span className="money kt-row-amount" data-testid="kt-note-total">
                 {t('kt_minus', { amount: texts?.[i * 2 + 1] ?? '' })}
               </span>
+              <Button
+                variant="ghost"
+                icon={<Printer size={16} aria-hidden="true" />}
+                aria-label={t('kt_print_note', { no: n.no })}
+                onClick={() => void call('creditNoteHTML', n.id, true).then(printPage, (err: unknown) => say(errorText(err)))}
+                data-testid="kt-note-print"
+              />
               <Button variant="ghost" icon={<Trash2 size={16} aria-hidden="true" />} aria-label={t('kt_delete_note', { no: n.no })} onClick={() => setDeleting(n)} data-testid="kt-note-delete" />
             </li>
           ))}

@@ -1,8 +1,11 @@
-import { ArrowLeft, HandCoins, Send } from 'lucide-react';
+import { ArrowLeft, HandCoins, Printer, Send } from 'lucide-react';
 import { useState } from 'react';
 import { Link } from 'react-router';
 
 import { call, errorText, fieldsFollowedBy } from '../../lib/api';
+import { renderPageToPdf } from '../../lib/documents/pdf';
+import { printPage } from '../../lib/documents/print';
+import { sendPdfOnWhatsApp } from '../../lib/documents/share';
 import { useCoreQuery } from '../../lib/useCore';
 import { useT } from '../../shell/i18n';
 import { useShortcut, useShortcuts } from '../../shell/shortcuts/ShortcutProvider';
@@ -108,22 +111,40 @@ function Figures({ view }: { view: PartyKhataView }) {
   );
 }
 
-// The statement goes out as WhatsApp text; the PDF that goes with it is made
-// by the documents' own screen once it exists.
+// "Send statement": the statement PDF shared with the statement text (the
+// text alone by WhatsApp when the PDF cannot be made); beside it, printing.
 function SendStatement({ view, say }: { view: PartyKhataView; say: (text: string) => void }) {
   const t = useT();
+  const [busy, setBusy] = useState(false);
+  const id = view.party.id;
   const send = async () => {
+    setBusy(true);
     try {
-      const link = await call('waLink', view.party.phone, view.statementText);
-      window.open(link, '_blank', 'noopener');
+      const makePdf = async () => {
+        const [page, name] = await Promise.all([call('partyStatementHTML', id, false), call('pdfFileName', 'statement', view.party.name)]);
+        return (await renderPageToPdf(page, name)).file;
+      };
+      await sendPdfOnWhatsApp(makePdf, view.statementText, view.party.phone);
+    } catch (err: unknown) {
+      say(errorText(err));
+    } finally {
+      setBusy(false);
+    }
+  };
+  const print = async () => {
+    try {
+      printPage(await call('partyStatementHTML', id, true));
     } catch (err: unknown) {
       say(errorText(err));
     }
   };
   return (
-    <Button icon={<Send size={16} aria-hidden="true" />} onClick={() => void send()} data-testid="kt-statement">
-      {t('kt_send_statement')}
-    </Button>
+    <>
+      <Button icon={<Send size={16} aria-hidden="true" />} onClick={() => void send()} disabled={busy} data-testid="kt-statement">
+        {busy ? t('kt_preparing_pdf') : t('kt_send_statement')}
+      </Button>
+      <Button variant="ghost" icon={<Printer size={16} aria-hidden="true" />} aria-label={t('kt_print_statement')} onClick={() => void print()} data-testid="kt-statement-print" />
+    </>
   );
 }
 
