@@ -17,6 +17,7 @@ void registerOnlineOperations(Registry& r);   // src/online/register.cpp
 void registerStaffOperations(Registry& r);    // src/staff/register.cpp
 void registerJewelleryOperations(Registry& r);  // src/jewellery/register.cpp
 void registerAccountOperations(Registry& r);  // src/account/register.cpp
+void registerGstOperations(Registry& r);      // src/billing/gst/register.cpp
 
 inline void registerAllOperations(Registry& r) {
   // Each area's operations are written to the page's contract file of that name.
@@ -46,6 +47,8 @@ inline void registerAllOperations(Registry& r) {
   registerJewelleryOperations(r);
   r.setArea("account");
   registerAccountOperations(r);
+  r.setArea("gst");
+  registerGstOperations(r);
 }
 
 }  // namespace brisko

@@ -23,6 +23,8 @@ import type { OnlineOps } from './online.gen';
 import { onlinePolicies } from './online.gen';
 import type { AccountOps } from './account.gen';
 import { accountPolicies } from './account.gen';
+import type { GstOps } from './gst.gen';
+import { gstPolicies } from './gst.gen';
 
 export type { Op, OpPolicy } from './op.gen';
 export { REFUSALS } from './op.gen';
@@ -37,6 +39,7 @@ export type * from './shell.gen';
 export type * from './profile.gen';
 export type * from './online.gen';
 export type * from './account.gen';
+export type * from './gst.gen';
 
 export interface Ops
   extends CoreOps,
@@ -49,7 +52,8 @@ export interface Ops
     ShellOps,
     ProfileOps,
     OnlineOps,
-    AccountOps {}
+    AccountOps,
+    GstOps {}
 export type OpName = keyof Ops;
 
 export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
@@ -64,4 +68,5 @@ export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
   ...profilePolicies,
   ...onlinePolicies,
   ...accountPolicies,
+  ...gstPolicies,
 };
