@@ -13,7 +13,9 @@ const Ajv = webRequire('ajv');
 const schema = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 const files = JSON.parse(fs.readFileSync(process.argv[3], 'utf8'));
 // allErrors: a failure lists every rule broken, so one run names every fault.
-const ajv = new Ajv({ allErrors: true, strict: false });
+// unicodeRegExp off: the schema's free-text pattern ^([^\\"])*$ escapes a quote,
+// which JavaScript allows only in patterns without the u flag.
+const ajv = new Ajv({ allErrors: true, strict: false, unicodeRegExp: false });
 const validate = ajv.compile(schema);
 
 let valid = 0;
