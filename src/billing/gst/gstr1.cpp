@@ -44,6 +44,15 @@ RateSums byRate(const Value& doc, const InvoiceTotals& totals) {
   return out;
 }
 
+RateSums asIntraState(RateSums rates) {
+  for (auto& [rate, s] : rates) {
+    const double tax = s.iamt + s.camt + s.samt;
+    s.iamt = 0;
+    s.camt = s.samt = tax / 2;
+  }
+  return rates;
+}
+
 Json itms(const RateSums& rates, bool igst) {
   Json out = Json::array();
   for (const auto& [rate, s] : rates) {
@@ -498,10 +507,14 @@ class Gstr1Builder {
       ++counts_.cdnur;
     } else {
       if (pos.empty() || pos == "00") {
+        // Counted in the seller's own state, so as an intra-state supply:
+        // the IGST it carried is taken off as its CGST and SGST halves.
         warnings_.add(Said{"gf_r1_note_state", {{"no", no}}});
         pos = seller_;
+        b2cs_.add(false, pos, asIntraState(rates), -1);
+      } else {
+        b2cs_.add(igst, pos, rates, -1);
       }
-      b2cs_.add(igst, pos, rates, -1);
     }
     addToHsn(hsnB2c_, note, totals, -1);
   }
