@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_args.hpp"
+#include "bench_timing.hpp"
 #include "bridge/registry.hpp"
 #include "core/store.hpp"
 #include "generator.hpp"
@@ -23,18 +24,7 @@
 namespace brisko::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr size_t kCalls = 400;
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  const size_t at = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
-  return v[at];
-}
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 // The generated business open in a store, as the core loop holds it after unlock.
 struct OpenBusiness {

@@ -83,6 +83,36 @@ TEST(GstPasteBack, RefusesTheFirstNumberOfTheWrongForm) {
             "IRN is 64 letters and digits (0-9, a-f).");
 }
 
+// A long pasted or typed text is refused like any other (the checks never
+// recurse per character).
+TEST(GstPasteBack, LongTextsAreRefusedNotACrash) {
+  const std::string huge(2'000'000, '1');
+  for (const char* field : {"ewbNo", "irn", "ackNo", "signedQr"})
+    EXPECT_TRUE(gst::checkPasteBack(*makeRecord({{field, huge}}))) << field;
+  Json inv = invoice(), frm = form();
+  inv["no"] = huge;
+  frm["vehicleNo"] = huge;
+  const auto got = check(inv, business(), frm, gst::EDocKind::EwayBill);
+  EXPECT_TRUE(has(keysOf(got.errors), "gf_invoice_no"));
+  EXPECT_TRUE(has(keysOf(got.errors), "gf_ewb_vehicle"));
+}
+
+TEST(GstCheckEDoc, VehicleNumbersOfEachForm) {
+  const struct {
+    const char* typed;
+    bool ok;
+  } cases[] = {{"MH12AB1234", true}, {"mh 12-ab 1234", true}, {"DL3CAB0001", true}, {"GJ1X9876", true},
+               {"KA051234", true},   {"KA51234", true},       {"MH123AB1234", false}, {"MH12ABCD1234", false},
+               {"MH12AB123", false}, {"MH12AB12345", false},  {"M12AB1234", false},   {"MH1234", false},
+               {"12MHAB1234", false}, {"MH12AB1234X", false}};
+  for (const auto& c : cases) {
+    Json frm = form();
+    frm["vehicleNo"] = c.typed;
+    EXPECT_EQ(has(keysOf(check(invoice(), business(), frm, gst::EDocKind::EwayBill).errors), "gf_ewb_vehicle"), !c.ok)
+        << c.typed;
+  }
+}
+
 TEST(GstCheckEDoc, ASoundInvoicePassesForBothPortals) {
   const auto einv = check(invoice(), business(), form(), gst::EDocKind::EInvoice);
   EXPECT_TRUE(einv.errors.empty()) << testing::PrintToString(keysOf(einv.errors));
@@ -207,6 +237,19 @@ TEST(GstCheckEDoc, TheStoredPlaceOfSupplyDecidesAsOnTheForm) {
   EXPECT_FALSE(has(keysOf(check(inv, business(), form(), gst::EDocKind::EInvoice).errors), "gf_tax_needs_igst"));
   inv["taxType"] = "igst";
   EXPECT_TRUE(has(keysOf(check(inv, business(), form(), gst::EDocKind::EInvoice).errors), "gf_tax_needs_cgst_sgst"));
+}
+
+TEST(GstCheckEDoc, APlaceOfSupplyThatIsNoStateCodeCountsAsNone) {
+  for (const char* place : {"ab", "9", "2 7", "१२"}) {
+    Json inv = invoice();
+    inv["billGstin"] = "";
+    inv["placeOfSupply"] = place;
+    EXPECT_TRUE(has(keysOf(check(inv, business(), form(), gst::EDocKind::EwayBill).errors), "gf_buyer_state")) << place;
+    const Json bill = gst::ewbJson(*makeRecord(inv), *makeRecord(business()), *makeRecord(form()))["billLists"][0];
+    EXPECT_EQ(bill["toStateCode"], 27) << place;  // the seller's own state, as the return files it
+    EXPECT_EQ(gst::einvJson(*makeRecord(inv), *makeRecord(business()), *makeRecord(form()))[0]["BuyerDtls"]["Pos"], "")
+        << place;
+  }
 }
 
 TEST(GstCheckEDoc, ExportsNeedNoBuyerGstinOrPin) {

@@ -402,11 +402,9 @@ TEST(Gstr1, AReturnAboveTheLimitIsSplitIntoFilesThePortalTakes) {
   }
   EXPECT_EQ(hsnRows, 7u);
   EXPECT_EQ(docFiles, 1u);
-  // Under the limit: the one file is the return.
+  // Under the limit: the return is the one file.
   Books small = everySection();
-  const auto one = small.file("2025-08");
-  ASSERT_EQ(one.files.size(), 1u);
-  EXPECT_EQ(one.files[0], one.json);
+  EXPECT_TRUE(small.file("2025-08").files.empty());
 }
 
 TEST(Gstr1, SplitKeepsEachBuyersInvoicesUnderTheirGstin) {

@@ -59,8 +59,9 @@ BRISKO_SHAPE(PasteBackVerdict, object({{"error", text()}, {"said", nullable(Said
 BRISKO_SHAPE(Gstr1File, portalDocument())
 BRISKO_SHAPE(Gstr1Counts, object({{"b2b", number()}, {"b2cl", number()}, {"b2cs", number()}, {"cdnr", number()},
                                   {"cdnur", number()}}))
-// files: the return as the portal's offline tool takes it, one file unless
-// it has more line items than one file may hold.
+// json is the file to upload; when it has more line items than the portal's
+// offline tool takes in one file, `files` holds the files to upload instead
+// (else it is empty).
 BRISKO_SHAPE(Gstr1Return, object({{"json", Gstr1File::shape()},
                                   {"files", listOf(Gstr1File::shape())},
                                   {"warnings", texts()},

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <optional>
-#include <regex>
+#include <algorithm>
 
 #include "billing/gst/gst_text.hpp"
 #include "billing/gstin.hpp"
@@ -49,7 +49,7 @@ std::string buyerState(const Value& invoice) {
   const std::string fromGstin = gstinState(textField(invoice, "billGstin"));
   if (!fromGstin.empty()) return fromGstin;
   const std::string chosen = trimText(textField(invoice, "placeOfSupply"));
-  return chosen.size() == 2 ? chosen : "";
+  return isStateCode(chosen) ? chosen : "";
 }
 
 std::string vehicleOf(const Value& form) {
@@ -70,13 +70,36 @@ bool portalTakesDate(std::string_view iso) {
   return parseISODate(iso, y, m, d) && y >= 2010 && y <= 2029;
 }
 
-bool invoiceNoValid(std::string_view no) {
-  static const std::regex pattern("^[A-Za-z1-9][A-Za-z0-9/-]{0,15}$");
-  return std::regex_match(no.begin(), no.end(), pattern);
+// Hand-written rather than std::regex: its matcher recurses once per
+// character and overflows the stack on a long pasted text.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+template <class Pred>
+bool allOf(std::string_view s, Pred p) {
+  return std::all_of(s.begin(), s.end(), p);
 }
-bool vehicleValid(const std::string& v) {
-  static const std::regex pattern("^[A-Z]{2}[0-9]{1,2}[A-Z]{0,3}[0-9]{4}$");
-  return std::regex_match(v, pattern);
+size_t runOf(std::string_view s, size_t from, bool (*p)(char)) {
+  size_t i = from;
+  while (i < s.size() && p(s[i])) ++i;
+  return i - from;
+}
+
+// 1-16 letters, digits, "/" or "-", starting with a letter or 1-9.
+bool invoiceNoValid(std::string_view no) {
+  if (no.empty() || no.size() > 16 || !(isLetter(no[0]) || (isDigit(no[0]) && no[0] != '0'))) return false;
+  return allOf(no, [](char c) { return isLetter(c) || isDigit(c) || c == '/' || c == '-'; });
+}
+
+// Two letters, one or two digits, up to three letters, four digits (MH12AB1234).
+bool vehicleValid(std::string_view v) {
+  if (v.size() < 2 || !isLetter(v[0]) || !isLetter(v[1])) return false;
+  const size_t d1 = runOf(v, 2, isDigit);
+  const size_t letters = runOf(v, 2 + d1, [](char c) { return c >= 'A' && c <= 'Z'; });
+  const size_t d2 = runOf(v, 2 + d1 + letters, isDigit);
+  if (2 + d1 + letters + d2 != v.size()) return false;
+  if (letters == 0) return d1 >= 5 && d1 <= 6;  // the district's digits run into the four
+  return d1 >= 1 && d1 <= 2 && letters <= 3 && d2 == 4;
 }
 
 Said said(const char* key, TextValues params = {}) { return Said{key, std::move(params)}; }
@@ -300,7 +323,7 @@ Json ewbJson(const Value& invoice, const Value& business, const Value& form) {
   const std::string toState = buyerState(invoice).empty() ? placeOf(invoice, sellerState) : buyerState(invoice);
   const std::string vehicle = vehicleOf(form);
   const std::string shipTo = trimText(textField(invoice, "shipTo"));
-  auto stateNumber = [](const std::string& s) { return s.empty() ? 0 : std::stoi(s); };
+  auto stateNumber = [](const std::string& s) { return isStateCode(s) ? std::stoi(s) : 0; };
 
   Json items = Json::array();
   double mainHsn = 0, largest = -1;
@@ -382,13 +405,14 @@ std::optional<Said> checkPasteBack(const Value& pasted) {
       if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out += c;
     return out;
   };
-  static const std::regex ewbForm("^[0-9]{12}$"), qrForm("^[^.]+\\.[^.]+\\.[^.]+$"),
-      irnForm("^[0-9a-fA-F]{64}$"), ackForm("^[0-9]{10,20}$");
   const std::string ewb = compact("ewbNo"), qr = compact("signedQr"), irn = compact("irn"), ack = compact("ackNo");
-  if (!ewb.empty() && !std::regex_match(ewb, ewbForm)) return Said{"gf_paste_ewb"};
-  if (!qr.empty() && !std::regex_match(qr, qrForm)) return Said{"gf_paste_qr"};
-  if (!irn.empty() && !std::regex_match(irn, irnForm)) return Said{"gf_paste_irn"};
-  if (!ack.empty() && !std::regex_match(ack, ackForm)) return Said{"gf_paste_ack"};
+  const auto dot1 = qr.find('.'), dot2 = dot1 == std::string::npos ? dot1 : qr.find('.', dot1 + 1);
+  const bool qrOk = dot2 != std::string::npos && dot1 > 0 && dot2 > dot1 + 1 && dot2 + 1 < qr.size() &&
+                    qr.find('.', dot2 + 1) == std::string::npos;
+  if (!ewb.empty() && !(ewb.size() == 12 && allOf(ewb, isDigit))) return Said{"gf_paste_ewb"};
+  if (!qr.empty() && !qrOk) return Said{"gf_paste_qr"};
+  if (!irn.empty() && !(irn.size() == 64 && allOf(irn, isHex))) return Said{"gf_paste_irn"};
+  if (!ack.empty() && !(ack.size() >= 10 && ack.size() <= 20 && allOf(ack, isDigit))) return Said{"gf_paste_ack"};
   return std::nullopt;
 }
 

@@ -101,9 +101,11 @@ std::string portalDate(std::string_view iso, char sep) {
   return out;
 }
 
+bool isStateCode(std::string_view text) { return text.size() == 2 && allDigits(text); }
+
 std::string placeOf(const Value& invoice, std::string_view sellerState) {
   const std::string chosen = trimText(textField(invoice, "placeOfSupply"));
-  if (chosen.size() == 2 && allDigits(chosen)) return chosen;
+  if (isStateCode(chosen)) return chosen;
   const std::string buyer = gstinState(textField(invoice, "billGstin"));
   if (!buyer.empty()) return buyer;
   return std::string(sellerState);

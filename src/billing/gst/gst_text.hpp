@@ -38,6 +38,9 @@ std::string portalText(std::string_view text, size_t n);
 // text as it stands when it is not such a date.
 std::string portalDate(std::string_view isoDate, char sep);
 
+// True for a two-digit state code.
+bool isStateCode(std::string_view text);
+
 // The place of supply of an invoice as two digits: its `placeOfSupply`
 // when that is a two-digit code (the form's choice, which also decided its
 // tax type), else the buyer GSTIN's state, else `sellerState`.

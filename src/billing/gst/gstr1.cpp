@@ -10,6 +10,7 @@
 #include "billing/gstin.hpp"
 #include "billing/tax.hpp"
 #include "core/money.hpp"
+#include "core/record_read.hpp"
 #include "core/records.hpp"
 
 namespace brisko::gst {
@@ -44,6 +45,12 @@ RateSums byRate(const Value& doc, const InvoiceTotals& totals) {
   return out;
 }
 
+// An entry with its rate rows put in by move (a braced list would copy them).
+Json withItms(Json entry, Json rows) {
+  entry["itms"] = std::move(rows);
+  return entry;
+}
+
 RateSums asIntraState(RateSums rates) {
   for (auto& [rate, s] : rates) {
     const double tax = s.iamt + s.camt + s.samt;
@@ -64,7 +71,10 @@ Json itms(const RateSums& rates, bool igst) {
       det["samt"] = round2(s.samt);
     }
     det["csamt"] = round2(s.csamt);
-    out.push_back({{"num", static_cast<int>(jsRound(rate * 100)) + 1}, {"itm_det", std::move(det)}});
+    Json row = Json::object();
+    row["num"] = static_cast<int>(jsRound(rate * 100)) + 1;
+    row["itm_det"] = std::move(det);
+    out.push_back(std::move(row));
   }
   return out;
 }
@@ -152,19 +162,35 @@ class Warnings {
 };
 
 bool dateInMonth(const Value& doc, const std::string& month) {
-  const Value* d = doc.find("date");
+  static const Key kDate{"date"};
+  const Value* d = doc.find(kDate);
   return d && d->is_string() && d->string().substr(0, 7) == month && d->string().size() >= 10;
 }
 
-std::vector<const Value*> inMonth(const std::vector<const Value*>& docs, const std::string& month) {
+// The documents of a register dated in the month. Most fail, so each record
+// is asked for from memory sixteen places ahead of its turn.
+std::vector<const Value*> datedIn(const std::vector<const Value*>& docs, const std::string& month) {
+  constexpr size_t kAhead = 16;
   std::vector<const Value*> out;
-  for (const Value* d : docs)
+  for (size_t i = 0; i < docs.size(); ++i) {
+    if (i + kAhead < docs.size() && docs[i + kAhead]) detail::prefetchBytes(docs[i + kAhead], detail::kFrontBytes);
+    const Value* d = docs[i];
     if (d && d->is_object() && dateInMonth(*d, month)) out.push_back(d);
-  std::stable_sort(out.begin(), out.end(), [](const Value* a, const Value* b) {
+  }
+  return out;
+}
+
+void sortByDateAndNumber(std::vector<const Value*>& docs) {
+  std::stable_sort(docs.begin(), docs.end(), [](const Value* a, const Value* b) {
     const auto da = (*a)["date"].string(), db = (*b)["date"].string();
     if (da != db) return da < db;
-    return textField(*a, "no") < textField(*b, "no");
+    return (*a)["no"].string() < (*b)["no"].string();
   });
+}
+
+std::vector<const Value*> inMonth(const std::vector<const Value*>& docs, const std::string& month) {
+  std::vector<const Value*> out = datedIn(docs, month);
+  sortByDateAndNumber(out);
   return out;
 }
 
@@ -244,16 +270,18 @@ Layout layoutOf(Section s) {
   return {"", nullptr, nullptr};
 }
 
-// One file of the return from its pieces. `whole`: the return itself, which
-// always carries the HSN tables and the documents issued.
-Json assemble(const Json& head, const std::vector<const Piece*>& pieces, bool whole) {
+// One file of the return from its pieces.
+// `whole`: the return itself, which always carries the HSN tables and the
+// documents issued, and takes the pieces' entries over (they are used last).
+Json assemble(const Json& head, const std::vector<Piece*>& pieces, bool whole) {
   std::map<Section, Json> lists;
   std::map<Section, std::unordered_map<std::string, size_t>> groupAt;
-  for (const Piece* p : pieces) {
+  for (Piece* p : pieces) {
     const Layout l = layoutOf(p->section);
     Json& list = lists.try_emplace(p->section, Json::array()).first->second;
+    Json entry = whole ? std::move(p->entry) : p->entry;
     if (!l.groupKey) {
-      list.push_back(p->entry);
+      list.push_back(std::move(entry));
       continue;
     }
     auto& at = groupAt[p->section];
@@ -265,7 +293,7 @@ Json assemble(const Json& head, const std::vector<const Piece*>& pieces, bool wh
       group[l.entriesKey] = Json::array();
       list.push_back(std::move(group));
     }
-    list[it->second][l.entriesKey].push_back(p->entry);
+    list[it->second][l.entriesKey].push_back(std::move(entry));
   }
   Json file = head;
   for (Section s : {Section::B2b, Section::B2cl, Section::B2cs, Section::Cdnr, Section::Cdnur}) {
@@ -282,10 +310,10 @@ Json assemble(const Json& head, const std::vector<const Piece*>& pieces, bool wh
   return file;
 }
 
-std::vector<Json> splitFiles(const Json& head, const std::vector<Piece>& pieces, size_t limit) {
-  std::vector<std::vector<const Piece*>> parts(1);
+std::vector<Json> splitFiles(const Json& head, std::vector<Piece>& pieces, size_t limit) {
+  std::vector<std::vector<Piece*>> parts(1);
   size_t inPart = 0;
-  for (const Piece& p : pieces) {
+  for (Piece& p : pieces) {
     if (inPart > 0 && inPart + p.items > limit) {
       parts.emplace_back();
       inPart = 0;
@@ -305,18 +333,17 @@ class Gstr1Builder {
     gstin_ = compactUpper(textField(business, "gstin"));
     seller_ = gstinState(gstin_);
     if (!gstinChecksum(gstin_)) warnings_.add(Said{"gf_r1_seller_gstin"});
-    for (const Value* inv : in.invoices)
-      if (inv && inv->is_object()) {
-        const std::string id = textField(*inv, "id");
-        if (!id.empty()) byId_[id] = inv;
-      }
   }
 
   Gstr1Result build(size_t itemsPerFile) {
-    const auto invoices = inMonth(in_.invoices, in_.month);
     const auto notes = inMonth(in_.creditNotes, in_.month);
+    std::vector<const Value*> sales;
+    if (in_.withCounterSales && in_.business && showGstOnDocs(*in_.business))
+      sales = datedIn(in_.sales, in_.month);
+    nameWantedInvoices(notes, sales);
+    const auto invoices = scanInvoices();
     for (const Value* inv : invoices) addInvoice(*inv);
-    if (in_.withCounterSales && in_.business && showGstOnDocs(*in_.business)) addCounterSales();
+    addCounterSales(sales);
     for (const Value* note : notes) addNote(*note);
     warnHsn();
     std::vector<Piece> pieces = std::move(invoicePieces_);
@@ -329,22 +356,20 @@ class Gstr1Builder {
     docRanges(notes, 5, pieces);
 
     Gstr1Result out;
-    const Json head = {{"gstin", gstin_}, {"fp", in_.month.substr(5, 2) + in_.month.substr(0, 4)},
+    const Json head = {{"gstin", gstin_}, {"fp", in_.month.size() == 7 ? in_.month.substr(5, 2) + in_.month.substr(0, 4) : ""},
                        {"version", "GST3.1.6"}, {"hash", "hash"}};
-    std::vector<const Piece*> all;
-    for (const Piece& p : pieces) {
+    std::vector<Piece*> all;
+    for (Piece& p : pieces) {
       all.push_back(&p);
       out.lineItems += p.items;
     }
-    out.json = assemble(head, all, true);
-    if (out.lineItems <= itemsPerFile) {
-      out.files.push_back(out.json);
-    } else {
+    if (out.lineItems > itemsPerFile) {
       out.files = splitFiles(head, pieces, itemsPerFile);
       warnings_.add(Said{"gf_r1_split", {{"items", std::to_string(out.lineItems)},
                                          {"files", std::to_string(out.files.size())},
                                          {"limit", std::to_string(itemsPerFile)}}});
     }
+    out.json = assemble(head, all, true);
     out.counts = counts_;
     out.warnings = warnings_.take();
     return out;
@@ -367,23 +392,23 @@ class Gstr1Builder {
     if (!ctin.empty()) {
       if (!gstinChecksum(ctin)) warnings_.add(Said{"gf_r1_buyer_gstin", {{"no", no}, {"gstin", ctin}}});
       invoicePieces_.push_back({Section::B2b, ctin,
-                                Json{{"inum", first16(no)},
+                                withItms(Json{{"inum", first16(no)},
                                      {"idt", portalDate(textField(inv, "date"), '-')},
                                      {"val", totals.grandTotal},
                                      {"pos", pos},
                                      {"rchrg", truthy(inv.find("reverseCharge")) ? "Y" : "N"},
-                                     {"inv_typ", "R"},
-                                     {"itms", itms(rates, igst)}},
+                                     {"inv_typ", "R"}},
+                                         itms(rates, igst)),
                                 rates.size()});
       ++counts_.b2b;
       addToHsn(hsnB2b_, inv, totals, 1);
     } else if (igst && totals.grandTotal > kB2clAbove) {
       // The place of supply sits on the group, not on the invoice, in this section.
       invoicePieces_.push_back({Section::B2cl, pos,
-                                Json{{"inum", first16(no)},
+                                withItms(Json{{"inum", first16(no)},
                                      {"idt", portalDate(textField(inv, "date"), '-')},
-                                     {"val", totals.grandTotal},
-                                     {"itms", itms(rates, true)}},
+                                     {"val", totals.grandTotal}},
+                                         itms(rates, true)),
                                 rates.size()});
       ++counts_.b2cl;
       addToHsn(hsnB2c_, inv, totals, 1);
@@ -414,7 +439,8 @@ class Gstr1Builder {
                        {{"n", std::to_string(hsnFaults_.size())}, {"bills", bills}}});
   }
 
-  void addCounterSales() {
+  void addCounterSales(const std::vector<const Value*>& sales) {
+    if (sales.empty()) return;
     std::unordered_map<std::string_view, const Value*> products;
     for (const Value* p : in_.products)
       if (p && p->is_object()) {
@@ -422,11 +448,12 @@ class Gstr1Builder {
         if (id && id->is_string()) products[id->string()] = p;
       }
     size_t zeroRated = 0;
-    for (const Value* sale : in_.sales) {
-      if (!sale || !sale->is_object() || !dateInMonth(*sale, in_.month)) continue;
+    for (const Value* sale : sales) {
       // A sale whose invoice is gone (deleted as paperwork only) is a counter sale again.
-      const std::string invoiceId = textField(*sale, "invoiceId");
-      if (!invoiceId.empty() && byId_.count(invoiceId)) continue;
+      static const Key kInvoiceId{"invoiceId"};
+      const Value* invoiceId = sale->find(kInvoiceId);
+      if (invoiceId && invoiceId->is_string() && !invoiceId->string().empty() && invoiceById(invoiceId->string()))
+        continue;
       const Value& lines = (*sale)["lines"];
       if (!lines.is_array() || lines.empty()) continue;
       double listSum = 0;
@@ -466,8 +493,7 @@ class Gstr1Builder {
     const InvoiceTotals totals = invoiceTotals(note, true);
     const bool igst = taxTypeOf(&note["taxType"]) == TaxType::Igst;
     const std::string no = textField(note, "no");
-    const Value* inv = nullptr;
-    if (auto it = byId_.find(textField(note, "invoiceId")); it != byId_.end()) inv = it->second;
+    const Value* inv = invoiceById(textField(note, "invoiceId"));
     std::string ctin = compactUpper(textField(note, "custGstin"));
     if (ctin.empty() && inv) ctin = compactUpper(textField(*inv, "billGstin"));
     // The place: the invoice's; else the buyer GSTIN's state; else the
@@ -478,14 +504,14 @@ class Gstr1Builder {
     const double val = round2(finiteOr0(numberField(note, "total")));
     if (!ctin.empty()) {
       notePieces_.push_back({Section::Cdnr, ctin,
-                             Json{{"ntty", "C"},
+                             withItms(Json{{"ntty", "C"},
                                   {"nt_num", first16(no)},
                                   {"nt_dt", portalDate(textField(note, "date"), '-')},
                                   {"val", val},
                                   {"pos", pos.empty() ? seller_ : pos},
                                   {"rchrg", "N"},
-                                  {"inv_typ", "R"},
-                                  {"itms", itms(rates, igst)}},
+                                  {"inv_typ", "R"}},
+                                         itms(rates, igst)),
                              rates.size()});
       ++counts_.cdnr;
       addToHsn(hsnB2b_, note, totals, -1);
@@ -496,13 +522,13 @@ class Gstr1Builder {
                              invoiceTotals(*inv, false).grandTotal > kB2clAbove;
     if (againstB2cl) {
       notePieces_.push_back({Section::Cdnur, "",
-                             Json{{"typ", "B2CL"},
+                             withItms(Json{{"typ", "B2CL"},
                                   {"ntty", "C"},
                                   {"nt_num", first16(no)},
                                   {"nt_dt", portalDate(textField(note, "date"), '-')},
                                   {"val", val},
-                                  {"pos", pos},
-                                  {"itms", itms(rates, true)}},
+                                  {"pos", pos}},
+                                         itms(rates, true)),
                              rates.size()});
       ++counts_.cdnur;
     } else {
@@ -551,25 +577,62 @@ class Gstr1Builder {
         warnings_.add(Said{"gf_r1_hsn_negative", {{"hsn", r.hsn}}});
         qty = 0;
       }
-      pieces.push_back({section, "",
-                        Json{{"num", ++num},
-                             {"hsn_sc", r.hsn},
-                             {"desc", r.desc},
-                             {"uqc", r.uqc},
-                             {"qty", round3(qty)},
-                             {"rt", r.rate},
-                             {"txval", round2(r.sums.txval)},
-                             {"iamt", round2(r.sums.iamt)},
-                             {"camt", round2(r.sums.camt)},
-                             {"samt", round2(r.sums.samt)},
-                             {"csamt", round2(r.sums.csamt)}},
-                        1});
+      // Member by member: a braced list would build every member twice.
+      Json row = Json::object();
+      row["num"] = ++num;
+      row["hsn_sc"] = r.hsn;
+      row["desc"] = r.desc;
+      row["uqc"] = r.uqc;
+      row["qty"] = round3(qty);
+      row["rt"] = r.rate;
+      row["txval"] = round2(r.sums.txval);
+      row["iamt"] = round2(r.sums.iamt);
+      row["camt"] = round2(r.sums.camt);
+      row["samt"] = round2(r.sums.samt);
+      row["csamt"] = round2(r.sums.csamt);
+      pieces.push_back({section, "", std::move(row), 1});
     }
+  }
+
+  // The invoices the month's notes and counter sales name, found in one
+  // pass over all invoices (a register holds tens of thousands; a month
+  // names a few hundred).
+  void nameWantedInvoices(const std::vector<const Value*>& notes, const std::vector<const Value*>& sales) {
+    static const Key kInvoiceId{"invoiceId"};
+    for (const auto* list : {&notes, &sales})
+      for (const Value* d : *list)
+        if (const Value* v = d->find(kInvoiceId); v && v->is_string() && !v->string().empty())
+          byId_.emplace(v->string(), nullptr);
+  }
+  // One pass over every invoice: those dated in the month, and the ones
+  // named. Each record is asked for from memory sixteen places ahead.
+  std::vector<const Value*> scanInvoices() {
+    static const Key kId{"id"};
+    constexpr size_t kAhead = 16;
+    const auto& all = in_.invoices;
+    std::vector<const Value*> out;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (i + kAhead < all.size() && all[i + kAhead]) detail::prefetchBytes(all[i + kAhead], detail::kFrontBytes);
+      const Value* inv = all[i];
+      if (!inv || !inv->is_object()) continue;
+      if (dateInMonth(*inv, in_.month)) out.push_back(inv);
+      if (byId_.empty()) continue;
+      const Value* v = inv->find(kId);
+      if (!v || !v->is_string()) continue;
+      auto it = byId_.find(v->string());
+      if (it != byId_.end()) it->second = inv;  // of two with one id the later wins, as indexInvoices
+    }
+    sortByDateAndNumber(out);
+    return out;
+  }
+  const Value* invoiceById(std::string_view id) const {
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
   }
 
   const Gstr1Input& in_;
   std::string gstin_, seller_;
-  std::unordered_map<std::string, const Value*> byId_;
+  std::unordered_map<std::string_view, const Value*> byId_;
   Warnings warnings_;
   Gstr1Counts counts_;
   std::vector<Piece> invoicePieces_, notePieces_;

@@ -34,8 +34,8 @@ struct Gstr1Counts {
 };
 
 struct Gstr1Result {
-  Json json;                   // the whole return
-  std::vector<Json> files;     // the return as the portal takes it: one file, or several under the limit
+  Json json;                   // the whole return: the one file to upload when `files` is empty
+  std::vector<Json> files;     // above the portal's limit: the files to upload instead, each under it
   std::vector<Said> warnings;  // without repeats, in the order found
   Gstr1Counts counts;
   size_t lineItems = 0;        // counted as the portal counts them
