@@ -186,6 +186,7 @@ TEST(GstCheckEDoc, EachFaultGivesItsOwnSentence) {
        "gf_ewb_hsn_zero", true},
       {"distance 4001", K::EwayBill, [](Json&, Json&, Json& f) { f["distance"] = 4001; }, "gf_ewb_distance"},
       {"distance below 0", K::EwayBill, [](Json&, Json&, Json& f) { f["distance"] = -1; }, "gf_ewb_distance"},
+      {"distance typed as words", K::EwayBill, [](Json&, Json&, Json& f) { f["distance"] = "far"; }, "gf_ewb_distance"},
       {"vehicle of the wrong form", K::EwayBill, [](Json&, Json&, Json& f) { f["vehicleNo"] = "MH1234"; },
        "gf_ewb_vehicle"},
       {"no vehicle", K::EwayBill, [](Json&, Json&, Json& f) { f["vehicleNo"] = ""; }, "gf_ewb_no_vehicle", true},

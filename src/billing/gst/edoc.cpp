@@ -134,8 +134,9 @@ void checkLines(const Value& invoice, EDocKind kind, EDocCheck& out) {
 }
 
 void checkEwayOnly(const Value& invoice, const Value& form, EDocCheck& out) {
-  const double distance = distanceOf(form);
-  if (distance < 0 || distance > 4000) out.errors.push_back(said("gf_ewb_distance"));
+  // Read as typed: text that is no number is refused, not taken for 0.
+  const double distance = numberField(form, "distance");
+  if (form.contains("distance") && !(distance >= 0 && distance <= 4000)) out.errors.push_back(said("gf_ewb_distance"));
   const std::string vehicle = vehicleOf(form);
   if (!vehicle.empty() && !vehicleValid(vehicle))
     out.errors.push_back(said("gf_ewb_vehicle", {{"vehicle", textField(form, "vehicleNo")}}));
