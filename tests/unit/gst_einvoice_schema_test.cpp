@@ -4,13 +4,13 @@
 // from a fixed seed, each first passing checkEDoc.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <unistd.h>
 
 #include "billing/gst/edoc.hpp"
+#include "command_run.hpp"
 #include "gst_fixture.hpp"
 
 namespace brisko {
@@ -106,16 +106,9 @@ std::pair<int, std::string> validate(const Json& files, const std::string& name)
   const std::string cmd = std::string("node ") + BRISKO_SOURCE_DIR + "/tests/tools/einv_schema_check.js " +
                           BRISKO_SOURCE_DIR + "/tests/fixtures/gst/einvoice-schema-v1.1.json " + path.string() +
                           " 2>&1";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  std::string out;
-  if (pipe) {
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
-  }
-  const int status = pipe ? pclose(pipe) : -1;
+  CommandRun run = runCommand(cmd);
   std::filesystem::remove(path);
-  return {status, out};
+  return {run.exitCode, std::move(run.out)};
 }
 
 TEST(GstEInvoiceSchema, GeneratedInvoicesOfEveryKindPassTheOfficialSchema) {
