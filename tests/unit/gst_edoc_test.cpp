@@ -337,6 +337,17 @@ TEST(GstEwayBillFile, CarriesTheBillAsTheBulkUploadReadsIt) {
   EXPECT_EQ(b["otherValue"], 120);
   EXPECT_EQ(b["transMode"], 1);
   EXPECT_EQ(b["vehicleType"], "R");
+  // What the e-way bill API requires of a bill and of each item.
+  for (const char* key : {"supplyType", "subSupplyType", "docType", "docNo", "docDate", "fromGstin", "fromPincode",
+                          "fromStateCode", "toGstin", "toPincode", "toStateCode", "transDistance", "itemList",
+                          "actToStateCode", "actFromStateCode"})
+    EXPECT_TRUE(b.contains(key)) << key;
+  for (const Json& item : b["itemList"]) {
+    EXPECT_TRUE(item["hsnCode"].is_number());
+    EXPECT_TRUE(item["taxableAmount"].is_number());
+  }
+  EXPECT_EQ(b["fromPincode"], 411037);
+  EXPECT_EQ(b["toPincode"], 422001);
   frm["vehicleNo"] = "";
   const Json partA = gst::ewbJson(*makeRecord(inv), *makeRecord(business()), *makeRecord(frm))["billLists"][0];
   EXPECT_EQ(partA["transMode"], "");
