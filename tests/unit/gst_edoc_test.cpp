@@ -165,6 +165,9 @@ TEST(GstCheckEDoc, EachFaultGivesItsOwnSentence) {
        },
        "gf_buyer_state"},
       {"buyer name too short", K::EInvoice, [](Json& i, Json&, Json&) { i["billTo"] = "Om"; }, "gf_buyer_name"},
+      // Two letters, six bytes: counted as the schema counts, in characters.
+      {"buyer name of two Devanagari letters", K::EInvoice, [](Json& i, Json&, Json&) { i["billTo"] = "ओम"; },
+       "gf_buyer_name"},
       {"buyer without any address", K::EInvoice, [](Json& i, Json&, Json&) { i["billAddress"] = "  "; },
        "gf_buyer_address"},
       {"buyer PIN", K::EInvoice, [](Json&, Json&, Json& f) { f["toPin"] = "42200"; }, "gf_buyer_pin"},

@@ -35,7 +35,9 @@ class InvoiceMaker {
     Json inv = {{"id", "inv_" + std::to_string(n)},
                 {"no", n % 5 == 0 ? "INV/25-26/" + std::to_string(n + 1) : "INV-B" + std::to_string(1000 + n)},
                 {"date", "2025-" + two(1 + below(12)) + "-" + two(1 + below(28))},
-                {"billTo", n % 7 == 0 ? "  M/s \"Sharma\"   Traders\\Wholesale  " : "Buyer " + std::to_string(n) + " Stores"},
+                {"billTo", n % 7 == 0   ? "  M/s \"Sharma\"   Traders\\Wholesale  "
+                           : n % 11 == 3 ? "श्री गणेश ट्रेडर्स"
+                                         : "Buyer " + std::to_string(n) + " Stores"},
                 {"billAddress", below(6) == 0 ? "" : std::to_string(1 + below(300)) + ", Main Road, Town"},
                 {"billGstin", exportSale ? "" : gstinOf(buyerState, n)},
                 {"placeOfSupply", exportSale ? "96" : buyerState},

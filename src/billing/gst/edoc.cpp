@@ -8,6 +8,7 @@
 #include "billing/gstin.hpp"
 #include "billing/tax.hpp"
 #include "core/dates.hpp"
+#include "core/field_rules.hpp"
 #include "core/money.hpp"
 #include "core/records.hpp"
 
@@ -117,7 +118,7 @@ void checkLines(const Value& invoice, EDocKind kind, EDocCheck& out) {
     const std::string hsn = textField(line, "hsn");
     if (!hsnValid(hsn)) out.errors.push_back(said("gf_line_hsn", {{"n", lineLabel(n)}, {"name", name}}));
     else if (hsnAllZeros(hsn)) out.errors.push_back(said("gf_line_hsn_zeros", {{"n", lineLabel(n)}, {"name", name}}));
-    if (cut(name, 300).size() < 3) out.errors.push_back(said("gf_line_name", {{"n", lineLabel(n)}, {"name", name}}));
+    if (utf16Length(cut(name, 300)) < 3) out.errors.push_back(said("gf_line_name", {{"n", lineLabel(n)}, {"name", name}}));
     for (const char* field : {"qty", "rate", "discount"}) {
       if (numberOrZero(numberField(line, field)) < 0) {
         out.errors.push_back(said("gf_line_negative", {{"n", lineLabel(n)}, {"name", name}}));
@@ -148,41 +149,55 @@ void checkEwayOnly(const Value& invoice, const Value& form, EDocCheck& out) {
 
 }  // namespace
 
-EDocCheck checkEDoc(const Value& invoice, const Value& business, const Value& form, EDocKind kind) {
-  EDocCheck out;
-  const std::string supplyType = supplyTypeOf(invoice);
-  const bool abroad = kind == EDocKind::EInvoice && isExport(supplyType);
-  const std::string sellerGstin = textField(business, "gstin");
-  if (!gstinChecksum(sellerGstin)) out.errors.push_back(said("gf_seller_gstin"));
-  if (cut(sellerLegalName(business), 100).size() < 3) out.errors.push_back(said("gf_seller_name"));
+namespace {
+
+// Lengths as the schema counts them: in characters, not bytes.
+size_t chars(const std::string& text) { return utf16Length(text); }
+
+void checkSeller(const Value& business, const Value& form, EDocCheck& out) {
+  if (!gstinChecksum(textField(business, "gstin"))) out.errors.push_back(said("gf_seller_gstin"));
+  if (chars(cut(sellerLegalName(business), 100)) < 3) out.errors.push_back(said("gf_seller_name"));
   if (!isPin(trimText(textField(form, "fromPin")))) out.errors.push_back(said("gf_seller_pin"));
   const std::string street = sellerStreet(business);
-  if (street.size() < 3 || street == "India") out.errors.push_back(said("gf_seller_street"));
+  if (chars(street) < 3 || street == "India") out.errors.push_back(said("gf_seller_street"));
+}
 
-  const std::string sellerState = gstinState(sellerGstin);
+// The tax type against the states, which the portal checks.
+void checkTaxType(const Value& invoice, const Value& business, const std::string& supplyType, EDocCheck& out) {
+  const std::string sellerState = gstinState(textField(business, "gstin"));
   const std::string place = placeOf(invoice, "");
+  if (sellerState.empty() || place.empty()) return;
   const TaxType taxType = taxTypeOf(&invoice["taxType"]);
-  if (!sellerState.empty() && !place.empty()) {
-    const bool sameState = sellerState == place && !alwaysIgst(supplyType);
-    if (!sameState && taxType == TaxType::CgstSgst) out.errors.push_back(said("gf_tax_needs_igst"));
-    if (sameState && taxType == TaxType::Igst) out.errors.push_back(said("gf_tax_needs_cgst_sgst"));
-  }
-  if (cut(textField(form, "fromPlace"), 50).size() < 3) out.errors.push_back(said("gf_seller_town"));
+  const bool sameState = sellerState == place && !alwaysIgst(supplyType);
+  if (!sameState && taxType == TaxType::CgstSgst) out.errors.push_back(said("gf_tax_needs_igst"));
+  if (sameState && taxType == TaxType::Igst) out.errors.push_back(said("gf_tax_needs_cgst_sgst"));
+}
 
+void checkBuyer(const Value& invoice, const Value& form, EDocKind kind, bool abroad, EDocCheck& out) {
   const std::string buyerGstin = compactUpper(textField(invoice, "billGstin"));
   if (kind == EDocKind::EInvoice && !abroad) {
     if (buyerGstin.empty()) out.errors.push_back(said("gf_einv_b2b_only"));
     else if (!gstinChecksum(buyerGstin)) out.errors.push_back(said("gf_buyer_gstin_bad", {{"gstin", buyerGstin}}));
   }
-  if (!abroad && buyerGstin.empty() && place.empty()) out.errors.push_back(said("gf_buyer_state"));
+  if (!abroad && buyerGstin.empty() && placeOf(invoice, "").empty()) out.errors.push_back(said("gf_buyer_state"));
   if (kind == EDocKind::EInvoice) {
-    if (cut(textField(invoice, "billTo"), 100).size() < 3)
+    if (chars(cut(textField(invoice, "billTo"), 100)) < 3)
       out.errors.push_back(said("gf_buyer_name", {{"name", textField(invoice, "billTo")}}));
     if (cut(buyerStreet(invoice), 100).empty()) out.errors.push_back(said("gf_buyer_address"));
   }
   if (!abroad && !isPin(trimText(textField(form, "toPin")))) out.errors.push_back(said("gf_buyer_pin"));
-  if (cut(textField(form, "toPlace"), 50).size() < 3) out.errors.push_back(said("gf_buyer_town"));
+  if (chars(cut(textField(form, "toPlace"), 50)) < 3) out.errors.push_back(said("gf_buyer_town"));
+}
 
+}  // namespace
+
+EDocCheck checkEDoc(const Value& invoice, const Value& business, const Value& form, EDocKind kind) {
+  EDocCheck out;
+  const std::string supplyType = supplyTypeOf(invoice);
+  checkSeller(business, form, out);
+  checkTaxType(invoice, business, supplyType, out);
+  if (chars(cut(textField(form, "fromPlace"), 50)) < 3) out.errors.push_back(said("gf_seller_town"));
+  checkBuyer(invoice, form, kind, kind == EDocKind::EInvoice && isExport(supplyType), out);
   const std::string no = textField(invoice, "no");
   if (!invoiceNoValid(no)) out.errors.push_back(said("gf_invoice_no", {{"no", no}}));
   const std::string date = textField(invoice, "date");

@@ -346,6 +346,13 @@ class Gstr1Builder {
     addCounterSales(sales);
     for (const Value* note : notes) addNote(*note);
     warnHsn();
+    std::vector<Piece> pieces = piecesInOrder(invoices, notes);
+    return fileOf(pieces, itemsPerFile);
+  }
+
+ private:
+  // The pieces in the file's section order.
+  std::vector<Piece> piecesInOrder(const std::vector<const Value*>& invoices, const std::vector<const Value*>& notes) {
     std::vector<Piece> pieces = std::move(invoicePieces_);
     addB2csPieces(pieces);
     pieces.insert(pieces.end(), std::make_move_iterator(notePieces_.begin()),
@@ -354,7 +361,10 @@ class Gstr1Builder {
     addHsnPieces(hsnB2c_, Section::HsnB2c, pieces);
     docRanges(invoices, 1, pieces);
     docRanges(notes, 5, pieces);
+    return pieces;
+  }
 
+  Gstr1Result fileOf(std::vector<Piece>& pieces, size_t itemsPerFile) {
     Gstr1Result out;
     const Json head = {{"gstin", gstin_}, {"fp", in_.month.size() == 7 ? in_.month.substr(5, 2) + in_.month.substr(0, 4) : ""},
                        {"version", "GST3.1.6"}, {"hash", "hash"}};
@@ -375,7 +385,6 @@ class Gstr1Builder {
     return out;
   }
 
- private:
   void addInvoice(const Value& inv) {
     const InvoiceTotals totals = invoiceTotals(inv, true);
     const std::string no = textField(inv, "no");
