@@ -4,29 +4,15 @@
 // percentiles they report.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "bridge/registry.hpp"
 #include "core/store.hpp"
 #include "generator.hpp"
 
 namespace brisko::bench {
-
-using Clock = std::chrono::steady_clock;
-
-inline double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  const size_t at = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
-  return v[at];
-}
-
-inline double msSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 inline void report(benchmark::State& st, const char* prefix, std::vector<double> ms) {
   st.counters[std::string(prefix) + "_p50_ms"] = percentile(ms, 0.50);

@@ -35,6 +35,7 @@
 #include <sodium.h>
 
 #include "account/studio.hpp"
+#include "bench_timing.hpp"
 #include "running_service.hpp"
 #include "service/identity.hpp"
 
@@ -46,7 +47,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace fs = std::filesystem;
 using tcp = asio::ip::tcp;
-using Clock = std::chrono::steady_clock;
 
 int setting(const char* name, int fallback) {
   const char* v = std::getenv(name);
@@ -76,13 +76,6 @@ struct Tally {
     if (firstFailure.empty()) firstFailure = o.firstFailure;
   }
 };
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  const size_t at = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
-  return v[at];
-}
 
 struct Answer {
   int status = 0;  // 0: no answer (connection or read failed)

@@ -19,6 +19,7 @@ void registerStaffOperations(Registry& r);    // src/staff/register.cpp
 void registerJewelleryOperations(Registry& r);  // src/jewellery/register.cpp
 void registerAccountOperations(Registry& r);  // src/account/register.cpp
 void registerReturnsOperations(Registry& r);  // src/billing/returns/register.cpp
+void registerGstOperations(Registry& r);      // src/billing/gst/register.cpp
 
 inline void registerAllOperations(Registry& r) {
   // Each area's operations are written to the page's contract file of that name.
@@ -52,6 +53,8 @@ inline void registerAllOperations(Registry& r) {
   registerAccountOperations(r);
   r.setArea("returns");
   registerReturnsOperations(r);
+  r.setArea("gst");
+  registerGstOperations(r);
 }
 
 }  // namespace brisko

@@ -1,13 +1,10 @@
 // The billing operations as the bridge and the command line reach them.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "bridge/registry.hpp"
+#include "command_run.hpp"
 #include "core/store.hpp"
 #include "open_business.hpp"
 
@@ -159,21 +156,9 @@ TEST_F(BillingOps, ThePnlIsTheOwnersAndTheirsWhoSeeReports) {
   EXPECT_EQ(text("calcDiscount", R"([200,"pct",10])"), "20");
 }
 
-struct ProgramRun {
-  int exitCode;
-  std::string out;
-};
-
 // Runs the real program with one operation; stderr is folded into the output.
-ProgramRun runProgram(const std::string& op, const std::string& args) {
-  const std::string cmd = std::string("'") + BRISKO_BINARY + "' call " + op + " '" + args + "' 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {-1, ""};
-  std::string out;
-  std::array<char, 256> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+CommandRun runProgram(const std::string& op, const std::string& args) {
+  return runCommand(std::string("'") + BRISKO_BINARY + "' call " + op + " '" + args + "' 2>&1");
 }
 
 TEST(BillingProgram, AnswersOnStdoutAndRefusesBadArgumentsWithExitTwo) {
@@ -191,7 +176,7 @@ TEST(BillingProgram, AnswersOnStdoutAndRefusesBadArgumentsWithExitTwo) {
       {"pnl", "[null,{\"from\":\"2025-04-01\"}]", 2, "The business is locked.\n"},
   };
   for (const auto& c : cases) {
-    const ProgramRun r = runProgram(c.op, c.args);
+    const CommandRun r = runProgram(c.op, c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.op << " " << c.args;
     EXPECT_EQ(r.out, c.out) << c.op << " " << c.args;
   }

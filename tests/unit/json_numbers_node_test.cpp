@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "command_run.hpp"
 #include "core/json.hpp"
 
 namespace brisko {
@@ -51,13 +52,9 @@ TEST(JsonNumbersAgainstNode, WriterMatchesJsonStringifyOnRandomDoubles) {
     }
   }
   const std::string cmd = std::string("node ") + BRISKO_SOURCE_DIR + "/tests/tools/stringify_numbers.js " + input.string();
-  FILE* pipe = popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr) << "node is needed for this test";
-  std::string output;
-  char chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-  ASSERT_EQ(pclose(pipe), 0) << "node failed";
+  const CommandRun run = runCommand(cmd);
+  ASSERT_EQ(run.exitCode, 0) << "node is needed for this test, and failed";
+  const std::string& output = run.out;
   std::filesystem::remove_all(dir);
 
   std::istringstream lines(output);

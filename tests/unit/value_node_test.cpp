@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "command_run.hpp"
 #include "core/json.hpp"
 
 namespace brisko {
@@ -139,14 +140,7 @@ nlohmann::json javascriptOf(const std::vector<std::string>& docs) {
     }
   }
   const std::string cmd = std::string("node ") + BRISKO_SOURCE_DIR + "/tests/tools/json_roundtrip.js " + input.string();
-  FILE* pipe = popen(cmd.c_str(), "r");
-  std::string output;
-  if (pipe) {
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-    pclose(pipe);
-  }
+  const std::string output = runCommand(cmd).out;
   fs::remove_all(dir);
   // Node's answer is read with the general library's own reader, not ours.
   return nlohmann::json::parse(output, nullptr, false);

@@ -27,6 +27,8 @@ import type { AccountOps } from './account.gen';
 import { accountPolicies } from './account.gen';
 import type { ReturnsOps } from './returns.gen';
 import { returnsPolicies } from './returns.gen';
+import type { GstOps } from './gst.gen';
+import { gstPolicies } from './gst.gen';
 
 export type { Op, OpPolicy } from './op.gen';
 export { REFUSALS } from './op.gen';
@@ -43,6 +45,7 @@ export type * from './profile.gen';
 export type * from './online.gen';
 export type * from './account.gen';
 export type * from './returns.gen';
+export type * from './gst.gen';
 
 export interface Ops
   extends CoreOps,
@@ -57,7 +60,8 @@ export interface Ops
     ProfileOps,
     OnlineOps,
     AccountOps,
-    ReturnsOps {}
+    ReturnsOps,
+    GstOps {}
 export type OpName = keyof Ops;
 
 export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
@@ -74,4 +78,5 @@ export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
   ...onlinePolicies,
   ...accountPolicies,
   ...returnsPolicies,
+  ...gstPolicies,
 };
