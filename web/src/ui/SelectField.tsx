@@ -16,12 +16,16 @@ interface Props {
   hideLabel?: boolean;
   // The form field it stands for, so a refusal of the form on it shows here.
   name?: string;
+  // A refusal of this field alone, when it is stored by itself.
+  error?: string | null;
+  disabled?: boolean;
 }
 
 // A labelled drop-down of fixed choices.
-export function SelectField({ label, value, options, onChange, testId, hideLabel, name }: Props) {
+export function SelectField({ label, value, options, onChange, testId, hideLabel, name, error: ownError, disabled }: Props) {
   const id = useId();
-  const error = useFieldError(name);
+  const formError = useFieldError(name);
+  const error = ownError ?? formError;
   return (
     <div className={`field${error ? ' has-error' : ''}`}>
       <label className={hideLabel ? 'visually-hidden' : 'field-label'} htmlFor={id}>
@@ -33,6 +37,7 @@ export function SelectField({ label, value, options, onChange, testId, hideLabel
           name={name}
           className="field-select"
           value={value}
+          disabled={disabled}
           aria-invalid={error ? true : undefined}
           aria-describedby={error ? `${id}-note` : undefined}
           data-testid={testId}

@@ -40,12 +40,12 @@ export function CollectionsPanel({ view, onOpen, say }: Props) {
       <p className="kt-coll-head" data-testid="kt-coll-head">
         {head || t('kt_coll_week_only')}
       </p>
-      <ul className="kt-rows">
+      <ul className="list-rows">
         {rows.map((r, i) => {
           const at = 2 + i * 4;
           return (
-            <li key={r.key} className="kt-row kt-coll-row" data-testid="kt-coll-row" data-key={r.key}>
-              <button type="button" className="kt-row-who kt-link" onClick={() => onOpen(r.key)}>
+            <li key={r.key} className="list-row kt-coll-row" data-testid="kt-coll-row" data-key={r.key}>
+              <button type="button" className="list-row-who link-like" onClick={() => onOpen(r.key)}>
                 <strong>{r.name}</strong>
                 <span className={r.late > 0 ? 'kt-late' : 'muted'}>
                   <WhenDue row={r} late={texts?.[at]} today={texts?.[at + 1]} next={texts?.[at + 2]} />
@@ -55,7 +55,7 @@ export function CollectionsPanel({ view, onOpen, say }: Props) {
                   <Reminded row={r} />
                 </span>
               </button>
-              <span className="kt-row-actions">
+              <span className="list-row-actions">
                 {r.phone ? (
                   <Button variant={r.remindedToday ? 'ghost' : 'secondary'} icon={<MessageCircle size={16} aria-hidden="true" />} onClick={() => void remind(r)} data-testid="kt-remind">
                     {r.remindedToday ? t('kt_sent') : t('kt_remind')}

@@ -36,10 +36,10 @@ export function CreditNotesPanel({ say }: { say: (text: string) => void }) {
       {notes.length === 0 ? (
         <EmptyState icon={<FileMinus size={28} strokeWidth={1.5} />} title={t('kt_notes_empty')} hint={t('kt_notes_empty_hint')} />
       ) : (
-        <ul className="kt-rows">
+        <ul className="list-rows">
           {notes.map((n, i) => (
-            <li key={n.id} className="kt-row" data-testid="kt-note-row" data-id={n.id}>
-              <span className="kt-row-who">
+            <li key={n.id} className="list-row" data-testid="kt-note-row" data-id={n.id}>
+              <span className="list-row-who">
                 <strong>
                   {n.no} · {n.party}
                 </strong>
@@ -49,7 +49,7 @@ export function CreditNotesPanel({ say }: { say: (text: string) => void }) {
                 </span>
                 {n.reason && <span className="muted">{t('kt_reason_is', { reason: n.reason })}</span>}
               </span>
-              <span className="money kt-row-amount" data-testid="kt-note-total">
+              <span className="money list-row-amount" data-testid="kt-note-total">
                 {t('kt_minus', { amount: texts?.[i * 2 + 1] ?? '' })}
               </span>
               <Button

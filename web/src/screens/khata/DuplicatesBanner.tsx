@@ -79,10 +79,10 @@ function DuplicatesDialog({ groups, onClose, say }: Props & { onClose: () => voi
         {groups.map((g) => (
           <section key={g.copies.map((c) => c.id).join(' ')} className="kt-dup-group" data-testid="kt-dup-group">
             <h3 className="kt-dup-name">{t('kt_dup_group', { name: g.name, n: g.copies.length })}</h3>
-            <ul className="kt-rows">
+            <ul className="list-rows">
               {g.copies.map((c) => (
-                <li key={c.id} className="kt-row" data-testid="kt-dup-copy" data-id={c.id}>
-                  <span className="kt-row-who">
+                <li key={c.id} className="list-row" data-testid="kt-dup-copy" data-id={c.id}>
+                  <span className="list-row-who">
                     <strong>
                       {c.phone || t('kt_no_phone')} {c.mostDetails && <Badge tone="accent">{t('kt_most_details')}</Badge>}
                     </strong>

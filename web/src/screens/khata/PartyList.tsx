@@ -34,15 +34,15 @@ export function PartyList({ view, search, onSearch, onOpen }: Props) {
           <EmptyState icon={<BookUser size={28} strokeWidth={1.5} />} title={t('kt_empty')} hint={t('kt_empty_hint')} />
         )
       ) : (
-        <ul className="kt-rows">
+        <ul className="list-rows">
           {parties.map((p, i) => (
             <li key={p.key}>
-              <button type="button" className="kt-row" onClick={() => onOpen(p.key)} data-testid="kt-party-row" data-key={p.key}>
-                <span className="kt-row-who">
+              <button type="button" className="list-row" onClick={() => onOpen(p.key)} data-testid="kt-party-row" data-key={p.key}>
+                <span className="list-row-who">
                   <strong>{p.name}</strong>
                   <span className="muted">{partyLine(t, p, texts?.[2 + i * 2])}</span>
                 </span>
-                <span className={`money kt-row-amount${p.due > 0 ? '' : ' is-settled'}`} data-testid="kt-party-due">
+                <span className={`money list-row-amount${p.due > 0 ? '' : ' is-settled'}`} data-testid="kt-party-due">
                   {p.due > 0 ? texts?.[1 + i * 2] : t('kt_settled')}
                 </span>
                 <ChevronRight size={16} aria-hidden="true" className="muted" />

@@ -190,7 +190,7 @@ function QuickAdd({ name, onCreated, onCancel, testId }: { name: string; onCreat
           {error}
         </p>
       )}
-      <div className="kt-row-actions">
+      <div className="list-row-actions">
         <Button variant="ghost" onClick={onCancel}>
           {t('nav_cancel')}
         </Button>

@@ -3,6 +3,7 @@ import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
 
 import { call, errorText, type Ops } from '../../lib/api';
 import { useT } from '../../shell/i18n';
+import { SelectField } from '../../ui/SelectField';
 import { TextField } from '../../ui/TextField';
 import { TIERS, type PartyKhataView } from './model';
 
@@ -137,37 +138,19 @@ function SavedText({ label, stored, read, onSave, testId, placeholder, decimal, 
 function SavedChoice({ label, stored, read, options, onSave, testId, disabled }: SavedProps & { options: readonly { value: string; label: string }[]; disabled?: boolean }) {
   const { draft, setDraft } = useDraft(stored, read);
   const { error, store } = useSave(stored, onSave);
-  const id = useId();
   // A drop-down is left the moment a choice is made, so it is stored on change.
   return (
-    <div className={`field${error ? ' has-error' : ''}`}>
-      <label className="field-label" htmlFor={id}>
-        {label}
-      </label>
-      <div className="field-control">
-        <select
-          id={id}
-          className="field-select"
-          value={draft}
-          disabled={disabled}
-          data-testid={testId}
-          onChange={(e) => {
-            setDraft(e.target.value);
-            void store(e.target.value);
-          }}
-        >
-          {options.map((o) => (
-            <option key={o.value} value={o.value}>
-              {o.label}
-            </option>
-          ))}
-        </select>
-      </div>
-      {error && (
-        <p className="field-error" role="alert">
-          {error}
-        </p>
-      )}
-    </div>
+    <SelectField
+      label={label}
+      value={draft}
+      options={options}
+      disabled={disabled}
+      error={error}
+      testId={testId}
+      onChange={(v) => {
+        setDraft(v);
+        void store(v);
+      }}
+    />
   );
 }

@@ -36,17 +36,17 @@ export function CreditPanel({ view, onCollect, onOpen, say: tell }: Props) {
       {view.rows.length === 0 ? (
         <EmptyState title={t('ss_credit_empty')} />
       ) : (
-        <ul className="sl-rows">
+        <ul className="list-rows">
           {view.rows.map((r) => (
-            <li key={r.id} className="sl-row sl-credit-row" data-testid="sl-credit-row" data-id={r.id}>
-              <button type="button" className="sl-row-who link-like" onClick={() => onOpen(r.id)}>
+            <li key={r.id} className="list-row sl-credit-row" data-testid="sl-credit-row" data-id={r.id}>
+              <button type="button" className="list-row-who link-like" onClick={() => onOpen(r.id)}>
                 <strong>{r.customer}</strong>
                 <span className="muted">
                   {calendarDate(r.date, lang)} {r.time} · <Badge tone={r.reminded ? 'ok' : 'neutral'}>{t(r.reminded ? 'ss_reminded' : 'ss_not_reminded')}</Badge>
                 </span>
               </button>
-              <span className="money sl-row-amount">{r.balanceText}</span>
-              <span className="sl-row-actions">
+              <span className="money list-row-amount">{r.balanceText}</span>
+              <span className="list-row-actions">
                 <Button variant="ghost" icon={<MessageCircle size={16} aria-hidden="true" />} onClick={() => void remind(r.id)} data-testid="sl-remind">
                   {t('ss_remind')}
                 </Button>

@@ -23,22 +23,22 @@ export function HistoryPanel({ view, onOpen }: Props) {
       {view.rows.length === 0 ? (
         <EmptyState title={t('ss_history_empty')} />
       ) : (
-        <ul className="sl-rows">
+        <ul className="list-rows">
           {view.rows.map((r) => (
             <li key={r.id}>
-              <button type="button" className="sl-row" onClick={() => onOpen(r.id)} data-testid="sl-sale-row" data-id={r.id}>
-                <span className="sl-row-who">
+              <button type="button" className="list-row" onClick={() => onOpen(r.id)} data-testid="sl-sale-row" data-id={r.id}>
+                <span className="list-row-who">
                   <strong>{r.customer}</strong>
                   <span className="muted">
                     {t('ss_row_qty', { qty: r.qty })} · {calendarDate(r.date, lang)} {r.time} · {t('ss_row_profit', { profit: r.profitText })}
                   </span>
                 </span>
-                <span className="sl-row-badges">
+                <span className="list-row-badges">
                   <Badge tone={BADGE_TONE[r.badge]}>{t(`ss_mode_${r.badge}`)}</Badge>
                   {r.paid && <Badge tone="ok">{t('ss_paid')}</Badge>}
                   {r.returnedText && <Badge tone="danger">{t('ss_returned', { amount: r.returnedText })}</Badge>}
                 </span>
-                <span className="money sl-row-amount">{r.amountText}</span>
+                <span className="money list-row-amount">{r.amountText}</span>
               </button>
             </li>
           ))}
