@@ -112,6 +112,7 @@ Result<bool> CoreLoop::start() {
       c.storage = std::move(storage).value();
       c.vault = std::make_unique<Vault>(c.store, *c.storage);
       c.store.attachVault(c.vault.get());
+      c.store.setOpenSteps(operations().businessOpenSteps());
       c.saveThread = std::make_unique<SaveThread>([&c](std::function<void()> done) { asio::post(c.ioc, std::move(done)); });
       c.store.setSaveThread(c.saveThread.get());
       loadDevicePrefs(c.store, *c.storage);

@@ -118,6 +118,11 @@ class Registry {
   void exportDefault(std::string name, Json value);
   const Json& exportedDefaults() const { return defaults_; }
 
+  // A step an area runs each time a business has been opened (unlock,
+  // switch, a new business), once the operation that opened it is done.
+  void onBusinessOpened(std::function<void(Store&)> step) { openSteps_.push_back(std::move(step)); }
+  const std::vector<std::function<void(Store&)>>& businessOpenSteps() const { return openSteps_; }
+
   bool has(std::string_view name) const;
   const Operation* find(std::string_view name) const;
   std::vector<std::string> names() const;
@@ -141,6 +146,7 @@ class Registry {
  private:
   void add(Operation op);
   std::string area_ = "core";
+  std::vector<std::function<void(Store&)>> openSteps_;  // Store::OpenStep
   std::map<std::string, Operation, std::less<>> ops_;
   std::map<std::string, UndoReversal, std::less<>> undo_;
   Json defaults_ = Json::object();

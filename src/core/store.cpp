@@ -53,6 +53,13 @@ void Store::commit(const FieldChanges& changes) {
   scheduleSave();
 }
 
+void Store::businessOpened() {
+  if (openSteps_.empty()) return;
+  (void)timers_.after(0, [this] {
+    for (const OpenStep& step : openSteps_) step(*this);
+  });
+}
+
 std::function<void()> Store::subscribe(Listener listener) {
   const uint64_t id = nextListener_++;
   listeners_.emplace_back(id, std::move(listener));

@@ -137,6 +137,14 @@ class Store {
 
   void attachVault(BusinessVault* vault) { vault_ = vault; }
 
+  // Steps of other areas that follow the opening of a business (the buyers
+  // of old bills saved as parties, ...). The vault calls businessOpened when
+  // it has loaded one; the steps run on the next turn of the core thread,
+  // after the operation that opened it, so their changes are journalled.
+  using OpenStep = std::function<void(Store&)>;
+  void setOpenSteps(std::vector<OpenStep> steps) { openSteps_ = std::move(steps); }
+  void businessOpened();
+
   Clock& clock() { return clock_; }
   RandomSource& random() { return random_; }
   Timers& timers() { return timers_; }
@@ -171,6 +179,7 @@ class Store {
   LogSink log_;
   uint64_t nextListener_ = 1;
   std::vector<std::pair<uint64_t, Listener>> listeners_;
+  std::vector<OpenStep> openSteps_;
 };
 
 // The readable export file: {app, version 3, exportedAt, data: snapshot}, indented by two spaces.

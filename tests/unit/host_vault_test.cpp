@@ -85,6 +85,19 @@ TEST_F(HostVault, AfterTheLastBusinessIsDeletedThePinOpensTheVaultAndABusinessCa
 // With the registry row damaged the businesses are listed again from their
 // records, set-up refuses to write a new vault over them, and the PIN opens
 // them with their names.
+// Opening a business runs the steps that follow an opening: the buyers of
+// its bills are brought into the khata once, and the business says so.
+TEST_F(HostVault, OpeningABusinessWithBillsMarksItsBuyersBroughtIn) {
+  const CallRun made = call({"setupPin", args({"482913", {{"name", "Old Shop"}}}), "addSale",
+                             args({{{"customer", "Ravi"}, {"amount", 100}, {"mode", "cash"},
+                                    {"lines", {{{"name", "Soap"}, {"qty", 1}, {"price", 100}}}}}})});
+  ASSERT_EQ(made.code, 0) << made.err;
+  const CallRun opened = call({"unlock", args({"482913"}), "getState", args({{"business"}})});
+  ASSERT_EQ(opened.code, 0) << opened.err;
+  const std::string today = opened.answers().back()["business"].value("buyersImported", "");
+  EXPECT_EQ(today.size(), 10u) << opened.out;
+}
+
 TEST_F(HostVault, ADamagedRegistryIsRebuiltAndSetUpRefuses) {
   const CallRun made = call({"setupPin", args({"111111", {{"name", "Shop One"}}}), "createBusiness",
                              args({{{"name", "Shop Two"}}}), "createBusiness", args({{{"name", "Shop Three"}}})});

@@ -6,6 +6,7 @@
 #include "billing/contract.hpp"
 #include "billing/party/cheques.hpp"
 #include "billing/party/collection.hpp"
+#include "billing/party/buyers_import.hpp"
 #include "billing/party/contacts.hpp"
 #include "billing/party/contract.hpp"
 #include "billing/party/khata.hpp"
@@ -214,6 +215,7 @@ void registerPartyOperations(Registry& r) {
   registerMaths(r);
   r.undoable("sale.payment", salePaymentReversal());
   r.undoable("crm.contacts_create", partyCreateReversal());
+  r.onBusinessOpened(importSaleBuyers);
 }
 
 }  // namespace brisko

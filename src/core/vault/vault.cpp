@@ -500,6 +500,7 @@ void Vault::loadBusiness(const std::string& bizId, FieldChanges fields, const Js
   state.emplace_back("pickBiz", Field::of(Json(pickBiz)));
   state.emplace_back("session", Field::of(session));
   store_.setState(state);
+  store_.businessOpened();
 }
 
 Result<std::string> Vault::setupPin(const std::string& secret, const Json& options) {
