@@ -8,6 +8,7 @@
 #include "billing/gstin.hpp"
 #include "billing/party/payments.hpp"
 #include "billing/tax.hpp"
+#include "core/dates.hpp"
 #include "core/field_rules.hpp"
 #include "core/records.hpp"
 #include "shell/texts.hpp"
@@ -51,16 +52,13 @@ bool isDigits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A real calendar date YYYY-MM-DD.
+// A real calendar date YYYY-MM-DD: an invoice of 31 June would be refused by the portal.
 bool isIsoDate(std::string_view d) {
-  if (d.size() != 10 || d[4] != '-' || d[7] != '-' || !isDigits(d.substr(0, 4)) || !isDigits(d.substr(5, 2)) ||
-      !isDigits(d.substr(8, 2)))
-    return false;
-  const int y = std::stoi(std::string(d.substr(0, 4))), m = std::stoi(std::string(d.substr(5, 2))),
-            day = std::stoi(std::string(d.substr(8, 2)));
+  int y = 0, m = 0, day = 0;
+  if (d.size() != 10 || !parseISODate(d, y, m, day)) return false;
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || day < 1 || day > kDays[m - 1]) return false;
-  return !(m == 2 && day == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)));
+  const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+  return day <= kDays[m - 1] && !(m == 2 && day == 29 && !leap);
 }
 
 // Copies the members of the tables that are given, refusing any of the wrong kind.
