@@ -20,6 +20,7 @@ void registerJewelleryOperations(Registry& r);  // src/jewellery/register.cpp
 void registerAccountOperations(Registry& r);  // src/account/register.cpp
 void registerReturnsOperations(Registry& r);  // src/billing/returns/register.cpp
 void registerGstOperations(Registry& r);      // src/billing/gst/register.cpp
+void registerInvoiceOperations(Registry& r);  // src/billing/invoices/register.cpp
 
 inline void registerAllOperations(Registry& r) {
   // Each area's operations are written to the page's contract file of that name.
@@ -55,6 +56,8 @@ inline void registerAllOperations(Registry& r) {
   registerReturnsOperations(r);
   r.setArea("gst");
   registerGstOperations(r);
+  r.setArea("invoices");
+  registerInvoiceOperations(r);
 }
 
 }  // namespace brisko

@@ -108,10 +108,13 @@ TEST_F(UndoFixture, EntriesThatCannotBeUndoneSayWhy) {
   ASSERT_TRUE(adjustStock(store, tea, 1, "purchase", "", "", "").value());
   EXPECT_EQ(undoActivity(store, entryOf("inventory.stock_adjust")), "und_why_kind");
   // Undoable in principle, but its record's reversal belongs to a part not built into this program yet.
-  addAuditLog(store, {{"action", "invoice.create"}, {"module", "invoices"}, {"entityId", "inv_1"}});
-  EXPECT_EQ(undoActivity(store, entryOf("invoice.create")), "und_why_kind");
-  EXPECT_TRUE(isUndoable("invoice.create"));
-  EXPECT_FALSE(undoBuilt("invoice.create"));
+  addAuditLog(store, {{"action", "purchase.create"}, {"module", "purchases"}, {"entityId", "pur_1"}});
+  EXPECT_EQ(undoActivity(store, entryOf("purchase.create")), "und_why_kind");
+  EXPECT_TRUE(isUndoable("purchase.create"));
+  EXPECT_FALSE(undoBuilt("purchase.create"));
+  // Built, but the invoice it made is no longer there.
+  addAuditLog(store, {{"action", "invoice.create"}, {"module", "sales"}, {"entityId", "inv_1"}});
+  EXPECT_EQ(undoActivity(store, entryOf("invoice.create")), "und_why_gone");
   addAuditLog(store, {{"action", "inventory.product_create"}, {"outcome", "failure"}, {"entityId", tea}});
   EXPECT_EQ(undoActivity(store, entryOf("inventory.product_create")), "und_why_kind");
   EXPECT_EQ(undoActivity(store, "aud_missing"), "und_why_gone");

@@ -32,28 +32,34 @@ TEST_F(Numbering, AnInvoiceNumberIsThePrefixTheLetterAndItsOwnCounter) {
 }
 
 TEST_F(Numbering, NumberingSettingsAreCheckedBeforeTheyAreKept) {
-  EXPECT_EQ(page.ok("setInvoicePrefs", {{{"prefix", "GT_25-"}, {"pad", 6}}}), true);
-  EXPECT_EQ(page.ok("nextInvoiceNo", {"A"})["no"], "GT_25-A000001");
+  EXPECT_EQ(page.ok("setInvoicePrefs", {{{"prefix", "GT/25-"}, {"pad", 6}}}), true);
+  EXPECT_EQ(page.ok("nextInvoiceNo", {"A"})["no"], "GT/25-A000001");
   EXPECT_EQ(page.ok("setInvoicePrefs", {{{"pad", 1}}}), true);  // the prefix stays
   store.setState({{"invoiceSeq", Field::of(Json(12345))}});
-  EXPECT_EQ(page.ok("nextInvoiceNo", {""})["no"], "GT_25-12345");  // a longer number is not cut
+  EXPECT_EQ(page.ok("nextInvoiceNo", {""})["no"], "GT/25-12345");  // a longer number is not cut
 
   const struct {
     Json prefs;
     const char* key;
-  } refused[] = {{{{"prefix", "GT/"}}, "rt_err_prefix"},
+  } refused[] = {{{{"prefix", "GT_"}}, "rt_err_prefix"},  // the GST portal refuses "_"
+                 {{{"prefix", "0GT-"}}, "rt_err_prefix"},  // and a number starting with 0
+                 {{{"prefix", "GT 25"}}, "rt_err_prefix"},
                  {{{"prefix", "ABCDEFGHIJK"}}, "rt_err_prefix"},
                  {{{"prefix", "बिल-"}}, "rt_err_prefix"},
                  {{{"pad", 0}}, "rt_err_pad"},
                  {{{"pad", 9}}, "rt_err_pad"},
                  {{{"pad", 2.5}}, "rt_err_pad"},
-                 {{{"prefix", "OK-"}, {"pad", 12}}, "rt_err_pad"}};
+                 {{{"prefix", "OK-"}, {"pad", 12}}, "rt_err_pad"},
+                 // 10 + a series letter + 6 digits would pass the portal's 16 characters.
+                 {{{"prefix", "ABCDEFGHIJ"}, {"pad", 6}}, "rt_err_number_long"},
+                 {{{"prefix", "GT/25-2026/"}, {"pad", 5}}, "rt_err_prefix"},
+                 {{{"prefix", "GT/2026-"}, {"pad", 8}}, "rt_err_number_long"}};
   for (const auto& r : refused) {
     auto answer = page.call("setInvoicePrefs", {r.prefs});
     ASSERT_FALSE(answer.ok()) << r.prefs;
     EXPECT_EQ(answer.failure().key, r.key) << r.prefs;
   }
-  EXPECT_EQ(page.ok("nextInvoiceNo", {""})["no"], "GT_25-12345");  // nothing of a refusal was kept
+  EXPECT_EQ(page.ok("nextInvoiceNo", {""})["no"], "GT/25-12345");  // nothing of a refusal was kept
 }
 
 TEST_F(Numbering, AStoredPadOutsideItsRangeIsBroughtInside) {

@@ -13,15 +13,19 @@ namespace brisko {
 namespace {
 
 constexpr size_t kPrefixMost = 10;
+// The GST portal takes invoice numbers of at most 16 characters.
+constexpr size_t kNumberMost = 16;
 constexpr int kPadLeast = 1, kPadMost = 8;
 constexpr int kDocPad = 4;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Only what the GST portal accepts in an invoice number, and not starting
+// with 0, which the portal refuses too.
 bool prefixAllowed(std::string_view p) {
-  if (p.size() > kPrefixMost) return false;
+  if (p.size() > kPrefixMost || (!p.empty() && p[0] == '0')) return false;
   return std::all_of(p.begin(), p.end(), [](char c) {
-    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
+    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '/' || c == '-';
   });
 }
 
@@ -120,6 +124,10 @@ Result<bool> setInvoicePrefs(Store& store, const Json& patch) {
     if (!(n >= kPadLeast && n <= kPadMost && n == std::floor(n))) return keyedError("rt_err_pad");
     prefs["pad"] = static_cast<int>(n);
   }
+  // Room for a device's series letter too, so no device makes a number the portal refuses.
+  const InvoicePrefs kept = invoicePrefsOf(*makeRecord(prefs));
+  if (kept.prefix.size() + 1 + static_cast<size_t>(kept.pad) > kNumberMost)
+    return keyedError("rt_err_number_long", {{"most", std::to_string(kNumberMost - 1 - kept.prefix.size())}});
   store.commit({{"invoicePrefs", Field::of(prefs)}});
   return true;
 }

@@ -52,8 +52,10 @@ void markDocNo(const State& state, FieldChanges& changes, std::string_view prefi
                std::string_view no);
 
 // Stores the given members of {prefix, pad} over invoicePrefs. A prefix may
-// hold letters, digits, "_" and "-", at most 10; pad is a whole number from
-// 1 to 8. Bad input is refused with the sentence, and nothing is stored.
+// hold letters, digits, "/" and "-", at most 10, not starting with 0; pad is
+// a whole number from 1 to 8; prefix, a series letter and pad digits fit in
+// the portal's 16 characters. Bad input is refused with the sentence, and
+// nothing is stored.
 Result<bool> setInvoicePrefs(Store& store, const Json& patch);
 
 }  // namespace brisko

@@ -29,6 +29,8 @@ import type { ReturnsOps } from './returns.gen';
 import { returnsPolicies } from './returns.gen';
 import type { GstOps } from './gst.gen';
 import { gstPolicies } from './gst.gen';
+import type { InvoicesOps } from './invoices.gen';
+import { invoicesPolicies } from './invoices.gen';
 
 export type { Op, OpPolicy } from './op.gen';
 export { REFUSALS } from './op.gen';
@@ -46,6 +48,7 @@ export type * from './online.gen';
 export type * from './account.gen';
 export type * from './returns.gen';
 export type * from './gst.gen';
+export type * from './invoices.gen';
 
 export interface Ops
   extends CoreOps,
@@ -61,7 +64,8 @@ export interface Ops
     OnlineOps,
     AccountOps,
     ReturnsOps,
-    GstOps {}
+    GstOps,
+    InvoicesOps {}
 export type OpName = keyof Ops;
 
 export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
@@ -79,4 +83,5 @@ export const OP_POLICIES: Readonly<Record<OpName, OpPolicy>> = {
   ...accountPolicies,
   ...returnsPolicies,
   ...gstPolicies,
+  ...invoicesPolicies,
 };
