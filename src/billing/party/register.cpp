@@ -1,6 +1,6 @@
 // The party ledger (khata) as operations: its screens' views, the payment
 // and cheque store operations, the party records, and the pure maths later
-// screens and Parts call.
+// screens and areas call.
 #include <algorithm>
 
 #include "billing/contract.hpp"
