@@ -8,7 +8,6 @@ import { startBrisko } from './harness';
 // Every route of the Brisko build with the name its "Coming soon" panel shows.
 const ROUTES: { path: string; name: string }[] = [
   { path: '/', name: 'Home' },
-  { path: '/invoices', name: 'Invoices' },
   { path: '/orders', name: 'Orders' },
   { path: '/purchases', name: 'Purchases' },
   { path: '/bank', name: 'Bank & cheques' },
@@ -42,6 +41,8 @@ test('every screen not built yet shows a plain "Coming soon" naming it, reached 
     { name: 'Activity Logs', heading: 'Activity & audit logs' },
     { name: 'Sales', heading: 'Sales & Products', path: '/sales' },
     { name: 'Khata', heading: 'Khata', path: '/crm' },
+    // This business has no GSTIN, so the invoices screen says what to add first.
+    { name: 'Invoices', heading: 'Add your GSTIN first — invoices need it by law.', path: '/invoices' },
     // "Scan and sell" in the menu is the counter itself.
     { name: 'Scan and sell', heading: 'Sales & Products', path: '/sales' },
   ];

@@ -4,6 +4,7 @@ import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
 import { AuditScreen } from './screens/audit/AuditScreen';
 import { CalculatorScreen } from './screens/calculator/CalculatorScreen';
 import { InventoryScreen } from './screens/inventory/InventoryScreen';
+import { InvoicesScreen } from './screens/invoices/InvoicesScreen';
 import { KhataScreen } from './screens/khata/KhataScreen';
 import { MoreScreen } from './screens/more/MoreScreen';
 import { ReceiptScreen } from './screens/sales/receipt/ReceiptScreen';
@@ -33,6 +34,7 @@ const BUILT: Readonly<Record<string, ComponentType>> = {
   '/more': MoreScreen,
   '/sales': SalesScreen,
   '/crm': KhataScreen,
+  '/invoices': InvoicesScreen,
   // The menu's "Scan and sell" is the counter itself.
   '/scan': ToSales,
 };
