@@ -20,6 +20,7 @@ Shape membersOf(std::initializer_list<const char*> names, const Shape& value) {
 
 // Read as Number() reads them, so a field typed into a form counts as well.
 BRISKO_INLINE_SHAPE(Figure, either({number(), text()}))
+BRISKO_INLINE_SHAPE(AmountList, listOf(number()))
 
 // ---- GST lines and invoices ----------------------------------------------------
 

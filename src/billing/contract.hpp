@@ -8,6 +8,8 @@ namespace brisko::contract {
 
 // Numbers the page may send as typed text.
 BRISKO_SHAPE_TAG(Figure);
+// Amounts to word as money in one call (a list on screen).
+BRISKO_SHAPE_TAG(AmountList);
 
 // GST lines, invoices, sales, notes and expenses as the maths reads them.
 BRISKO_SHAPE_TAG(TaxType);

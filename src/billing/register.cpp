@@ -60,6 +60,13 @@ void registerMoney(Registry& r) {
   r.op("round2", {"amount"}, pure(), [](double amount) { return round2(amount); });
   r.op("toNum", {"text"}, pure(), [](Amount text) { return toNum(Json(text.value)); });
   r.op("inr", {"amount"}, pure(), [](double amount) { return inr(amount); });
+  // A list's amounts in one round trip rather than one call per figure.
+  r.op("inrList", {"amounts"}, pure(), [](In<contract::AmountList> amounts) {
+    std::vector<std::string> texts;
+    texts.reserve(amounts.value.size());
+    for (const Json& a : amounts.value) texts.push_back(inr(a.get<double>()));
+    return texts;
+  });
   r.op("inrShort", {"amount"}, pure(), [](double amount) { return inrShort(amount); });
   r.op("groupIndianDigits", {"digits"}, pure(), [](const std::string& digits) { return groupIndianDigits(digits); });
 }

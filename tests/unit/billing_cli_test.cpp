@@ -53,6 +53,7 @@ TEST_F(BillingOps, ArgumentsAreReadAsThePageSendsThem) {
       {"round2", R"(["1.005"])", "1.01"},  // Number("1.005")
       {"round2", R"([])", "0"},
       {"inr", R"([-1234.5])", R"("-₹1,234.50")"},
+      {"inrList", R"([[1600, -0.5, 123456]])", R"(["₹1,600","-₹0.50","₹1,23,456"])"},
       {"inrShort", R"([150000])", R"("₹1.5L")"},
       {"groupIndianDigits", R"(["1234567"])", R"("12,34,567")"},
       {"toNum", R"(["12.5"])", "12.5"},

@@ -547,6 +547,7 @@ export interface BillingOps {
   round2: Op<[amount: number], number>;
   toNum: Op<[text: number | string], number>;
   inr: Op<[amount: number], string>;
+  inrList: Op<[amounts: readonly number[]], string[]>;
   inrShort: Op<[amount: number], string>;
   groupIndianDigits: Op<[digits: string], string>;
   lineTotals: Op<[line: InvoiceLineInput, taxType: TaxType], LineTotals>;
@@ -608,6 +609,7 @@ export const billingPolicies: Readonly<Record<keyof BillingOps, OpPolicy>> = {
   round2: { pure: true, secret: false, reads: [] },
   toNum: { pure: true, secret: false, reads: [] },
   inr: { pure: true, secret: false, reads: [] },
+  inrList: { pure: true, secret: false, reads: [] },
   inrShort: { pure: true, secret: false, reads: [] },
   groupIndianDigits: { pure: true, secret: false, reads: [] },
   lineTotals: { pure: true, secret: false, reads: [] },

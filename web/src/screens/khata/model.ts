@@ -24,11 +24,10 @@ export const TIERS = ['retail', 'wholesale', 'distributor'] as const;
 export const TDS_SECTIONS = ['194Q', '194C', '194J', '194H', '194I', 'other'] as const;
 
 // The core's money text for each amount, in the same order; undefined until
-// all have arrived. Each distinct amount is asked once (inr is pure, so its
-// answers are kept).
+// they have arrived. One call for the whole list, however long.
 export function useInrTexts(values: readonly number[]): readonly string[] | undefined {
   const key = JSON.stringify(values);
-  return useCoreQuery(() => Promise.all(values.map((v) => call('inr', v))), [key]).data;
+  return useCoreQuery(() => call('inrList', [...values]), [key]).data;
 }
 
 // The number the core reads in what was typed (0 for nothing readable).
