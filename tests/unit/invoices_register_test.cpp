@@ -23,14 +23,7 @@ struct Invoices : PageOnOpenBusiness {
     b.update(extra);
     store.setState({{"business", Field::of(b)}});
   }
-  std::string item(Json fields) {
-    if (!fields.contains("stock")) fields["stock"] = 20;
-    return page.ok("addProduct", {fields}).get<std::string>();
-  }
-  Json record(const char* list, const std::string& id) const {
-    const RecordPtr r = findById(store.getState().list(list), id);
-    return r ? toJson(*r) : Json(nullptr);
-  }
+  std::string item(Json fields) { return addItem(std::move(fields), 20); }
   double stockOf(const std::string& id) const { return record("products", id)["stock"].get<double>(); }
   // One line of `qty` at `rate` before GST, to a buyer in Karnataka unless told.
   static Json invoice(Json lines, Json extra = Json::object()) {

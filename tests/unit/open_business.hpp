@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/clock.hpp"
+#include "core/records.hpp"
 #include "core/store.hpp"
 #include "registry_calls.hpp"
 
@@ -28,6 +29,17 @@ struct PageOnOpenBusiness : ::testing::Test {
   ManualTimers timers;
   Store store{clock, random, timers};
   RegistryCalls page{store};
+
+  // A record of one of the business's lists as JSON; null when there is none.
+  Json record(std::string_view list, const std::string& id) const {
+    const RecordPtr r = findById(store.getState().list(list), id);
+    return r ? toJson(*r) : Json(nullptr);
+  }
+  // An item added as the item form adds it, with `stock` in stock unless the fields say.
+  std::string addItem(Json fields, double stock = 10) {
+    if (!fields.contains("stock")) fields["stock"] = stock;
+    return page.ok("addProduct", {fields}).get<std::string>();
+  }
 };
 
 }  // namespace brisko

@@ -15,19 +15,10 @@ struct Returns : PageOnOpenBusiness {
   Returns() : PageOnOpenBusiness(23) {
     store.setState({{"business", Field::of(Json{{"name", "Sharma Traders"}, {"gstStatus", "registered"}})}});
   }
-  std::string item(Json fields) {
-    if (!fields.contains("stock")) fields["stock"] = 10;
-    return page.ok("addProduct", {fields}).get<std::string>();
-  }
-  Json product(const std::string& id) const { return toJson(*findById(store.getState().list("products"), id)); }
-  Json sale(const std::string& id) const {
-    const RecordPtr s = findById(store.getState().list("sales"), id);
-    return s ? toJson(*s) : Json(nullptr);
-  }
-  Json note(const std::string& id) const {
-    const RecordPtr n = findById(store.getState().list("creditNotes"), id);
-    return n ? toJson(*n) : Json(nullptr);
-  }
+  std::string item(Json fields) { return addItem(std::move(fields)); }
+  Json product(const std::string& id) const { return record("products", id); }
+  Json sale(const std::string& id) const { return record("sales", id); }
+  Json note(const std::string& id) const { return record("creditNotes", id); }
   // A counter sale of `qty` of one item at its price, saved as the counter saves it.
   std::string sell(const std::string& itemId, double qty, Json extra = Json::object()) {
     const Json p = product(itemId);

@@ -14,15 +14,9 @@ struct SalesCounter : PageOnOpenBusiness {
     store.setState({{"business", Field::of(Json{{"name", "Sharma Traders"}, {"owner", "Ramesh Sharma"},
                                                  {"gstStatus", "registered"}})}});
   }
-  std::string item(Json fields) {
-    if (!fields.contains("stock")) fields["stock"] = 10;
-    return page.ok("addProduct", {fields}).get<std::string>();
-  }
-  Json product(const std::string& id) const { return toJson(*findById(store.getState().list("products"), id)); }
-  Json sale(const std::string& id) const {
-    const RecordPtr s = findById(store.getState().list("sales"), id);
-    return s ? toJson(*s) : Json(nullptr);
-  }
+  std::string item(Json fields) { return addItem(std::move(fields)); }
+  Json product(const std::string& id) const { return record("products", id); }
+  Json sale(const std::string& id) const { return record("sales", id); }
   size_t entries(std::string_view action) const {
     size_t n = 0;
     for (const auto& e : *store.getState().list("auditLogs")) n += textField(*e, "action") == action;
