@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/money.hpp"
 #include "core/records.hpp"
@@ -40,17 +43,47 @@ std::vector<std::string> tagList(std::string_view tags) {
 
 }  // namespace
 
+namespace {
+
+// The buyers already known, looked up the way isPartySale matches: by the
+// phone's last ten digits where both sides have a phone, else by the name.
+// One pass over the parties instead of a comparison with each of them per
+// bill (saving the buyers of a large business's old bills at once).
+class KnownBuyers {
+ public:
+  void add(std::string_view phone, std::string_view name) {
+    std::string tail = phoneTail(phone), key = nameKey(name);
+    if (tail.empty()) phoneless_.insert(key);
+    else tails_.insert(std::move(tail));
+    names_.insert(std::move(key));
+  }
+  bool knows(std::string_view phone, std::string_view name) const {
+    const std::string tail = phoneTail(phone), key = nameKey(name);
+    if (tail.empty()) return !key.empty() && names_.count(key);
+    return tails_.count(tail) || (!key.empty() && phoneless_.count(key));
+  }
+
+ private:
+  std::unordered_set<std::string> tails_;      // of parties with a phone
+  std::unordered_set<std::string> phoneless_;  // names of parties without one
+  std::unordered_set<std::string> names_;      // every party's name
+};
+
+}  // namespace
+
 Json newPartiesFrom(const Refs& parties, const Json& sales) {
   Json fresh = Json::array();
   if (!sales.is_array()) return fresh;
+  KnownBuyers known;
+  for (const Value* p : parties) known.add(textField(*p, "phone"), textField(*p, "name"));
   for (const auto& sale : sales) {
     const std::string name = trimText(textField(sale, "customer"));
     if (!isBuyer(name)) continue;
-    const bool known = std::any_of(parties.begin(), parties.end(), [&](const Value* p) { return isPartySale(*p, sale); }) ||
-                       std::any_of(fresh.begin(), fresh.end(), [&](const Json& p) { return isPartySale(p, sale); });
-    if (known) continue;
+    const std::string phone = trimText(textField(sale, "custPhone"));
+    if (known.knows(phone, name)) continue;
+    known.add(phone, name);
     fresh.push_back({{"name", name},
-                     {"phone", trimText(textField(sale, "custPhone"))},
+                     {"phone", phone},
                      {"email", trimText(textField(sale, "custEmail"))},
                      {"tags", ""},
                      {"notes", ""},
